@@ -8,6 +8,12 @@
 
 #include "nc/NumberingSettings.h"
 
+#include <QtGlobal>
+
+class QDateTime;
+class QLocale;
+class QString;
+
 // "&Insert Block Numbers": with a selection the numbering popup asks start and step for this run
 // and the selected lines are numbered; otherwise the whole text is numbered, after the popup when
 // NumPopup is 1 (its values then stay in force).
@@ -44,3 +50,34 @@ void InstallNcCommandHooks();
 // The editor options as the text procedures read them: skip characters are entries 1 to
 // CharNumber of SkipChars.
 NumberingSettings CurrentNumberingSettings();
+
+// Insert menu. "&Block Skips", "Co&mments" and "&End of Blocks" (asked for, blanks at its ends
+// removed) mark the selected lines, whole, or every line without a selection, as one edit;
+// block skips and end of blocks then put the caret on the first line. "&Time/Date" puts the
+// stamp in place of the selection, or at the caret.
+void InsertBlockSkipsCommand();
+void InsertCommentsCommand();
+void InsertEndOfBlocksCommand();
+void InsertTimeDateCommand();
+// "(time date)" in the locale's short forms.
+QString TimeDateStamp(const QDateTime& when, const QLocale& locale);
+
+// Edit menu: every "/", every "(" and ")", every "$" removed, as one edit; the caret stays.
+void RemoveBlockSkipsCommand();
+void RemoveCommentsCommand();
+void RemoveEndOfBlocksCommand();
+
+// "&Switch XYZ...": asks the mapping of the axes (kept in the window's three switch values) and
+// applies any exchange or rotation of X, Y and Z as one edit; two axes sent to one letter are
+// refused with "Must have different axis".
+void SwitchXYZCommand(qint16& xSwitchValue, qint16& ySwitchValue, qint16& zSwitchValue);
+// The change of "Change &Value...": every occurrence of find, as typed and case-sensitive,
+// becomes change, as one edit. Nothing happens when either is empty.
+void ChangeValue(const QString& find, const QString& change);
+// "Shift &Address": asks the shifts and, after OK with every box valid, shifts X, Y and Z in one
+// pass and one edit. A value that is not one decimal number stops it with a message naming its
+// line, and nothing is written.
+void ShiftAddressCommand();
+// "Syntax &Checker": reports the first faulty line and puts the caret and the highlight on it,
+// or reports "No syntax errors found.".
+void CheckSyntax();
