@@ -1,6 +1,7 @@
 #include "platform/files/SaveJournal.h"
 
 #include "platform/files/AtomicWrite.h"
+#include "platform/files/RecoveryReport.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -611,7 +612,8 @@ QString keepOldContent(int journalFd, const struct stat& journalStatus, const Jo
 
 QString SaveJournalFolder() { return QFile::decodeName(journalFolder()); }
 
-RecoveryOutcome RecoverInterruptedSave(const QString& path)
+namespace {
+RecoveryOutcome recoverInterruptedSave(const QString& path)
 {
     RecoveryOutcome outcome;
     const QByteArray file = QFile::encodeName(path);
@@ -718,6 +720,14 @@ RecoveryOutcome RecoverInterruptedSave(const QString& path)
                                      "before that save: %2. Its old content is kept in %3.")
                           .arg(shown, words(error), QFile::decodeName(journalFolder() + '/' + leaf));
     return done();
+}
+}  // namespace
+
+RecoveryOutcome RecoverInterruptedSave(const QString& path)
+{
+    RecoveryOutcome outcome = recoverInterruptedSave(path);
+    ReportRecovery(outcome);
+    return outcome;
 }
 
 SaveJournal::~SaveJournal()

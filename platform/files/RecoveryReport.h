@@ -1,0 +1,23 @@
+#pragma once
+// Where a program hears what recovery of a cut-short save did to a file it
+// opened. Recovery runs deep inside the loaders (the editing control, the
+// text reader, the container's file code), which have no window to speak
+// through; each program sets one reporter at start and says it in its own
+// way (a message in its window, a line on the terminal).
+
+#include "platform/files/SaveJournal.h"
+
+#include <functional>
+
+namespace platform {
+
+using RecoveryReporter = std::function<void(const RecoveryOutcome&)>;
+
+// Sets the process's reporter (an empty one: none) and returns the one
+// before. Set from the user-interface thread.
+RecoveryReporter SetRecoveryReporter(RecoveryReporter reporter);
+
+// Hands an outcome that is not Nothing to the reporter, when there is one.
+void ReportRecovery(const RecoveryOutcome& outcome);
+
+}  // namespace platform
