@@ -4,10 +4,10 @@
 
 #include "platform/codemax/CodeMax.h"
 #include "platform/com/CallByName.h"
-#include "platform/com/CreateObject.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/shell/Shell.h"
+#include "shell/MCompanions.h"
 #include "shell/MEditor.h"
 
 #include <QListWidget>
@@ -138,7 +138,10 @@ void frmClipMain::mnuHelpAbout_Click()
     if (onTop)
         AlwaysOnTop(false);
     try {
-        const std::unique_ptr<QObject> about = platform::CreateObject(QStringLiteral("KroOlvent.clsAbout"));
+        // As the editor's Help > About: on a fresh registry the library beside
+        // the program is registered on first use.
+        const std::unique_ptr<QObject> about =
+            CreateCompanionObject(QStringLiteral("KroOlvent.clsAbout"), QStringLiteral("KroOlvent.so"));
         platform::CallByName(about.get(), QStringLiteral("ShowAbout"), platform::VbMethod);
     } catch (const std::exception& failure) {
         ShowProgramError(failure);

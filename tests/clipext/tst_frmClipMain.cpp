@@ -15,6 +15,7 @@
 #include "support/WindowFits.h"
 #include "support/Unprivileged.h"
 #include "HistoryBytes.h"
+#include "companions/CompanionFolder.h"
 #include "shell/FileTestHelpers.h"
 
 #include <QComboBox>
@@ -662,6 +663,46 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         problems = windowfits::Problems(again);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    // Help > About on a registry that has never seen the About library: the
+    // library beside the program is registered on first use, as the editor's
+    // own Help > About does; without it the failure is named.
+    void helpAboutOnAFreshRegistry_data()
+    {
+        QTest::addColumn<bool>("libraryBeside");
+        QTest::newRow("library beside the program") << true;
+        QTest::newRow("no library") << false;
+    }
+    void helpAboutOnAFreshRegistry()
+    {
+        QFETCH(bool, libraryBeside);
+        ClipFixture fixture;
+        CompanionFolder companions(libraryBeside, fixture.folder());
+        QVERIFY(companions.IsValid());
+        frmClipMain& window = fixture.window();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.AlwaysOnTop(true);
+        platform::ScriptedAnswers answers;
+        window.mnuHelpAbout->trigger();
+
+        QList<QWidget*> about;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle() == QStringLiteral("About Talvex Editor"))
+                about.append(widget);
+        if (libraryBeside) {
+            QCOMPARE(answers.msgBoxes().size(), 0);
+            QCOMPARE(about.size(), 1);
+            about.first()->close();
+        } else {
+            QCOMPARE(answers.msgBoxes().size(), 1);
+            QVERIFY(answers.msgBoxes()[0].prompt.contains(QStringLiteral("can't create object")));
+            QVERIFY(about.isEmpty());
+        }
+        QVERIFY(window.AlwaysOnTop());
+        // The window goes while this test's registry is still in place.
+        QVERIFY(fixture.closeWindow());
     }
 
     void focusGoesBackWhenTheWindowCloses()
