@@ -96,8 +96,12 @@ bool LineSplitter::Feed(const TextPiece& piece, const Sink& sink)
                 return false;
             continue;
         }
-        // A tab is the spaces to the next tab stop of the row; the row may
-        // fill after any of them.
+        // A tab is the spaces to the next tab stop of the row it lands in: a
+        // full row breaks first, so a word that wrapping carries on moves the
+        // tab's column as it does for a page drawn from the next row. The row
+        // may fill after any of the spaces.
+        if (full_ && !Break(sink))
+            return false;
         const int spaces = resumed > 0 ? resumed : tabSpacing_ - static_cast<int>(length_ % tabSpacing_);
         for (int left = spaces; left > 0 && !dropping_; --left)
             if (!Put(QLatin1Char(' '), {offset, left}, sink))

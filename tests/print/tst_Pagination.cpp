@@ -41,6 +41,42 @@ QStringList Rows(const QString& line, int n, int t, int wrap, QList<bool>* conti
     return rows;
 }
 
+// The rows of line from the row that starts at start (as a Row gave it) on,
+// read as a page that begins there is drawn: from that point of the text.
+QStringList RowsFrom(const QString& line, qint64 index, const LineSplitter::RowStart& start, int n, int t, int wrap)
+{
+    LineSplitter splitter(n, t, wrap);
+    QStringList rows;
+    const LineSplitter::Sink collect = [&](const LineSplitter::Row& row) {
+        rows << row.text.toString();
+        return true;
+    };
+    splitter.ResumeLine(index, start);
+    TextPiece piece;
+    piece.text = QStringView(line).mid(start.offset);
+    piece.offset = start.offset;
+    splitter.Feed(piece, collect);
+    splitter.EndLine(collect);
+    return rows;
+}
+
+// Where each row of line starts, read from the line's start.
+QList<LineSplitter::RowStart> RowStarts(const QString& line, int n, int t, int wrap)
+{
+    LineSplitter splitter(n, t, wrap);
+    QList<LineSplitter::RowStart> starts;
+    const LineSplitter::Sink collect = [&](const LineSplitter::Row& row) {
+        starts << row.start;
+        return true;
+    };
+    splitter.BeginLine(0);
+    TextPiece piece;
+    piece.text = line;
+    splitter.Feed(piece, collect);
+    splitter.EndLine(collect);
+    return starts;
+}
+
 // The lines of a file, each put together from the pieces it was read in.
 QStringList ReadAll(const QString& path, qsizetype pieceSize = LineReader::PieceSize, qsizetype* largest = nullptr)
 {
@@ -119,6 +155,73 @@ private slots:
             QCOMPARE(continued.size(), rows.size());
             for (int i = 0; i < continued.size(); ++i)
                 QCOMPARE(continued[i], i + 1 < continued.size());
+        }
+    }
+
+    // A line's rows are the same whether it is read from its start or from
+    // the start of any of its rows, as a page that begins there is drawn:
+    // tabs after words that wrapping carries to the next row, tabs at a
+    // row's end, several tabs a row.
+    void rowsAreTheSameWhereverReadingStarts_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("wrap");
+        QTest::addColumn<QStringList>("rows");
+        // 10 characters a row.
+        QTest::newRow("tab behind a word carried on")
+            << "abcd efghi\tX" << 8 << WrapWords << QStringList{"abcd ", "efghi   X"};
+        QTest::newRow("carried word, tab to the row's end")
+            << "ab cdefghij\tk" << 4 << WrapWords << QStringList{"ab ", "cdefghij  ", "  k"};
+        QTest::newRow("tab behind a full row without a space")
+            << "abcdefghij\tX" << 8 << WrapWords << QStringList{"abcdefghij", "        X"};
+        QTest::newRow("tab behind a full row, characters")
+            << "abcdefghij\tX" << 8 << WrapCharacters << QStringList{"abcdefghij", "        X"};
+        QTest::newRow("tab behind a full row, truncated")
+            << "abcdefghij\tX" << 8 << WrapTruncate << QStringList{"abcdefghij"};
+        QTest::newRow("tabs across rows")
+            << "a\tb\tc\td\te" << 4 << WrapWords << QStringList{"a   b   c ", "  d e"};
+        QTest::newRow("tabs after each of several carried words")
+            << "one two\tthree four\tfive six\tseven" << 4 << WrapWords
+            << QStringList{"one two ", "three ", "four    ", "five six  ", "  seven"};
+        QTest::newRow("run of tabs across rows")
+            << "x\t\t\t\t\ty" << 4 << WrapCharacters << QStringList{"x         ", "        y"};
+        QTest::newRow("tab at the row's end, then a word")
+            << "abcdefgh\twxyz" << 8 << WrapWords << QStringList{"abcdefgh  ", "      wxyz"};
+    }
+    void rowsAreTheSameWhereverReadingStarts()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, tabs);
+        QFETCH(int, wrap);
+        QFETCH(QStringList, rows);
+        for (int pieceSize : {0, 1, 3})
+            QCOMPARE(Rows(line, 10, tabs, wrap, nullptr, pieceSize), rows);
+        const QList<LineSplitter::RowStart> starts = RowStarts(line, 10, tabs, wrap);
+        QCOMPARE(starts.size(), rows.size());
+        for (int k = 1; k < rows.size(); ++k)
+            QCOMPARE(RowsFrom(line, k, starts[k], 10, tabs, wrap), rows.mid(k));
+
+        // Pagination counts the rows a page then draws, with pages of one,
+        // two and three rows starting at every row of the line and of the
+        // lines around it.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tabs.nc");
+        const QString text = line + "\n" + line + "\n" + line;
+        QVERIFY(printtest::WriteBytes(path, text.toUtf8()));
+        const QStringList expected = rows + rows + rows;
+        for (int perPage : {1, 2, 3}) {
+            // 10 characters a row on 60 dots, perPage rows on (perPage + 1) x 10.
+            const PageMetrics metrics = ComputePageMetrics(Measurer, 60, (perPage + 1) * 10, false, 0, 0);
+            QCOMPARE(metrics.charsPerLine, 10);
+            QCOMPARE(metrics.linesPerPage, perPage);
+            PrintJob job(path);
+            QVERIFY(job.Paginate(metrics, tabs, wrap));
+            QCOMPARE(job.PageCount(), (int(expected.size()) + perPage - 1) / perPage);
+            QStringList drawn;
+            for (int p = 1; p <= job.PageCount(); ++p)
+                QVERIFY(job.ForEachRow(p, [&](const PrintJob::PageRow& row) { drawn << row.text.toString(); }));
+            QCOMPARE(drawn, expected);
         }
     }
 
