@@ -149,6 +149,7 @@ frmKeys::frmKeys(QWidget* parent) : QDialog(parent)
     cmdAssign[1]->setEnabled(false);
     for (QPushButton* button : cmdAssign)
         button->setAutoDefault(false);
+    cmdButton->setDefault(true);
 
     grid->addWidget(commandFrame, 0, 0, 3, 1);
     grid->addWidget(newFrame, 0, 1);
@@ -157,8 +158,19 @@ frmKeys::frmKeys(QWidget* parent) : QDialog(parent)
     grid->addLayout(buttons, 0, 2, 3, 1);
     resize(620, 380);
 
+    // A captured key is bound next: Tab from the box reaches Assign first.
+    setTabOrder(lstKeys, Text3);
+    setTabOrder(Text3, cmdAssign[0]);
+    setTabOrder(cmdAssign[0], lstKeyAssignment);
+    setTabOrder(lstKeyAssignment, cmdAssign[1]);
+    setTabOrder(cmdAssign[1], cmdAssign[2]);
+    setTabOrder(cmdAssign[2], cmdButton);
+
     connect(lstKeys, &QListWidget::currentRowChanged, this, [this] { lstKeys_Click(); });
-    connect(Text3, &HotKeyBox::KeyCaptured, this, [this] { UpdateAssign(); });
+    connect(Text3, &HotKeyBox::KeyCaptured, this, [this] {
+        CaptureBound = false;
+        UpdateAssign();
+    });
     connect(lstKeyAssignment, &QListWidget::itemClicked, this, [this] {
         cmdAssign[1]->setEnabled(true);
         cmdAssign[1]->setFocus();
@@ -174,6 +186,19 @@ void frmKeys::UpdateAssign()
 {
     const auto& key = Text3->Captured();
     cmdAssign[0]->setEnabled(CurrentCommand >= 0 && key && key->Assignable());
+    UpdateDefaultButton();
+}
+
+void frmKeys::UpdateDefaultButton()
+{
+    // While a captured key waits to be bound, Enter must not close the dialog
+    // and drop it: Assign is the default then. Once bound, the key no longer
+    // waits, though Assign may offer it to another command.
+    const bool waiting = cmdAssign[0]->isEnabled() && !CaptureBound;
+    if (waiting)
+        cmdAssign[0]->setDefault(true);
+    else
+        cmdButton->setDefault(true);
 }
 
 void frmKeys::lstKeys_Click()
@@ -209,15 +234,19 @@ void frmKeys::cmdAssign_Click()
     cmdAssign[0]->setEnabled(false);
     if (!MayBindHotKey(key->HotKey(), CommandId(CurrentCommand))) {
         Text3->Clear();
+        UpdateDefaultButton();
         Text3->setFocus();
         return;
     }
     try {
         platform::CodeMaxGlobals().RegisterHotKey(key->HotKey(), CommandId(CurrentCommand));
     } catch (...) {
+        UpdateDefaultButton();
         ShowProgramError();
         return;
     }
+    CaptureBound = true;
+    UpdateDefaultButton();
     lstKeyAssignment->addItem(Text3->text());
     SaveMacro();
     SaveHotKeys();

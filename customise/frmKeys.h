@@ -38,8 +38,10 @@ public:
 
 private:
     void UpdateAssign();
+    void UpdateDefaultButton();
 
     int CurrentCommand = -1;  // none selected: Assign stays off
+    bool CaptureBound = false;  // the key in Text3 has been bound since its capture
 };
 
 // Shows frmKeys modally over the main window.

@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include "support/DesktopFont.h"
 #include "support/TestRegistry.h"
 #include "shell/FileTestHelpers.h"
@@ -288,7 +289,7 @@ private slots:
         QTest::addColumn<QString>("text");        // the box's text after the key
         const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
         for (const QString& which : {QStringLiteral("keys"), QStringLiteral("macro")}) {
-            const QString next = which == u"keys" ? QStringLiteral("lstKeyAssignment") : QStringLiteral("cmdAssign0");
+            const QString next = QStringLiteral("cmdAssign0");
             const auto row = [&which](const char* name) -> QTestData& {
                 return QTest::newRow(qPrintable(which + QStringLiteral(": ") + QLatin1String(name)));
             };
@@ -358,6 +359,57 @@ private slots:
         QTest::keyClick(dialog.cmdButton, Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(answers.msgBoxes().size(), 0);
+    }
+
+    // A captured key is never dropped by Enter: one Tab from the box reaches
+    // Assign, and Enter wherever the focus stands presses Assign, not Close,
+    // while the key waits to be bound; once bound, Enter closes as before.
+    void enterNeverDropsACapturedKey_data()
+    {
+        QTest::addColumn<int>("tabs");  // Tab presses after the capture; below 0, Shift+Tab
+        QTest::addColumn<QString>("focusAfterTabs");
+        QTest::newRow("Tab, then Enter on Assign") << 1 << "cmdAssign0";
+        QTest::newRow("Tab twice, then Enter in the key list") << 2 << "lstKeyAssignment";
+        QTest::newRow("Shift+Tab, then Enter in the command list") << -1 << "lstKeys";
+    }
+    void enterNeverDropsACapturedKey()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QString, focusAfterTabs);
+        platform::ScriptedAnswers answers;
+        frmKeys dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const auto focusName = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        QVERIFY(TabTo(dialog.lstKeys));
+        QTest::keyClick(dialog.lstKeys, Qt::Key_End);  // "Select Line", 136
+        QVERIFY(TabTo(dialog.Text3));
+        QTest::keyClick(dialog.Text3, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(dialog.Text3->text(), QStringLiteral("Ctrl + Q"));
+        for (int i = 0; i < std::abs(tabs); ++i) {
+            if (tabs > 0)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        QCOMPARE(focusName(), focusAfterTabs);
+        QCOMPARE(dialog.lstKeys->currentRow(), frmKeys::CommandCount - 1);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        platform::CodeMaxGlobals globals;
+        QCOMPARE(globals.FindHotKey(platform::CodeMaxHotKey(2, 'Q')), 136);
+        QCOMPARE(Lines(*dialog.lstKeyAssignment).last(), QStringLiteral("Ctrl + Q"));
+        QVERIFY(!dialog.cmdAssign[0]->isEnabled());
+        // Assign, gone off under the focus, hands it on to the key list.
+        QCOMPARE(focusName(), tabs == 1 ? QStringLiteral("lstKeyAssignment") : focusAfterTabs);
+        QCOMPARE(answers.msgBoxes().size(), 0);
+
+        // The key is bound: Enter closes the dialog again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
     }
 
     // Every command's description is shown whole, from its start: the ink in
