@@ -1,11 +1,11 @@
 #!/bin/sh
 # The installed MIME package as a desktop sees it: a file named *.nc is an NC
 # program unless its contents are NetCDF data (classic or NetCDF-4), which the
-# standard NetCDF type claims by the same name; the package's signatures take
-# no file of another type. Tried in both layouts: the package in the same
-# database as the system's types (as a distribution package lays it out), and
-# in a database of its own in front of the system's. Skipped (exit 77), saying
-# why, where the tools or the standard types are missing.
+# standard NetCDF type claims by the same name; every other file keeps the type
+# a database without the package gives it. Tried in both layouts: the package
+# in the same database as the system's types (as a distribution package lays
+# it out), and in a database of its own in front of the system's. Skipped
+# (exit 77), saying why, where the tools or the standard types are missing.
 set -eu
 build="$1"
 work="$(mktemp -d)"
@@ -36,6 +36,10 @@ database "$share"
 mkdir -p "$work/system/mime/packages" "$work/empty"
 cp "$standard" "$share/mime/packages/talvex-pelmar-nc.xml" "$work/system/mime/packages/"
 database "$work/system"
+# The same without the package: the types other programs' files should keep.
+mkdir -p "$work/without/mime/packages"
+cp "$standard" "$work/without/mime/packages/"
+database "$work/without"
 
 f="$work/files"
 mkdir "$f"
@@ -49,6 +53,7 @@ printf '%% O1000\nG90 G0 X10.\nM30\n' >"$f/percent-space.nc"
 printf 'O1000\nG90 G0 X10.\nM30\n' >"$f/number.nc"
 printf 'N10 G90 G0 X10.\nN20 M30\n' >"$f/block.nc"
 printf '(BRACKET)\nG90 G0 X10.\nM30\n' >"$f/comment.nc"
+printf '%%\nO1000 (BRACKET)\nG90 G0 X10.\nM30\n%%\n' >"$f/O1000"
 printf 'G90 G0 X10.\nM30\n' >"$f/g-word.nc"
 printf '; BRACKET\nG90 G0 X10.\nM30\n' >"$f/semicolon.nc"
 printf '/N10 G0 X10.\nM30\n' >"$f/skip.nc"
@@ -59,15 +64,25 @@ printf 'O1000\r\nG90 G0 X10.\r\nM30\r\n\032' >"$f/ctrl-z.nc"
 printf 'CDF\001\000\000\000\001' >"$f/classic.nc"
 printf 'CDF\002\000\000\000\001' >"$f/offset64.nc"
 printf '\211HDF\r\n\032\n\000\000\000\000' >"$f/netcdf4.nc"
-# Other types' files that start like a program.
-printf '%%\n\\documentclass{article}\n' >"$f/paper.tex"
-printf '%%!PS-Adobe-3.0\n%%%%Pages: 1\n' >"$f/page.ps"
-printf '%%!PS-Adobe-3.0\n%%%%Pages: 1\n' >"$f/page"
-printf '%% Solve the system\nx = A \\ b;\n' >"$f/solve.m"
-printf '; Settings\n[Window]\nWidth=640\n' >"$f/settings.ini"
-printf '(see the list below)\nNotes 1\n' >"$f/notes"
+# Other types' files that start like a program, some with lines like blocks.
+others="$work/others"
+mkdir "$others"
+printf '%%\n\\documentclass{article}\n' >"$others/paper.tex"
+printf '%% 2020 notes\n\\section{G0 moves}\nN1 and G1 \\\\\n' >"$others/notes.tex"
+printf '%%!PS-Adobe-3.0\n%%%%Pages: 1\n' >"$others/page.ps"
+printf '%%!PS-Adobe-3.0\n%%%%Pages: 1\n' >"$others/page"
+printf '%% Solve the system\nx = A \\ b;\n' >"$others/solve.m"
+printf '%%\nG1 = tf(1, [1 2]);\nN1=4;\n' >"$others/bare.m"
+printf '%%\r\n%% Fit a line\r\nfunction p = fit(x, y)\r\n' >"$others/bare-crlf.m"
+printf '%%\nO2 = 0.21;\n' >"$others/oxygen.m"
+printf '%% (c) 2020 Jane Doe\n%% Fit a line\nfunction p = fit(x, y)\n' >"$others/copyright.m"
+printf '%% 2020 plant model\nG1 = tf(1, [1 2]);\n' >"$others/year.m"
+printf '; Settings\n[Window]\nWidth=640\n' >"$others/settings.ini"
+printf '; Recent files\n[Recent]\nN1=/home/ann/a.nc\nN2=/home/ann/b.nc\n' >"$others/recent.ini"
+printf '; Keys\r\n[Keys]\r\nG0=Rapid\r\nG01=Line\r\nG1 = Line\r\nM3 = Spindle on\r\n' >"$others/codes.ini"
+printf '(see the list below)\nNotes 1\n' >"$others/notes"
 
-# The type each file should have.
+# The type each program and data file should have.
 expected="$work/expected"
 cat >"$expected" <<'END'
 BRACKET.NC text/x-talvex-nc
@@ -87,18 +102,25 @@ ctrl-z.nc text/x-talvex-nc
 classic.nc application/x-netcdf
 offset64.nc application/x-netcdf
 netcdf4.nc application/x-netcdf
-paper.tex text/x-tex
-page.ps application/postscript
-page application/postscript
-solve.m text/x-matlab
-settings.ini text/plain
-notes text/plain
+O1000 text/x-talvex-nc
 END
 
+types() {  # one gio run for all files; local files need no desktop services
+    GIO_USE_VFS=local gio info -a standard::content-type "$@" \
+        | awk '/^uri: /{n=$2; sub(/.*\//,"",n)} /standard::content-type: /{print n, $2}'
+}
+# Without the package; none of these may be taken for a program there.
+mkdir "$work/cache-0"
+(export XDG_DATA_HOME="$work/empty" XDG_DATA_DIRS="$work/without" XDG_CACHE_HOME="$work/cache-0"
+ types "$others"/*) >"$work/before"
+[ "$(wc -l <"$work/before")" = "$(ls "$others" | wc -l)" ] || { cat "$work/before"; fail "files untyped without the package"; }
+grep "text/x-talvex-nc" "$work/before" && fail "the database without the package knows NC programs"
+cat "$work/before" >>"$expected"
+cp "$others"/* "$f/"
+
 status=0
-check() {  # one gio run for all files; local files need no desktop services
-    GIO_USE_VFS=local gio info -a standard::content-type "$f"/* \
-        | awk '/^uri: /{n=$2; sub(/.*\//,"",n)} /standard::content-type: /{print n, $2}' >"$work/got"
+check() {
+    types "$f"/* >"$work/got"
     awk -v where="$1" 'NR==FNR{got[$1]=$2; next}
         got[$1]!=$2{print "FAIL: in " where ", " $1 " is " (got[$1]=="" ? "untyped" : got[$1]) ", not " $2; bad=1}
         END{exit bad}' "$work/got" "$expected" || status=1
@@ -110,5 +132,5 @@ layout() {  # name, data home, data folders; a fresh cache, so that nothing kept
 }
 layout "one database" "$work/empty" "$work/system" 1
 layout "its own database" "$share" /usr/share 2
-[ "$status" = 0 ] && echo "*.nc typed by contents, other files as before"
+[ "$status" = 0 ] && echo "*.nc typed by contents, other files as without the package"
 exit "$status"
