@@ -1,16 +1,15 @@
 #include "platform/desktop/CloseRequest.h"
 
 #include "platform/desktop/SingleInstance.h"
+#include "platform/desktop/SocketFolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace platform {
 
@@ -20,53 +19,31 @@ const QByteArray Request = "close\n";
 const QByteArray ClosedAnswer = "closed\n";
 const QByteArray RefusedAnswer = "refused\n";
 
-// A folder of this user's alone: no other user can put a socket there first
-// nor reach one there.
-bool isPrivateFolder(const QByteArray& path)
-{
-    struct stat status {};
-    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid()
-           && (status.st_mode & 0777) == 0700;
-}
-
-// The runtime folder when it is the user's own, else "talvex-UID" in the
-// temporary folder, or, should another user have taken that name first,
-// "talvex-UID-1" and so on.
-QByteArray privateFolder()
-{
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && isPrivateFolder(runtime))
-        return runtime;
-    const QByteArray stem = QFile::encodeName(QDir::tempPath()) + "/talvex-" + QByteArray::number(::geteuid());
-    for (int index = 0; index < 4; ++index) {
-        const QByteArray folder = index == 0 ? stem : stem + '-' + QByteArray::number(index);
-        // Made 0700 whatever the umask; one another user made is passed by.
-        if (::mkdir(folder.constData(), 0700) == 0)
-            ::chmod(folder.constData(), 0700);
-        if (isPrivateFolder(folder))
-            return folder;
-    }
-    return QByteArray();
-}
+const QString Leaf = QStringLiteral("talvex-close-%1");
 
 }  // namespace
 
-QString CloseRequestName(qint64 processId)
+QString CloseRequestName(qint64 processId, QString* why)
 {
-    const QByteArray folder = privateFolder();
-    return folder.isEmpty() ? QString() : QFile::decodeName(folder) + QStringLiteral("/talvex-close-%1").arg(processId);
+    const QString folder = SocketFolder(why);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + Leaf.arg(processId);
 }
 
 CloseRequestListener::CloseRequestListener(std::function<bool()> handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)), server_(std::make_unique<QLocalServer>())
 {
-    const QString name = CloseRequestName(QCoreApplication::applicationPid());
-    if (name.isEmpty())
+    QString why;
+    const QString name = CloseRequestName(QCoreApplication::applicationPid(), &why);
+    if (name.isEmpty()) {
+        error_ = QStringLiteral("no folder of this user's alone can be had for it: ") + why;
         return;
+    }
     QLocalServer::removeServer(name);  // a socket left by a crashed process of the same id
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (server_->listen(name))
         connect(server_.get(), &QLocalServer::newConnection, this, &CloseRequestListener::accept);
+    else
+        error_ = name + QStringLiteral(": ") + server_->errorString();
 }
 
 CloseRequestListener::~CloseRequestListener() = default;
@@ -74,6 +51,11 @@ CloseRequestListener::~CloseRequestListener() = default;
 bool CloseRequestListener::isListening() const
 {
     return server_->isListening();
+}
+
+QString CloseRequestListener::errorString() const
+{
+    return error_;
 }
 
 void CloseRequestListener::accept()
@@ -103,17 +85,25 @@ void CloseRequestListener::accept()
 
 CloseAnswer RequestClose(qint64 processId, int connectTimeoutMs)
 {
-    const QString name = CloseRequestName(processId);
-    if (name.isEmpty())
-        return CloseAnswer::NotListening;
+    // The program listens in the first of the user's folders it could have;
+    // one made since (or a runtime folder it was not given) may come first now.
     QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(connectTimeoutMs))
-        return CloseAnswer::NotListening;
-    if (!PeerIsSameUser(socket.socketDescriptor())) {
+    QElapsedTimer clock;
+    clock.start();
+    bool connected = false;
+    for (const QString& folder : ExistingSocketFolders()) {
+        socket.connectToServer(folder + QLatin1Char('/') + Leaf.arg(processId));
+        if (socket.waitForConnected(std::max(1, connectTimeoutMs - int(clock.elapsed())))
+            && PeerIsSameUser(socket.socketDescriptor())) {
+            connected = true;
+            break;
+        }
         socket.abort();
-        return CloseAnswer::NotListening;
+        if (clock.elapsed() >= connectTimeoutMs)
+            break;
     }
+    if (!connected)
+        return CloseAnswer::NotListening;
     socket.write(Request);
     socket.flush();
     QEventLoop loop;

@@ -5,8 +5,8 @@
 // every platform, whether the program's window is adopted or not.
 //
 // Only processes of the same user take part: the listening socket lies in a
-// folder no other user may enter (the user's runtime folder, or one of the
-// user's own in the temporary folder), and each end checks the other's user.
+// folder no other user may enter (see SocketFolder), and each end checks the
+// other's user.
 
 #include <QObject>
 #include <QString>
@@ -26,12 +26,15 @@ public:
     explicit CloseRequestListener(std::function<bool()> handler, QObject* parent = nullptr);
     ~CloseRequestListener() override;
     bool isListening() const;
+    // Why it does not listen (empty while it does).
+    QString errorString() const;
 
 private:
     void accept();
 
     std::function<bool()> handler_;
     std::unique_ptr<QLocalServer> server_;
+    QString error_;
 };
 
 enum class CloseAnswer {
@@ -46,7 +49,8 @@ enum class CloseAnswer {
 CloseAnswer RequestClose(qint64 processId, int connectTimeoutMs = 3000);
 
 // The name a process listens under: a socket in a folder of this user's
-// alone (made when missing); empty when no such folder can be had.
-QString CloseRequestName(qint64 processId);
+// alone (made when missing); empty when no such folder can be had, and then
+// why, when given, says what became of each folder tried.
+QString CloseRequestName(qint64 processId, QString* why = nullptr);
 
 }  // namespace platform

@@ -1,27 +1,29 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include "platform/desktop/SocketFolder.h"
 #include "platform/forms/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
-#include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QtEndian>
 #include <algorithm>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-// A socket in the abstract namespace: no file to go stale after a crash,
-// and binding it is atomic, so two instances starting together cannot both
-// win. The user's id is part of the key; every local user can reach it all
-// the same, hence the checks of the peer's user on both ends.
+// The user's id is part of the key as well as of the folder it lies in, so
+// that a folder shared by mistake still keeps users apart.
 QString instanceKey(const QString& programName, const QString& programFolder)
 {
     // The same folder reached through a link is the same program.
@@ -41,12 +43,48 @@ QString instanceKey(const QString& programName, const QString& programFolder)
 // gigabytes.
 constexpr quint32 MaxMessage = 1 << 20;
 
-// The key, then the names taken when another user holds it first.
-constexpr int Names = 4;
+// The holder takes its lock a moment before it listens; a start that finds
+// the lock taken waits this long at most for the socket to answer.
+constexpr int ListenGraceMs = 1000;
 
-QString nameAt(const QString& key, int index)
+QByteArray lockPath(const QString& socketPath)
 {
-    return index == 0 ? key : key + QLatin1Char('-') + QString::number(index);
+    return QFile::encodeName(socketPath) + ".lock";
+}
+
+// The claim is a lock on a file beside the socket rather than the socket
+// itself: taking it is atomic, so two starts together cannot both win, and
+// the system lets it go however the holder ends, so a crash leaves nothing
+// that blocks the next start (its socket file is replaced). A lock of the
+// open file, not of the process, so that two claims within one process
+// exclude each other too.
+int takeLock(const QString& socketPath)
+{
+    const int fd = ::open(lockPath(socketPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Looks without taking it, so that checks never stand in a claim's way.
+bool lockHeld(const QString& socketPath)
+{
+    const int fd = ::open(lockPath(socketPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 }  // namespace
@@ -68,34 +106,46 @@ SingleInstance::SingleInstance(const QString& programName, const QString& progra
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    release();
+}
 
 bool SingleInstance::anotherIsRunning() const
 {
     if (isClaimed())
         return false;
-    QLocalSocket socket;
-    const bool connected = connectToRunning(socket, 2000);
-    if (connected)
-        socket.abort();
-    return connected;
+    const QStringList folders = ExistingSocketFolders();
+    return std::any_of(folders.begin(), folders.end(),
+                       [this](const QString& folder) { return lockHeld(folder + QLatin1Char('/') + key_); });
 }
 
-// Connects to the instance of this user that holds one of the names; another
-// user's process that holds one is left at once, having been sent nothing.
+// Connects to the instance of this user that holds the claim, in whichever
+// of the user's folders it took it.
 bool SingleInstance::connectToRunning(QLocalSocket& socket, int timeoutMs) const
 {
     QElapsedTimer timer;
     timer.start();
-    for (int index = 0; index < Names; ++index) {
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        socket.connectToServer(nameAt(key_, index));
-        // Connecting to a listening socket completes without the other
-        // side's event loop; a missing one fails at once.
-        if (socket.waitForConnected(std::max(1, timeoutMs - int(timer.elapsed())))
-            && PeerIsSameUser(socket.socketDescriptor()))
-            return true;
-        socket.abort();
+    for (const QString& folder : ExistingSocketFolders()) {
+        const QString path = folder + QLatin1Char('/') + key_;
+        const qint64 start = timer.elapsed();
+        while (lockHeld(path)) {
+            socket.connectToServer(path);
+            // A listening socket connects without the other side's event
+            // loop; a missing one fails at once.
+            if (socket.waitForConnected(std::max(1, timeoutMs - int(timer.elapsed())))) {
+                if (PeerIsSameUser(socket.socketDescriptor()))
+                    return true;
+                socket.abort();
+                break;
+            }
+            socket.abort();
+            if (timer.elapsed() >= timeoutMs)
+                return false;
+            if (timer.elapsed() - start >= ListenGraceMs)
+                break;
+            QThread::msleep(10);
+        }
     }
     return false;
 }
@@ -104,28 +154,28 @@ bool SingleInstance::claim()
 {
     if (isClaimed())
         return true;
-    // Names are taken in order, but one of ours may hold a later one while
-    // the earlier is free again.
+    // Another folder of the user's may hold it (the runtime folder was not
+    // set for that start, say).
     if (anotherIsRunning())
         return false;
-    for (int index = 0; index < Names; ++index) {
-        auto server = std::make_unique<QLocalServer>();
-        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        if (server->listen(nameAt(key_, index))) {
-            server_ = std::move(server);
-            connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-            return true;
-        }
-        // Held: by one of ours that started meanwhile, or by another user.
-        QLocalSocket socket;
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        socket.connectToServer(nameAt(key_, index));
-        const bool ours = socket.waitForConnected(2000) && PeerIsSameUser(socket.socketDescriptor());
-        socket.abort();
-        if (ours)
-            return false;
+    const QString folder = SocketFolder();
+    if (folder.isEmpty())
+        return false;
+    const QString path = folder + QLatin1Char('/') + key_;
+    const int lock = takeLock(path);
+    if (lock < 0)
+        return false;  // one of ours started meanwhile
+    // What is there is the socket of a holder that ended without removing it.
+    QLocalServer::removeServer(path);
+    auto server = std::make_unique<QLocalServer>();
+    if (!server->listen(path)) {
+        ::close(lock);
+        return false;
     }
-    return false;
+    lock_ = lock;
+    server_ = std::move(server);
+    connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return true;
 }
 
 void SingleInstance::acceptConnections()
@@ -186,7 +236,14 @@ bool SingleInstance::sendToRunning(const QByteArray& message, int timeoutMs) con
     return socket.read(2) == "OK";
 }
 
-void SingleInstance::release() { server_.reset(); }
+void SingleInstance::release()
+{
+    // The socket goes before the lock, so that the next holder's is never removed.
+    server_.reset();
+    if (lock_ >= 0)
+        ::close(lock_);
+    lock_ = -1;
+}
 
 bool SingleInstance::isClaimed() const { return server_ && server_->isListening(); }
 

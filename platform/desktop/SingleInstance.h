@@ -2,17 +2,17 @@
 // Whether another instance of a program runs for the same user and the same
 // program folder. The key is a hash of the user, the program folder and the
 // program name, so programs in other folders (or other users) never see
-// each other. Checking creates no window and writes no file.
+// each other. Checking creates no window and writes no file beside the
+// program.
 //
 // The instance that holds the claim also takes messages from later starts
 // (their work handed over): each arrives once through messageReceived,
 // after the sender has been told it arrived.
 //
-// Anyone on the machine may compute the key, so only a process of the same
-// user counts: a message from another user's process is not taken, and a
-// later start sends to no other user's. Where another user holds the key,
-// an instance claims the key followed by "-1", "-2" or "-3" instead; should
-// other users hold all four, the start runs unclaimed (claim() and
+// The claim and its socket lie in a folder of the user's alone (see
+// SocketFolder), so another user can neither take the name first nor jam
+// or reach the socket; each end still checks the other's user. Where no
+// such folder can be had, the start runs unclaimed (claim() and
 // anotherIsRunning() both false).
 
 #include <QObject>
@@ -36,11 +36,11 @@ public:
 
     // True when another live instance of this user holds the claim (an
     // instance that ended or crashed does not count). False once this object
-    // holds it.
+    // holds it. Does not wait.
     bool anotherIsRunning() const;
     // Makes this object the running instance until it is destroyed or
-    // released; false when another instance holds the claim, or when other
-    // users hold every name it may take.
+    // released; false when another instance holds the claim, or when no
+    // folder of the user's alone can be had.
     bool claim();
     void release();
     bool isClaimed() const;
@@ -62,6 +62,7 @@ private:
 
     QString key_;
     std::unique_ptr<QLocalServer> server_;
+    int lock_ = -1;  // the claim: a lock the system lets go when the process ends
 };
 
 // Whether the process at the other end of a connected local socket runs

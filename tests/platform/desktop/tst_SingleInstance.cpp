@@ -1,5 +1,7 @@
 #include "platform/desktop/CloseRequest.h"
 #include "platform/desktop/SingleInstance.h"
+#include "platform/desktop/SocketFolder.h"
+#include "support/TakenSocketFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,8 +16,13 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cstddef>
+#include <cstring>
+#include <array>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -38,22 +45,48 @@ int runHolder(const QStringList& args)
 
 // What another user on the machine can do, run as that user:
 //   --can-run              ends at once (whether this user may run it)
-//   --send NAME HEX        hands a message to the instance listening at the
-//                          abstract NAME; prints its answer or "not taken"
+//   --send PATH HEX        hands a message to the instance listening at
+//                          PATH; prints its answer or "not taken"
 //   --request PATH         asks the program listening at PATH to close;
 //                          prints its answer or "not taken"
 //   --squat abstract|file NAME...   listens at the names first, prints how
 //                          many it holds, then everything it is sent
+//   --jam NAME...          binds the abstract names, fills their queues and
+//                          never accepts; prints how many it jams
 int runOtherUser(const QStringList& args)
 {
     QTextStream out(stdout);
     const QString mode = args.value(1);
     if (mode == QLatin1String("--can-run"))
         return 0;
+    if (mode == QLatin1String("--jam")) {
+        int jammed = 0;
+        for (const QString& name : args.mid(2)) {
+            const QByteArray bytes = name.toUtf8();
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, bytes.constData(), std::size_t(bytes.size()));
+            const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(bytes.size()));
+            const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::bind(server, reinterpret_cast<const sockaddr*>(&address), size) != 0 || ::listen(server, 0) != 0) {
+                ::close(server);
+                continue;
+            }
+            for (int filled = 0; filled < 16; ++filled) {
+                const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                if (::connect(client, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+                    ::close(client);
+                    break;
+                }
+            }
+            ++jammed;  // the descriptors stay open until the process is killed
+        }
+        out << "jammed " << jammed << Qt::endl;
+        QTimer::singleShot(60000, QCoreApplication::instance(), &QCoreApplication::quit);
+        return QCoreApplication::exec();
+    }
     if (mode == QLatin1String("--send") || mode == QLatin1String("--request")) {
         QLocalSocket socket;
-        if (mode == QLatin1String("--send"))
-            socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
         socket.connectToServer(args.value(2));
         QByteArray message = mode == QLatin1String("--send") ? QByteArray::fromHex(args.value(3).toLatin1())
                                                              : QByteArray("close\n");
@@ -101,13 +134,8 @@ class OtherUser {
 public:
     OtherUser()
     {
-        if (::geteuid() != 0)
-            reason_ = QStringLiteral("only root can run a process as another user");
-        else if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-            reason_ = QStringLiteral("setpriv is not installed (package util-linux)");
-        else if (QProcess::execute(QStringLiteral("setpriv"), command({QStringLiteral("--can-run")}).mid(1)) != 0)
-            reason_ = QStringLiteral("this test cannot run as the user nobody here (setpriv refused, or the build "
-                                     "folder is closed to that user)");
+        static const QString reason = check();
+        reason_ = reason;
     }
     QString reason() const { return reason_; }
     void start(QProcess& process, const QStringList& args) const
@@ -126,6 +154,19 @@ public:
     }
 
 private:
+    static QString check()
+    {
+        QString reason;
+        if (::geteuid() != 0)
+            reason = QStringLiteral("only root can run a process as another user");
+        else if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            reason = QStringLiteral("setpriv is not installed (package util-linux)");
+        else if (QProcess::execute(QStringLiteral("setpriv"), command({QStringLiteral("--can-run")}).mid(1)) != 0)
+            reason = QStringLiteral("this test cannot run as the user nobody here (setpriv refused, or the build "
+                                     "folder is closed to that user)");
+        return reason;
+    }
+
     static QStringList command(const QStringList& args)
     {
         return QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
@@ -250,104 +291,176 @@ private slots:
     {
         const OtherUser other;
         REQUIRE_OTHER_USER(other);
+        const TakenSocketFolders folders;
         SingleInstance running("Pelmar", folder("g"));
         QVERIFY(running.claim());
+        const QString socket = folders.TemporaryNames(1).first() + QLatin1Char('/') + running.key();
+        QVERIFY(QFileInfo::exists(socket));
         QSignalSpy received(&running, &SingleInstance::messageReceived);
         QProcess sender;
-        other.start(sender, {"--send", running.key(), QByteArray("/f\0/tmp/PART.NC\0/rs\0/n").toHex()});
+        other.start(sender, {"--send", socket, QByteArray("/f\0/tmp/PART.NC\0/rs\0/n").toHex()});
         QCOMPARE(OtherUser::finished(sender), QByteArray("not taken"));
         QCoreApplication::processEvents();
         QCOMPARE(received.size(), 0);
     }
 
-    // Another user holding the name first got the command line of a start
-    // (the file's path), and Pelmar ended without a window. Now the start
-    // sends that user nothing and runs as the first instance under another
-    // name, which later starts of its user find; with every name held it
-    // runs unclaimed.
-    void otherUserHoldingTheNameIsSentNothing_data()
+    // Another user bound the instance's names first and never accepted:
+    // a start waited seconds per name, and every later start failed to hand
+    // its file over although the running instance listened on a later name.
+    // Now the names lie in a folder of the user's alone, found past folders
+    // another user made first; the start and the hand-over work at once.
+    void jamOfAnotherUserNeitherDelaysNorStopsTheHandOver_data()
     {
-        QTest::addColumn<int>("held");  // names held by the other user
-        QTest::newRow("the key") << 1;
-        QTest::newRow("every name") << 4;
+        QTest::addColumn<bool>("jam");           // the names in the shared namespace, bound and jammed
+        QTest::addColumn<int>("temporaryTaken");  // of the temporary folder's four names
+        QTest::addColumn<QString>("runtime");     // $XDG_RUNTIME_DIR: unset, "ours" or "theirs"
+        QTest::addColumn<QString>("where");       // the folder the socket is in: "runtime", "temporary N", "cache"
+        QTest::newRow("the names jammed, the usual folder taken") << true << 1 << "" << "temporary 1";
+        QTest::newRow("every temporary folder and the runtime folder taken") << true << 4 << "theirs" << "cache";
+        QTest::newRow("our runtime folder") << false << 4 << "ours" << "runtime";
     }
-    void otherUserHoldingTheNameIsSentNothing()
+    void jamOfAnotherUserNeitherDelaysNorStopsTheHandOver()
     {
-        QFETCH(int, held);
+        QFETCH(bool, jam);
+        QFETCH(int, temporaryTaken);
+        QFETCH(QString, runtime);
+        QFETCH(QString, where);
         const OtherUser other;
         REQUIRE_OTHER_USER(other);
-        const QString programFolder = folder(held == 1 ? "h" : "i");
-        const QString key = SingleInstance("Pelmar", programFolder).key();
-        QStringList names{key};
-        for (int index = 1; index < held; ++index)
-            names.append(key + QLatin1Char('-') + QString::number(index));
-        QProcess squatter;
-        other.start(squatter, QStringList{"--squat", "abstract"} + names);
-        QCOMPARE(firstLine(squatter), "holding " + QByteArray::number(held));
-        const auto stop = qScopeGuard([&squatter] {
-            squatter.kill();
-            squatter.waitForFinished(30000);
-        });
+        const TakenSocketFolders folders;
+        QVERIFY(folders.TakeTemporaryNames(temporaryTaken));
+        const QString runtimeFolder = folders.TemporaryFolder() + QStringLiteral("/runtime");
+        if (runtime == QLatin1String("theirs"))
+            QVERIFY(TakenSocketFolders::TakeFolders({runtimeFolder}));
+        else if (runtime == QLatin1String("ours"))
+            QCOMPARE(::mkdir(QFile::encodeName(runtimeFolder).constData(), 0700), 0);
+        if (!runtime.isEmpty())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder));
 
-        SingleInstance start("Pelmar", programFolder);
-        QVERIFY(!start.anotherIsRunning());
-        QVERIFY(!start.sendToRunning("/f /home/user/secret.nc", 2000));
-        if (held == 1) {
-            QProcess holder;
-            holder.start(QCoreApplication::applicationFilePath(), {"--hold", "Pelmar", programFolder});
-            QCOMPARE(firstLine(holder), QByteArray("claimed"));
-            QVERIFY(start.anotherIsRunning());
-            QVERIFY(!start.claim());
-            QVERIFY(start.sendToRunning("/f PART.NC"));
-            QVERIFY(holder.waitForReadyRead(10000));
-            QCOMPARE(holder.readLine().trimmed(), "got " + QByteArray("/f PART.NC").toHex());
+        const QString programFolder = folder(QTest::currentDataTag());
+        const QString key = SingleInstance("Pelmar", programFolder).key();
+        QProcess jammer;
+        const auto stop = qScopeGuard([&jammer] {
+            jammer.kill();
+            jammer.waitForFinished(30000);
+        });
+        if (jam) {
+            other.start(jammer, {"--jam", key, key + "-1", key + "-2", key + "-3"});
+            QCOMPARE(firstLine(jammer), QByteArray("jammed 4"));
+        }
+
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {"--hold", "Pelmar", programFolder});
+        QCOMPARE(firstLine(holder), QByteArray("claimed"));
+        const auto stopHolder = qScopeGuard([&holder] {
             holder.kill();
             holder.waitForFinished(30000);
-        } else {
-            QVERIFY(!start.claim());
-            QVERIFY(!start.anotherIsRunning());
+        });
+        const QString socketFolder = SocketFolder();
+        if (where == QLatin1String("runtime"))
+            QCOMPARE(socketFolder, runtimeFolder);
+        else if (where == QLatin1String("cache"))
+            QVERIFY2(socketFolder.startsWith(folders.CacheHome() + QStringLiteral("/Talvex/run-")), qPrintable(socketFolder));
+        else
+            QCOMPARE(socketFolder, folders.TemporaryNames().at(where.back().digitValue()));
+        QVERIFY(QFileInfo::exists(socketFolder + QLatin1Char('/') + key));
+
+        // A check does not wait; a hand-over has well under the usual time.
+        SingleInstance start("Pelmar", programFolder);
+        QVERIFY(start.anotherIsRunning());
+        QVERIFY(!start.claim());
+        QVERIFY(start.sendToRunning("/f PART.NC", 2000));
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), "got " + QByteArray("/f PART.NC").toHex());
+    }
+
+    // With no folder of the user's alone to be had, a start runs on its own
+    // rather than hand its work to anyone, and does not wait.
+    void noPrivateFolderLeavesTheStartUnclaimed()
+    {
+        const TakenSocketFolders folders;
+        QVERIFY(folders.TakeTemporaryNames());
+        folders.SpoilCacheFolder();
+        QString why;
+        QCOMPARE(SocketFolder(&why), QString());
+        for (const QString& name : folders.TemporaryNames())
+            QVERIFY2(why.contains(name + QLatin1Char(' ')), qPrintable(why));
+        QVERIFY2(why.contains(QLatin1String("/cache/Talvex/run-")), qPrintable(why));
+        QCOMPARE(ExistingSocketFolders(), QStringList());
+
+        SingleInstance start("Pelmar", folder("n"));
+        QVERIFY(!start.claim());
+        QVERIFY(!start.anotherIsRunning());
+        QVERIFY(!start.sendToRunning("/f PART.NC", 2000));
+    }
+
+    // Starts at the same moment: exactly one holds the claim.
+    void startsTogetherClaimOnce()
+    {
+        const TakenSocketFolders folders;
+        std::array<QProcess, 4> starts;
+        for (QProcess& start : starts)
+            start.start(QCoreApplication::applicationFilePath(), {"--hold", "Pelmar", folder("t")});
+        const auto stop = qScopeGuard([&starts] {
+            for (QProcess& start : starts) {
+                start.kill();
+                start.waitForFinished(30000);
+            }
+        });
+        int claimed = 0;
+        int refused = 0;
+        for (QProcess& start : starts) {
+            if (firstLine(start) == "claimed")
+                ++claimed;
+            else if ((start.waitForFinished(30000) || start.state() == QProcess::NotRunning) && start.exitCode() == 3)
+                ++refused;
         }
-        squatter.kill();
-        squatter.waitForFinished(30000);
-        QCOMPARE(squatter.readAllStandardOutput(), QByteArray());
+        QCOMPARE(claimed, 1);
+        QCOMPARE(refused, 3);
     }
 
     // Brevlin listened for close requests at a socket in the shared
     // temporary folder, named by user and process id: another user could
-    // take the name first, and Pelmar's request went to that user.
+    // take the name first, and Pelmar's request went to that user. Another
+    // user making every folder name first left it without requests, silently.
     void closeRequestsStayWithinTheUser_data()
     {
-        QTest::addColumn<bool>("folderTaken");  // else the socket's name
-        QTest::newRow("the socket's name") << false;
-        QTest::newRow("the user's folder") << true;
+        QTest::addColumn<int>("temporaryTaken");  // -1: the socket's name is squatted
+        QTest::addColumn<bool>("cacheSpoilt");
+        QTest::newRow("the socket's name") << -1 << false;
+        QTest::newRow("the user's folder") << 1 << false;
+        QTest::newRow("every temporary folder") << 4 << false;
+        QTest::newRow("no folder at all") << 4 << true;
     }
     void closeRequestsStayWithinTheUser()
     {
-        QFETCH(bool, folderTaken);
+        QFETCH(int, temporaryTaken);
+        QFETCH(bool, cacheSpoilt);
         const OtherUser other;
         REQUIRE_OTHER_USER(other);
-        // A temporary folder of the test's own, that the other user may write.
-        QTemporaryDir temporary;
-        QCOMPARE(::chmod(QFile::encodeName(temporary.path()).constData(), 01777), 0);
-        const QByteArray previousTemporary = qgetenv("TMPDIR");
-        const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-        qunsetenv("XDG_RUNTIME_DIR");
-        const auto restore = qScopeGuard([&] {
-            qputenv("TMPDIR", previousTemporary);
-            if (!previousRuntime.isEmpty())
-                qputenv("XDG_RUNTIME_DIR", previousRuntime);
-        });
+        const TakenSocketFolders folders;
         const qint64 self = QCoreApplication::applicationPid();
-        const QString taken = folderTaken ? temporary.path() + QStringLiteral("/talvex-%1/talvex-close-%2").arg(::geteuid()).arg(self)
-                                          : CloseRequestName(self);
+        const QString socketName = QStringLiteral("/talvex-close-%1").arg(self);
         QProcess squatter;
-        other.start(squatter, {"--squat", "file", taken});
-        QVERIFY(firstLine(squatter).startsWith("holding "));
         const auto stop = qScopeGuard([&squatter] {
             squatter.kill();
             squatter.waitForFinished(30000);
         });
+        if (temporaryTaken < 0) {
+            // It cannot even get into the user's folder.
+            other.start(squatter, {"--squat", "file", CloseRequestName(self)});
+            QCOMPARE(firstLine(squatter), QByteArray("holding 0"));
+        } else {
+            QVERIFY(folders.TakeTemporaryNames(temporaryTaken));
+            if (cacheSpoilt)
+                folders.SpoilCacheFolder();
+            // What it can listen at in the folders it made.
+            QStringList names;
+            for (const QString& taken : folders.TemporaryNames(temporaryTaken))
+                names.append(taken + socketName);
+            other.start(squatter, QStringList{"--squat", "file"} + names);
+            QCOMPARE(firstLine(squatter), "holding " + QByteArray::number(temporaryTaken));
+        }
 
         // No program of ours listens yet: the request goes nowhere.
         QCOMPARE(RequestClose(self, 1000), CloseAnswer::NotListening);
@@ -357,13 +470,25 @@ private slots:
             ++asked;
             return false;
         });
-        QVERIFY(listener.isListening());
-        QProcess requester;
-        other.start(requester, {"--request", CloseRequestName(self)});
-        QCOMPARE(OtherUser::finished(requester), QByteArray("not taken"));
-        QCOMPARE(asked, 0);
-        QCOMPARE(RequestClose(self, 1000), CloseAnswer::Refused);
-        QCOMPARE(asked, 1);
+        if (cacheSpoilt) {
+            // It says why: each folder it tried.
+            QVERIFY(!listener.isListening());
+            for (const QString& taken : folders.TemporaryNames())
+                QVERIFY2(listener.errorString().contains(taken + QStringLiteral(" belongs to another user"))
+                             || listener.errorString().contains(taken + QStringLiteral(" is open to other users")),
+                         qPrintable(listener.errorString()));
+            QCOMPARE(RequestClose(self, 1000), CloseAnswer::NotListening);
+        } else {
+            QVERIFY(listener.isListening());
+            QCOMPARE(listener.errorString(), QString());
+            QVERIFY(QFileInfo::exists(SocketFolder() + socketName));
+            QProcess requester;
+            other.start(requester, {"--request", SocketFolder() + socketName});
+            QCOMPARE(OtherUser::finished(requester), QByteArray("not taken"));
+            QCOMPARE(asked, 0);
+            QCOMPARE(RequestClose(self, 1000), CloseAnswer::Refused);
+            QCOMPARE(asked, 1);
+        }
         squatter.kill();
         squatter.waitForFinished(30000);
         QCOMPARE(squatter.readAllStandardOutput(), QByteArray());
@@ -375,7 +500,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == QStringLiteral("--hold"))
         return runHolder(app.arguments());
-    if (QStringList{"--can-run", "--send", "--request", "--squat"}.contains(app.arguments().value(1)))
+    if (QStringList{"--can-run", "--send", "--request", "--squat", "--jam"}.contains(app.arguments().value(1)))
         return runOtherUser(app.arguments());
     SingleInstanceTest test;
     return QTest::qExec(&test, argc, argv);
