@@ -10,8 +10,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 frmTip::frmTip(QWidget* parent) : QDialog(parent)
 {
@@ -27,11 +31,21 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent)
     QFont heading = Label1->font();
     heading.setBold(true);
     Label1->setFont(heading);
-    lblTipText = new QLabel(this);
+    // The tip scrolls only when it is longer than the room the tips file's
+    // longest tip is given (see SizeTipArea).
+    tipArea_ = new QScrollArea(this);
+    tipArea_->setObjectName(QStringLiteral("tipArea"));
+    tipArea_->setFrameShape(QFrame::NoFrame);
+    tipArea_->setWidgetResizable(true);
+    tipArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tipArea_->setFocusPolicy(Qt::NoFocus);
+    tipArea_->viewport()->setAutoFillBackground(false);
+    lblTipText = new QLabel(tipArea_);
     lblTipText->setObjectName(QStringLiteral("lblTipText"));
     lblTipText->setWordWrap(true);
     lblTipText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblTipText->setMinimumSize(320, 100);
+    lblTipText->setAutoFillBackground(false);
+    tipArea_->setWidget(lblTipText);
     chkLoadTipsAtStartup = new QCheckBox(QStringLiteral("&Show Tips at Startup"), this);
     chkLoadTipsAtStartup->setObjectName(QStringLiteral("chkLoadTipsAtStartup"));
     cmdNextTip = new QPushButton(QStringLiteral("&Next Tip"), this);
@@ -42,7 +56,7 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent)
 
     auto* text = new QVBoxLayout;
     text->addWidget(Label1);
-    text->addWidget(lblTipText, 1);
+    text->addWidget(tipArea_, 1);
     auto* body = new QHBoxLayout;
     body->addWidget(Picture1);
     body->addLayout(text, 1);
@@ -62,8 +76,27 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent)
     // Form load.
     chkLoadTipsAtStartup->setChecked(ShowTipsAtStartup);
     random_.seed(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
-    if (!LoadTips(platform::ProgramFile(QStringLiteral("\\TIPOFDAY.TXT"))))
+    if (!LoadTips(platform::ProgramFile(QStringLiteral("\\TIPOFDAY.TXT")))) {
         lblTipText->setText(TipsFileMissingText());
+        SizeTipArea();
+    }
+}
+
+void frmTip::SizeTipArea()
+{
+    // Next Tip does not resize the window, so the room is made, from the font
+    // in use, for the longest tip at once; past a dozen lines the tip scrolls.
+    const QFontMetrics metrics = lblTipText->fontMetrics();
+    const int width = std::max(320, 44 * metrics.averageCharWidth());
+    const int margins = lblTipText->contentsMargins().top() + lblTipText->contentsMargins().bottom();
+    int height = 5 * metrics.lineSpacing();
+    QStringList texts = tips_;
+    texts.append(lblTipText->text());
+    for (const QString& tip : std::as_const(texts))
+        height = std::max(height, metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, tip).height());
+    height = std::min(height + margins, 12 * metrics.lineSpacing());
+    const int scrollBar = tipArea_->verticalScrollBar()->sizeHint().width();
+    tipArea_->setMinimumSize(width + scrollBar, height);
 }
 
 QString frmTip::TipsFileMissingText()
@@ -97,6 +130,7 @@ bool frmTip::LoadTips(const QString& fileName)
         start = end + 1;
     }
     ShowNextTip();
+    SizeTipArea();
     return true;
 }
 

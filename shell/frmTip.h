@@ -9,6 +9,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // Mirrors the dialog's check box while the program runs; never stored.
 inline bool ShowTipsAtStartup = false;
@@ -44,7 +45,9 @@ public:
 
 private:
     void ShowNextTip();
+    void SizeTipArea();
 
     QStringList tips_;
     QRandomGenerator random_;
+    QScrollArea* tipArea_ = nullptr;  // holds lblTipText
 };

@@ -7,12 +7,15 @@
 #include "shell/basFileDialogs.h"
 #include "shell/frmMsg.h"
 #include "shell/frmTip.h"
+#include "support/DesktopFont.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 using platform::ScriptedAnswers;
@@ -139,6 +142,63 @@ private slots:
                 seen.insert(tip.CurrentTip);
             }
             QCOMPARE(seen.size(), 4);
+        }
+    }
+
+    // Every tip of the shipped file shows whole at the desktop's font sizes,
+    // though Next Tip never resizes the window; a tip longer than any sensible
+    // one scrolls, in a window that still fits the screen.
+    void tipShownWhole_data()
+    {
+        QTest::addColumn<int>("points");  // the desktop's font size (0: as it is)
+        QTest::addColumn<bool>("overlong");
+        for (const int points : {0, 11, 12})
+            QTest::addRow("%d pt", points) << points << false;
+        QTest::newRow("12 pt, with an overlong tip") << 12 << true;
+    }
+    void tipShownWhole()
+    {
+        QFETCH(int, points);
+        QFETCH(bool, overlong);
+        ShellFixture fixture;
+        const QString tips = fixture.ProgramPath(QStringLiteral("TIPOFDAY.TXT"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("TALVEX_SOURCE_DIR") + QStringLiteral("/resources/TIPOFDAY.TXT"), tips));
+        if (overlong) {
+            QFile file(tips);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(QByteArray("Spindle and feed ").repeated(150) + "\r\n");
+        }
+        DesktopFontSize font(points);
+        frmTip tip;
+        tip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tip));
+        const QSize size = tip.size();
+        for (int n = 1; n <= tip.Tips().size(); ++n) {
+            tip.CurrentTip = n;
+            tip.DisplayCurrentTip();
+            QCoreApplication::processEvents();
+            QCOMPARE(tip.size(), size);
+            // The part of the label on show, and the height its text needs.
+            const int shown = tip.lblTipText->visibleRegion().boundingRect().height();
+            const int needed = tip.lblTipText->heightForWidth(tip.lblTipText->width());
+            const QString what = QStringLiteral("tip %1 needs %2 px, shows %3: %4")
+                                     .arg(n)
+                                     .arg(needed)
+                                     .arg(shown)
+                                     .arg(tip.lblTipText->text().left(40));
+            QScrollBar* bar = nullptr;
+            for (QScrollBar* each : tip.findChildren<QScrollBar*>())
+                if (each->isVisible())
+                    bar = each;
+            if (overlong && n == tip.Tips().size()) {
+                // The whole text is laid out, to be scrolled through.
+                QVERIFY2(bar != nullptr && bar->maximum() > 0, qPrintable(what));
+                QVERIFY2(tip.lblTipText->height() >= needed, qPrintable(what));
+                QVERIFY(tip.screen()->availableGeometry().contains(tip.frameGeometry()));
+            } else {
+                QVERIFY2(needed <= shown, qPrintable(what));
+                QVERIFY2(bar == nullptr, qPrintable(what));
+            }
         }
     }
 
