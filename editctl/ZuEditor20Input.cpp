@@ -308,6 +308,15 @@ void ZuEditor20::inputMethodEvent(QInputMethodEvent* event)
 
 bool ZuEditor20::event(QEvent* event)
 {
+    const bool paletteChange =
+        event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange;
+    if (paletteChange && panes_[0].view && panes_[1].view) {
+        // The panes' system colours follow a new colour scheme at once, as the
+        // windows around the control do; colours given as RGB stay as set.
+        for (int i = 0; i < 2; ++i)
+            ApplyColors(i);
+        update();
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // The container's shortcuts never take the keys the control handles.
         auto* key = static_cast<QKeyEvent*>(event);

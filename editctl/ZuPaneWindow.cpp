@@ -7,6 +7,26 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <cmath>
+
+namespace {
+
+// Black or white, whichever stands out more against a background
+// (0x00BBGGRR): a black caret all but vanishes in a dark pane.
+QColor CaretColor(std::uint32_t background)
+{
+    const auto channel = [](std::uint32_t value) {
+        const double c = double(value & 0xFFu) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double luminance =
+        0.2126 * channel(background) + 0.7152 * channel(background >> 8) + 0.0722 * channel(background >> 16);
+    // Contrast with black, (L + 0.05) / 0.05, against that with white, 1.05 / (L + 0.05).
+    return (luminance + 0.05) * (luminance + 0.05) >= 0.05 * 1.05 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+} // namespace
+
 ZuPaneWindow::ZuPaneWindow(ZuEditor20* owner, int index, const QString& name)
     : QAbstractScrollArea(owner), owner_(owner), index_(index)
 {
@@ -140,7 +160,7 @@ void ZuPaneWindow::paintEvent(QPaintEvent* event)
     }
     view_->Paint(painter, event->rect());
     if (CaretVisible())
-        painter.fillRect(CaretRect(), Qt::black);
+        painter.fillRect(CaretRect(), CaretColor(view_->Document().PaneColor(index_, 0)));
 }
 
 void ZuPaneWindow::resizeEvent(QResizeEvent* event)

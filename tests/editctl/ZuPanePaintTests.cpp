@@ -4,6 +4,7 @@
 #include "ZuTestSupport.h"
 #include "ZuViewFixture.h"
 #include "support/TestRegistry.h"
+#include "support/ToolbarLook.h"
 
 #include "editctl/engine/ZuLinePainter.h"
 
@@ -291,6 +292,54 @@ private slots:
         // Nothing of it outside the cell, but for a pixel of anti-aliasing.
         QCOMPARE(Ink(image, QRect(0, 0, left - 1, h)), 0);
         QCOMPARE(Ink(image, QRect(right + 1, 0, image.width() - right - 1, h)), 0);
+    }
+
+    // The caret stands out from the pane's background (3:1 at least, in what
+    // is painted) on a light and a dark colour scheme, and a change of scheme
+    // while the control is shown brings the panes' system colours with it; a
+    // background set as RGB stays as set.
+    void caretAndPaneFollowTheColourScheme_data()
+    {
+        QTest::addColumn<uint>("backColor");  // 0x00BBGGRR set as BackColor; 0 keeps the system colour
+        QTest::addColumn<QColor>("fixedBack");
+        QTest::newRow("system colours") << 0u << QColor();
+        QTest::newRow("light yellow set") << 0x00C0FFFFu << QColor(0xFF, 0xFF, 0xC0);
+        QTest::newRow("dark grey set") << 0x00303030u << QColor(0x30, 0x30, 0x30);
+    }
+    void caretAndPaneFollowTheColourScheme()
+    {
+        QFETCH(uint, backColor);
+        QFETCH(QColor, fixedBack);
+        auto editor = ZuShownEditor("G01 X10\r\nM30");
+        QVERIFY(editor);
+        if (backColor != 0)
+            editor->LetBackColor(backColor);
+        ZuPaneWindow& pane = editor->PaneWindow(0);
+        pane.ShowCaret();
+        const QRect caret = pane.CaretRect();
+        QVERIFY(!caret.isEmpty());
+        // Below the text, the pane's background alone.
+        const QPoint ground(pane.viewport()->width() / 2, pane.viewport()->height() - 4);
+        const auto check = [&](const char* scheme) {
+            QCoreApplication::processEvents();  // the palette's change reaches the widgets posted
+            const QImage image = Render(*editor);
+            const QColor back = image.pixel(ground);
+            const QColor expected = fixedBack.isValid() ? fixedBack : QApplication::palette().color(QPalette::Base);
+            QVERIFY2(back == expected, qPrintable(QStringLiteral("%1: background %2, not %3")
+                                                      .arg(QLatin1String(scheme), back.name(), expected.name())));
+            double weakest = 21;
+            for (int y = caret.top(); y <= caret.bottom(); ++y)
+                for (int x = caret.left(); x <= caret.right(); ++x)
+                    weakest = std::min(weakest, toolbarlook::Contrast(QColor(image.pixel(x, y)), back));
+            QVERIFY2(weakest >= 3.0, qPrintable(QStringLiteral("%1: caret contrast %2 on %3")
+                                                    .arg(QLatin1String(scheme)).arg(weakest).arg(back.name())));
+        };
+        check("light");
+        {
+            toolbarlook::ApplicationPalette dark(toolbarlook::DarkDesktopPalette());
+            check("dark");
+        }
+        check("light again");
     }
 
     void secondPaneDrawsNothingUnsplit()
