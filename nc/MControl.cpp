@@ -98,6 +98,57 @@ bool IsAxisValueChar(char c)
     return c >= '+' && c <= '9';
 }
 
+// Where the program written so far has taken an axis. Toward incremental each move is taken
+// from here, not from the position read: then the rounding of one move to four decimals is
+// made good by the next, and every block stays within half a unit of the fourth decimal of its
+// position in the original. Taken from the position read, the roundings of six-decimal values
+// add up over a long program (thousands of blocks drift by a tenth of a millimetre).
+struct Position {
+    NcValue value;           // exact in ten-thousandths where a value read would be
+    std::int64_t nanos = 0;  // the same exactly, in units of 1e-9, while `fine`
+    bool fine = false;
+
+    void Set(const NcValue& read, std::string_view text)
+    {
+        value = read;
+        const std::optional<std::int64_t> exact = ReadNanos(text);
+        fine = exact.has_value();
+        nanos = exact.value_or(0);
+    }
+
+    // Moves by a move written with four decimals, exactly while the position can be held so.
+    void Move(std::int64_t tenThousandths)
+    {
+        constexpr std::int64_t limit = NanoLimit / NanosPerTenThousandth;
+        fine = fine && tenThousandths > -limit && tenThousandths < limit;
+        if (fine) {
+            nanos += tenThousandths * NanosPerTenThousandth;
+            fine = nanos > -NanoLimit && nanos < NanoLimit;
+        }
+        if (value.exact)
+            value = ValueOfTenThousandths(value.tenThousandths + tenThousandths);
+        else if (fine)
+            value = NcValue::Inexact(static_cast<double>(nanos) / 1e9);
+        else
+            value = NcValue::Inexact(value.Value() + static_cast<double>(tenThousandths) / 10000.0);
+    }
+
+    // A move too large to be held exactly (past 1e10).
+    void MoveInexactly(double move)
+    {
+        value = NcValue::Inexact(value.Value() + move);
+        fine = false;
+    }
+};
+
+// A difference in units of 1e-9 as a move written with four decimals: to the nearest
+// ten-thousandth, a half away from zero.
+std::int64_t RoundToTenThousandths(std::int64_t nanos)
+{
+    constexpr std::int64_t half = NanosPerTenThousandth / 2;
+    return nanos >= 0 ? (nanos + half) / NanosPerTenThousandth : -((half - nanos) / NanosPerTenThousandth);
+}
+
 }  // namespace
 
 std::string RemoveBlockNumbers(std::string_view text)
@@ -226,7 +277,7 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
     struct Axis {
         bool converted = false;
         bool hasPrevious = false;
-        NcValue previous;
+        Position previous;  // toward absolute only its value counts
     };
     std::array<Axis, 256> axis{};
     for (char letter : axes)
@@ -263,7 +314,9 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
             }
             Axis& a = axis[static_cast<unsigned char>(c)];
             const std::string_view run =
-                a.converted ? ValueAfterAddress(content + i + 1, content + n, IsAxisValueChar) : std::string_view();
+                a.converted ? ValueAfterAddress(content + i + 1, content + n, IsAxisValueChar,
+                                                StartsWord(content + i, content))
+                            : std::string_view();
             if (run.empty()) {
                 out.Put(c);
                 ++i;
@@ -277,23 +330,39 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
             out.Put(line.content.substr(i, valueStart - i));  // the letter and any blanks after it
             if (!a.hasPrevious) {
                 out.Put(run);
-                a.previous = *value;
+                a.previous.Set(*value, run);
                 a.hasPrevious = true;
             } else {
                 std::size_t length;
-                if (value->exact && a.previous.exact) {
-                    const std::int64_t result = toIncremental ? value->tenThousandths - a.previous.tenThousandths
-                                                              : value->tenThousandths + a.previous.tenThousandths;
+                NcValue& previous = a.previous.value;
+                std::optional<std::int64_t> nanos;
+                if (value->exact && previous.exact) {
+                    const std::int64_t result = toIncremental ? value->tenThousandths - previous.tenThousandths
+                                                              : value->tenThousandths + previous.tenThousandths;
                     length = WriteFixed4(written, result);
-                    // Toward absolute the next move adds to the position as written.
-                    a.previous = toIncremental ? *value : ValueOfTenThousandths(result);
+                    // Either way the next value counts from the position as written: toward
+                    // incremental that is the value read, for the move is exact.
+                    if (toIncremental)
+                        a.previous.Move(result);
+                    else
+                        previous = ValueOfTenThousandths(result);
+                } else if (toIncremental && a.previous.fine && (nanos = ReadNanos(run))) {
+                    const std::int64_t move = RoundToTenThousandths(*nanos - a.previous.nanos);
+                    length = WriteFixed4(written, move);
+                    a.previous.Move(move);
                 } else {
-                    const double result = toIncremental ? value->Value() - a.previous.Value()
-                                                        : value->Value() + a.previous.Value();
+                    const double result = toIncremental ? value->Value() - previous.Value()
+                                                        : value->Value() + previous.Value();
                     if (!std::isfinite(result))
                         return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
                     length = WriteFixed4(written, result);
-                    a.previous = toIncremental ? *value : *ReadNcValue(std::string_view(written, length));
+                    const NcValue asWritten = *ReadNcValue(std::string_view(written, length));
+                    if (!toIncremental)
+                        previous = asWritten;
+                    else if (asWritten.exact)
+                        a.previous.Move(asWritten.tenThousandths);
+                    else
+                        a.previous.MoveInexactly(asWritten.Value());
                 }
                 out.Ensure(length + (n - j) + line.lineBreak.size());
                 out.Put(std::string_view(written, length));

@@ -36,11 +36,16 @@ enum class AxisConversion { ToIncremental, ToAbsolute };
 
 // Converts the values of the given axis letters (capital X, Y, Z) between absolute positions and
 // incremental moves, all axes in one pass. The first value of an axis is kept as written; later
-// ones are written with four decimals. Comments ("(" to ")" or the line end, ";" to the line end)
-// and skip lines stay as they are. A comma followed by a letter, a blank or the line end ends a
-// value ("X50,Y0"). Blanks between a letter and a number are read past and kept ("X 10"); a
-// letter followed by blanks and no number has no value ("X Y"). A value that is not a decimal
-// number ("X1,5", "X-") is an error at its line, and then nothing is to be written.
+// ones are written with four decimals. Toward incremental a move is the value read less the
+// position the moves written so far reach (the first value plus them), rounded to the nearest
+// ten-thousandth, a half away from zero: every block of the result lies within half a unit of
+// the fourth decimal of the original, however many decimals and blocks it has. Toward absolute
+// a position is the move plus the position as written. Comments ("(" to ")" or the line end,
+// ";" to the line end) and skip lines stay as they are. A comma followed by a letter, a blank or
+// the line end ends a value ("X50,Y0"). Blanks between a letter that starts a word and a number
+// are read past and kept ("X 10"), not after a letter that follows another ("FMAX 5"); a letter
+// followed by blanks and no number has no value ("X Y"). A value that is not a decimal number
+// ("X1,5", "X-", "X- 1") is an error at its line, and then nothing is to be written.
 NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, AxisConversion direction,
                      std::string_view axes = "XYZ");
 

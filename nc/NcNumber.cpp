@@ -39,6 +39,45 @@ std::optional<NcValue> ReadInexactNcValue(std::string_view digits, bool negative
     return NcValue::Inexact(negative ? -value : value);
 }
 
+std::optional<std::int64_t> ReadNanos(std::string_view text)
+{
+    const char* p = text.data();
+    const char* last = p + text.size();
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '+' || *p == '-'))
+        ++p;
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+    int decimals = -1;  // no point yet
+    bool digits = false;
+    for (; p < last; ++p) {
+        const auto digit = static_cast<unsigned>(*p - '0');
+        if (digit <= 9) {
+            digits = true;
+            if (decimals < 0) {
+                whole = whole * 10 + digit;
+                if (whole >= NanoLimit / 1000000000)
+                    return std::nullopt;
+            } else if (decimals < 9) {
+                fraction = fraction * 10 + digit;
+                ++decimals;
+            } else if (digit != 0) {
+                return std::nullopt;
+            }
+        } else if (*p == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    for (int k = decimals < 0 ? 0 : decimals; k < 9; ++k)
+        fraction *= 10;
+    const std::int64_t nanos = whole * 1000000000 + fraction;
+    return negative ? -nanos : nanos;
+}
+
 std::size_t WriteFixed4(char* out, double v)
 {
     const auto result = std::to_chars(out, out + MaxFixed4Text, v, std::chars_format::fixed, 4);

@@ -89,6 +89,16 @@ inline std::optional<NcValue> ReadNcValue(std::string_view text)
     return ReadInexactNcValue(std::string_view(start, static_cast<std::size_t>(length)), negative);
 }
 
+// Values of more than four decimals (six are common in inch programs) are held exactly in units
+// of 1e-9 while they have at most nine decimals and lie below 1e9: a sum or difference of two
+// is exact then too, and stays inside 64 bits.
+inline constexpr std::int64_t NanoLimit = 1000000000000000000;  // 1e18 units: values below 1e9
+inline constexpr std::int64_t NanosPerTenThousandth = 100000;
+
+// A value ReadNcValue reads, in units of 1e-9, when it has at most nine decimals (zeros after
+// the ninth do not count) and lies below 1e9; nothing otherwise.
+std::optional<std::int64_t> ReadNanos(std::string_view text);
+
 // Longest text WriteFixed4 writes for a finite double.
 inline constexpr std::size_t MaxFixed4Text = 320;
 

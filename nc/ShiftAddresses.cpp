@@ -181,11 +181,17 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             p = end;
             continue;
         }
-        const std::string_view run = ValueAfterAddress(q + 1, last, IsNumberChar);
+        const bool startsWord = StartsWord(q, first);
+        const std::string_view run = ValueAfterAddress(q + 1, last, IsNumberChar, startsWord);
         const char* runEnd = run.data() + run.size();
         out.Ensure(static_cast<std::size_t>(runEnd - q) + MaxShiftedText);
         out.Put(c);
         if (run.find_first_of("0123456789") == std::string_view::npos) {
+            // A sign or point whose number stands after blanks ("X- 1") is one value to a
+            // control, which the shift cannot write back: refused, as the conversions refuse it.
+            if (startsWord && !run.empty() && runEnd < last && (*runEnd == ' ' || *runEnd == '\t') &&
+                !ValueAfterAddress(runEnd, last, IsNumberChar, true).empty())
+                return NcResult::Fail(NcErrorKind::UnreadableValue, lineAt(q));
             out.Put(run);  // a letter without a number
         } else {
             out.Put(std::string_view(q + 1, static_cast<std::size_t>(run.data() - (q + 1))));  // blanks as written

@@ -7,6 +7,7 @@
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The characters that may follow an axis letter as part of its word.
 bool IsWordChar(char c) { return IsDigit(c) || c == '+' || c == ',' || c == '-' || c == '.'; }
@@ -73,9 +74,11 @@ AxisRange GetAxisRange(std::string_view text, char axis)
         ++i;
         if (c != axis)
             continue;
-        // Some posts write a blank after the letter ("X 0.0276"), which controls read past.
+        // Some posts write a blank after the letter ("X 0.0276"), which controls read past; not
+        // after the X that ends a word such as "FMAX" or a macro's "MAX".
         std::size_t start = i;
-        while (start < n && (text[start] == ' ' || text[start] == '\t'))
+        const bool startsWord = i == 1 || !IsLetter(text[i - 2]);
+        while (startsWord && start < n && (text[start] == ' ' || text[start] == '\t'))
             ++start;
         i = start;
         while (i < n && IsWordChar(text[i]))

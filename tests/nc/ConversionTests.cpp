@@ -1,12 +1,19 @@
 #include "NcTestSupport.h"
 
 #include "nc/MControl.h"
+#include "nc/ShiftAddresses.h"
+#include "plugins/stats/MStats.h"
 
 #include <QTest>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 #include "support/TestRegistry.h"
 
 Q_DECLARE_METATYPE(AxisConversion)
@@ -15,6 +22,106 @@ namespace {
 
 constexpr auto Inc = AxisConversion::ToIncremental;
 constexpr auto Abs = AxisConversion::ToAbsolute;
+
+// A coordinate word of a generated program: its axis and its value in millionths.
+struct Word {
+    char axis;
+    std::int64_t millionths;
+};
+
+// A value of at most six decimals in millionths, exactly.
+std::int64_t MillionthsOf(std::string_view text)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        text.remove_prefix(1);
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+    int decimals = -1;
+    for (const char c : text) {
+        if (c == '.') {
+            decimals = 0;
+        } else if (decimals < 0) {
+            whole = whole * 10 + (c - '0');
+        } else {
+            fraction = fraction * 10 + (c - '0');
+            ++decimals;
+        }
+    }
+    for (int k = decimals < 0 ? 0 : decimals; k < 6; ++k)
+        fraction *= 10;
+    const std::int64_t value = whole * 1000000 + fraction;
+    return negative ? -value : value;
+}
+
+// The X, Y and Z words of every line of a program written as "G1 X.. Y.. Z..".
+std::vector<std::vector<Word>> WordsOf(std::string_view program)
+{
+    std::vector<std::vector<Word>> blocks;
+    std::size_t start = 0;
+    while (start < program.size()) {
+        std::size_t end = program.find('\n', start);
+        if (end == std::string_view::npos)
+            end = program.size();
+        std::vector<Word> words;
+        const std::string_view line = program.substr(start, end - start);
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] != 'X' && line[i] != 'Y' && line[i] != 'Z')
+                continue;
+            std::size_t j = i + 1;
+            while (j < line.size() && line[j] != ' ')
+                ++j;
+            words.push_back(Word{line[i], MillionthsOf(line.substr(i + 1, j - i - 1))});
+            i = j;
+        }
+        blocks.push_back(std::move(words));
+        start = end + 1;
+    }
+    return blocks;
+}
+
+// A value in units of the last of `decimals` decimals, written with all of them.
+std::string Decimal(std::int64_t units, int decimals)
+{
+    std::int64_t scale = 1;
+    for (int k = 0; k < decimals; ++k)
+        scale *= 10;
+    const std::int64_t magnitude = units < 0 ? -units : units;
+    char text[64];
+    if (decimals == 0)
+        std::snprintf(text, sizeof text, "%s%lld", units < 0 ? "-" : "", static_cast<long long>(magnitude));
+    else
+        std::snprintf(text, sizeof text, "%s%lld.%0*lld", units < 0 ? "-" : "", static_cast<long long>(magnitude / scale),
+                      decimals, static_cast<long long>(magnitude % scale));
+    return text;
+}
+
+// A cutting program after a first block: moves in X and Y of up to `step` units of the last
+// decimal, Z going down and up in steps of up to `zStep` units and now and then creeping in
+// steps of a few units; some blocks move Z alone.
+QByteArray GeneratedProgram(int decimals, int blocks, int step, int zStep, const char* firstBlock)
+{
+    std::mt19937 random(static_cast<unsigned>(decimals * 7919 + blocks));
+    std::uniform_int_distribution<int> xy(-step, step);
+    std::uniform_int_distribution<int> z(-zStep, zStep);
+    std::uniform_int_distribution<int> creep(-40, 10);
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t depth = 0;
+    std::string program = std::string(firstBlock) + "\n";
+    for (int i = 0; i < blocks; ++i) {
+        if (i % 50 < 10) {
+            depth += creep(random);
+            program += "G1 Z" + Decimal(depth, decimals) + "\n";
+            continue;
+        }
+        x += xy(random);
+        y += xy(random);
+        depth += z(random);
+        program += "G1 X" + Decimal(x, decimals) + " Y" + Decimal(y, decimals) + " Z" + Decimal(depth, decimals) + "\n";
+    }
+    return QByteArray::fromStdString(program);
+}
 
 }  // namespace
 
@@ -61,6 +168,21 @@ private slots:
                                                               << QByteArray("X1, Y1,\r\nX3.0000,\nX6.0000,");
         QTest::newRow("semicolon comment") << Inc << QByteArray("G01 X10\r\nG01 X20 ;WAS X1,5 X15\r\nX30")
                                            << QByteArray("G01 X10\r\nG01 X10.0000 ;WAS X1,5 X15\r\nX10.0000");
+        // Steps below half a unit of the fourth decimal: each move counts from the position the
+        // moves before reach, so the depth is reached rather than every step lost to rounding.
+        QTest::newRow("tiny steps, to incremental")
+            << Inc << QByteArray("Z0\nZ-0.00003\nZ-0.00006\nZ-0.00009\nZ-0.00012\nZ-0.00015")
+            << QByteArray("Z0\nZ0.0000\nZ-0.0001\nZ0.0000\nZ0.0000\nZ-0.0001");
+        QTest::newRow("tiny steps, back to absolute")
+            << Abs << QByteArray("Z0\nZ0.0000\nZ-0.0001\nZ0.0000\nZ0.0000\nZ-0.0001")
+            << QByteArray("Z0\nZ0.0000\nZ-0.0001\nZ-0.0001\nZ-0.0001\nZ-0.0002");
+        QTest::newRow("a half rounds away from zero") << Inc << QByteArray("X0\nX0.00005\nX-0.00005\nX-0.00005")
+                                                      << QByteArray("X0\nX0.0001\nX-0.0002\nX0.0001");
+        QTest::newRow("counts from a six-decimal first value")
+            << Inc << QByteArray("X0.027623\nX0.100000\nX0.5\nX0.500049")
+            << QByteArray("X0.027623\nX0.0724\nX0.4000\nX0.0000");
+        QTest::newRow("nine decimals") << Inc << QByteArray("X0\nX0.000049999\nX0.000099999")
+                                       << QByteArray("X0\nX0.0000\nX0.0001");
     }
     void convertAxes()
     {
@@ -120,6 +242,66 @@ private slots:
     }
     void blanksAfterTheLetter() { convertAxes(); }
 
+    // Shift Address, both conversions and the statistics agree on which X words hold a value. A
+    // letter that ends a word ("FMAX", a macro's "MAX") takes no number after blanks; a sign or
+    // point whose number follows after blanks is no value any of them can write back: the
+    // commands refuse it at its line, and the statistics do not count it.
+    void wordsReadAlikeEverywhere_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QByteArray>("shifted");      // X by 5; empty: refused
+        QTest::addColumn<QByteArray>("incremental");  // empty: refused
+        QTest::addColumn<QByteArray>("absolute");     // empty: refused
+        QTest::addColumn<double>("minimum");          // the statistics' X extent
+        QTest::addColumn<double>("maximum");
+        QTest::newRow("FMAX of a conversational block")
+            << QByteArray("L X+10 FMAX 5\nG1 X2") << QByteArray("L X15 FMAX 5\nG1 X7")
+            << QByteArray("L X+10 FMAX 5\nG1 X-8.0000") << QByteArray("L X+10 FMAX 5\nG1 X12.0000") << 2.0 << 10.0;
+        QTest::newRow("MAX of a macro expression")
+            << QByteArray("#1 = [#2 MAX 5]\nG1 X2") << QByteArray("#1 = [#2 MAX 5]\nG1 X7")
+            << QByteArray("#1 = [#2 MAX 5]\nG1 X2") << QByteArray("#1 = [#2 MAX 5]\nG1 X2") << 2.0 << 2.0;
+        QTest::newRow("blank after the letter") << QByteArray("G1 X 10\nG1 X2") << QByteArray("G1 X 15\nG1 X7")
+                                                << QByteArray("G1 X 10\nG1 X-8.0000")
+                                                << QByteArray("G1 X 10\nG1 X12.0000") << 2.0 << 10.0;
+        QTest::newRow("letter after a digit starts a word")
+            << QByteArray("G1X 10\nG1X\t2") << QByteArray("G1X 15\nG1X\t7") << QByteArray("G1X 10\nG1X\t-8.0000")
+            << QByteArray("G1X 10\nG1X\t12.0000") << 2.0 << 10.0;
+        QTest::newRow("blank after the sign") << QByteArray("G1 X- 1\nG1 X2") << QByteArray() << QByteArray()
+                                              << QByteArray() << 2.0 << 2.0;
+        QTest::newRow("tab after the sign, later line") << QByteArray("G1 X2\nG1 X-\t1") << QByteArray()
+                                                        << QByteArray() << QByteArray() << 2.0 << 2.0;
+        QTest::newRow("blank after the point") << QByteArray("G1 X. 5\nG1 X2") << QByteArray() << QByteArray()
+                                               << QByteArray() << 2.0 << 2.0;
+    }
+    void wordsReadAlikeEverywhere()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArray, shifted);
+        QFETCH(QByteArray, incremental);
+        QFETCH(QByteArray, absolute);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        const NcResult results[] = {ShiftAddresses(View(program), AxisShift{5, 0, 0}),
+                                    ConvertAxes(View(program), NumberingSettings(), Inc),
+                                    ConvertAxes(View(program), NumberingSettings(), Abs)};
+        const QByteArray expected[] = {shifted, incremental, absolute};
+        const qint64 badLine = program.startsWith("G1 X2") ? 2 : 1;
+        for (int k = 0; k < 3; ++k) {
+            if (expected[k].isEmpty()) {
+                QVERIFY(!results[k].ok());
+                QCOMPARE(results[k].error->kind, NcErrorKind::UnreadableValue);
+                QCOMPARE(results[k].error->line, badLine);
+            } else {
+                QVERIFY(results[k].ok());
+                QCOMPARE(Bytes(results[k].text), expected[k]);
+            }
+        }
+        const AxisRange range = GetXRange(View(program));
+        QVERIFY(range.found);
+        QCOMPARE(range.minimum, minimum);
+        QCOMPARE(range.maximum, maximum);
+    }
+
     void singleAxisLeavesTheOthers()
     {
         const NcResult result = XToIncremental("G01 X10 Y5 Z-1\r\nX20 Y10 Z-2", NumberingSettings());
@@ -176,14 +358,15 @@ private slots:
     }
 
     // Values of up to four decimals are added and subtracted exactly; the text written must be
-    // the one that double arithmetic rounded to four decimals gives, also when values of more
-    // decimals (which take the floating-point way) are mixed in.
+    // the one that double arithmetic rounded to four decimals gives, toward absolute also when
+    // values of more decimals (which take the floating-point way) are mixed in. Toward
+    // incremental such values count from the position written (keepsEveryBlockWithinHalfAUnit).
     void exactValuesWriteWhatDoublesWrite()
     {
         std::mt19937 random(20240611);
-        std::uniform_int_distribution<int> decimals(0, 5);
         std::uniform_int_distribution<long long> digits(0, 99999999999LL);
         for (AxisConversion direction : {Inc, Abs}) {
+            std::uniform_int_distribution<int> decimals(0, direction == Inc ? 4 : 5);
             std::string input;
             std::string expected;
             double previous = 0;
@@ -219,6 +402,64 @@ private slots:
             const NcResult result = ConvertAxes(input, NumberingSettings(), direction);
             QVERIFY(result.ok());
             QCOMPARE(result.text, expected);
+        }
+    }
+
+    // Programs of thousands of blocks with more than four decimals: re-adding the moves of the
+    // incremental program gives every block within half a unit of the fourth decimal of the
+    // original, and the absolute program made from it gives every value back within that too
+    // (plus what the first value holds past its fourth decimal: toward absolute the first sum is
+    // written with four decimals and the later ones add to it as written).
+    void keepsEveryBlockWithinHalfAUnit_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        // An inch V-carve: six decimals, long runs of small steps, Z creeping down in steps
+        // smaller than a ten-thousandth, starting from a whole position.
+        QTest::newRow("inch, six decimals") << GeneratedProgram(6, 6000, 20000, 60, "G0 X0.000000 Y0.000000 Z0.200000");
+        QTest::newRow("metric, five decimals") << GeneratedProgram(5, 3000, 500000, 900, "G0 X0.00000 Y0.00000 Z5.00000");
+        QTest::newRow("first values with six decimals")
+            << GeneratedProgram(6, 3000, 20000, 60, "G0 X0.027623 Y-0.096259 Z0.250049");
+        QTest::newRow("metric, three decimals") << GeneratedProgram(3, 2000, 500000, 900, "G0 X0 Y0 Z5");
+    }
+    void keepsEveryBlockWithinHalfAUnit()
+    {
+        QFETCH(QByteArray, program);
+        const NcResult incremental = ConvertAxes(View(program), NumberingSettings(), Inc);
+        QVERIFY(incremental.ok());
+        const NcResult absolute = ConvertAxes(incremental.text, NumberingSettings(), Abs);
+        QVERIFY(absolute.ok());
+        const std::vector<std::vector<Word>> original = WordsOf(View(program));
+        const std::vector<std::vector<Word>> moves = WordsOf(incremental.text);
+        const std::vector<std::vector<Word>> back = WordsOf(absolute.text);
+        QCOMPARE(moves.size(), original.size());
+        QCOMPARE(back.size(), original.size());
+
+        constexpr std::int64_t half = 50;  // millionths: half a unit of the fourth decimal
+        std::int64_t position[3] = {};
+        std::int64_t firstRemainder[3] = {};
+        bool seen[3] = {};
+        for (std::size_t block = 0; block < original.size(); ++block) {
+            QCOMPARE(moves[block].size(), original[block].size());
+            QCOMPARE(back[block].size(), original[block].size());
+            for (std::size_t w = 0; w < original[block].size(); ++w) {
+                const int axis = original[block][w].axis - 'X';
+                const std::int64_t value = original[block][w].millionths;
+                if (!seen[axis]) {
+                    seen[axis] = true;
+                    QCOMPARE(moves[block][w].millionths, value);
+                    QCOMPARE(back[block][w].millionths, value);
+                    position[axis] = value;
+                    const std::int64_t remainder = ((value % 100) + 100) % 100;
+                    firstRemainder[axis] = std::min(remainder, 100 - remainder);
+                    continue;
+                }
+                position[axis] += moves[block][w].millionths;
+                const QByteArray where = "block " + QByteArray::number(qulonglong(block + 1)) + ", " +
+                                         original[block][w].axis;
+                QVERIFY2(std::abs(position[axis] - value) <= half, where.constData());
+                QVERIFY2(std::abs(back[block][w].millionths - value) <= half + firstRemainder[axis],
+                         where.constData());
+            }
         }
     }
 

@@ -531,6 +531,10 @@ private slots:
         QTest::newRow("value it cannot read")
             << QStringList{"1", "", ""} << QByteArray("X1\r\nX1,5\r\n") << QByteArray("X1\r\nX1,5\r\n")
             << "The value at line 2 is not one decimal number and cannot be shifted. The program was left unchanged.";
+        QTest::newRow("sign apart from its number")
+            << QStringList{"1", "", ""} << QByteArray("L X+10 FMAX 5\r\nG1 X- 1\r\n")
+            << QByteArray("L X+10 FMAX 5\r\nG1 X- 1\r\n")
+            << "The value at line 2 is not one decimal number and cannot be shifted. The program was left unchanged.";
     }
     void shiftAddress()
     {
