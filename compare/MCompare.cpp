@@ -1,5 +1,6 @@
 #include "compare/MCompare.h"
 
+#include "platform/desktop/CloseRequest.h"
 #include "platform/desktop/ForeignWindows.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/forms/MsgBox.h"
@@ -10,6 +11,8 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -88,4 +91,19 @@ bool EditorIsRunning()
     stream << QStringList();
     editor.sendToRunning(message, 2000);
     return true;
+}
+
+std::unique_ptr<platform::CloseRequestListener> ListenForCloseRequests(QWidget& window)
+{
+    auto listener = std::make_unique<platform::CloseRequestListener>([&window] { return window.close(); });
+    if (!listener->isListening()) {
+        const QString why = listener->errorString();
+        QTimer::singleShot(0, &window, [why] {
+            platform::MsgBox(QStringLiteral("Talvex Compare cannot take the editor's requests to close (%1). "
+                                            "Save your changes here before you close the editor.")
+                                 .arg(why),
+                             platform::vbExclamation, QStringLiteral("Talvex Compare"));
+        });
+    }
+    return listener;
 }

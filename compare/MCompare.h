@@ -4,6 +4,12 @@
 #include "platform/registry/Registry.h"
 
 #include <QString>
+#include <memory>
+
+class QWidget;
+namespace platform {
+class CloseRequestListener;
+}
 
 // The folder the Open and Save dialogs start in (GetDefaultDir).
 inline QString CompareDefaultDir;
@@ -32,3 +38,9 @@ quint64 FindWindowPart(const QString& text, int method, bool caseSensitive);
 // listed (X11), else through the editor's single-instance channel (which
 // also brings it to the front).
 bool EditorIsRunning();
+
+// Listens for the editor's requests to close the window (the editor asks
+// before it closes). Where no folder of the user's alone can be had for
+// them, says so once the window is up, rather than leave the user to find
+// out when the editor closes.
+std::unique_ptr<platform::CloseRequestListener> ListenForCloseRequests(QWidget& window);

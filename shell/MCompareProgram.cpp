@@ -2,6 +2,7 @@
 
 #include "platform/desktop/CloseRequest.h"
 #include "platform/desktop/ForeignWindows.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/shell/Shell.h"
 #include "shell/MDIMain.h"
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -18,6 +20,9 @@
 namespace {
 
 QList<qint64> Started;
+// The adopted windows by process: they live inside the editor's window and
+// would be destroyed with it.
+QHash<qint64, quint64> AdoptedWindows;
 
 bool IsRunning(qint64 processId)
 {
@@ -45,6 +50,61 @@ quint64 WaitForWindow(qint64 processId)
     }
 }
 
+// A compare program that gave no sign of closing: the user says whether the
+// editor goes all the same, taking the program with it rather than leave it
+// running without a window.
+platform::CloseAnswer AskUserAboutSilentProgram(qint64 processId)
+{
+    const int answer = platform::MsgBox(
+        QStringLiteral("Talvex Compare does not answer the request to close. Close it all the same? "
+                       "Changes not saved in it are lost."),
+        platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2, QStringLiteral("Talvex Editor"));
+    if (answer != platform::vbYes)
+        return platform::CloseAnswer::Refused;
+    ::kill(pid_t(processId), SIGTERM);
+    ::kill(pid_t(processId), SIGCONT);  // a stopped program ends only once it runs
+    return platform::CloseAnswer::Closed;
+}
+
+// Closes an adopted window as a window manager's close button does: the
+// program asks about its changes in a window of its own (its only top-level
+// one while its main window is adopted). Closed once the window is gone;
+// refused when it stays after the question has been answered.
+platform::CloseAnswer CloseLikeTheDesktop(qint64 processId, quint64 window)
+{
+    platform::ForeignWindows& windows = platform::Windows();
+    if (!windows.Close(window))
+        return AskUserAboutSilentProgram(processId);
+    QElapsedTimer clock;
+    clock.start();
+    bool asked = false;
+    for (;;) {
+        if (!IsRunning(processId) || !windows.Exists(window))
+            return platform::CloseAnswer::Closed;
+        if (platform::FindProcessWindow(processId) != 0) {
+            asked = true;
+            clock.restart();  // the question takes as long as the user takes
+        } else if (clock.elapsed() >= CompareCloseWaitMs) {
+            return asked ? platform::CloseAnswer::Refused : AskUserAboutSilentProgram(processId);
+        }
+        Pause(50);
+    }
+}
+
+// Asks a compare program to close through its channel; where that cannot
+// be done, an adopted window is closed as the desktop does, and one of its
+// own outlives the editor with what it holds.
+platform::CloseAnswer AskToClose(qint64 processId)
+{
+    const platform::CloseAnswer answer = platform::RequestClose(processId);
+    if (answer != platform::CloseAnswer::NotListening)
+        return answer;
+    const quint64 window = AdoptedWindows.value(processId);
+    if (window == 0 || !IsRunning(processId) || !platform::Windows().Exists(window))
+        return answer;
+    return CloseLikeTheDesktop(processId, window);
+}
+
 // The workspace's frame of an adopted window: closing it asks the compare
 // program to close (its own question runs); the frame goes with the window.
 class AdoptedFrame : public QObject {
@@ -68,7 +128,7 @@ protected:
         if (event->type() == QEvent::Close && !released_ && watched == frame_) {
             event->ignore();
             const QPointer<AdoptedFrame> alive(this);
-            if (platform::RequestClose(processId_) != platform::CloseAnswer::Refused) {
+            if (AskToClose(processId_) != platform::CloseAnswer::Refused) {
                 Started.removeAll(processId_);
                 if (alive)
                     Release();
@@ -82,6 +142,8 @@ private:
     void Release()
     {
         released_ = true;
+        if (AdoptedWindows.value(processId_) == window_)
+            AdoptedWindows.remove(processId_);
         if (frame_)
             frame_->close();
     }
@@ -101,6 +163,7 @@ void Adopt(MDIMain& main, quint64 window, qint64 processId)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowTitle(QStringLiteral("Talvex Compare"));
     frame->setObjectName(QStringLiteral("CompareWindow"));
+    AdoptedWindows.insert(processId, window);
     new AdoptedFrame(frame, window, processId);
     frame->showMaximized();
     // Under a window manager the adopted window keeps its old size until
@@ -143,7 +206,7 @@ bool CloseComparePrograms()
             Started.removeAll(processId);
             continue;
         }
-        if (platform::RequestClose(processId) == platform::CloseAnswer::Refused)
+        if (AskToClose(processId) == platform::CloseAnswer::Refused)
             return false;
         Started.removeAll(processId);
     }

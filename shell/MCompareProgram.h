@@ -9,6 +9,10 @@ class MDIMain;
 
 // How long the editor looks for the compare program's window after the start.
 inline int CompareWindowWaitMs = 5000;
+// How long an adopted compare window that cannot be asked through its
+// channel has, once closed as the desktop closes windows, to go or to ask
+// its question; and, once its question is answered, to go.
+inline int CompareCloseWaitMs = 3000;
 
 // Starts the compare program with no arguments; false when it cannot be
 // started. Where windows can be adopted, looks for its window for up to
@@ -17,7 +21,11 @@ inline int CompareWindowWaitMs = 5000;
 bool StartCompareProgram(MDIMain& main);
 
 // Asks each compare program started from here that still runs to close (it
-// asks its own questions first); false as soon as one stays open.
+// asks its own questions first); false as soon as one stays open. An
+// adopted window, which would go with the editor's, that cannot be asked
+// through the program's channel is closed as the desktop closes windows, so
+// that its question runs all the same; while it stays, so does the editor.
+// One that gives no sign at all is the user's to decide on.
 bool CloseComparePrograms();
 
 // The compare programs started from here that still run.

@@ -1,5 +1,6 @@
 // Brevlin, the compare program: two NC programs side by side, line by line.
 
+#include "compare/MCompare.h"
 #include "compare/frmCompare.h"
 #include "platform/desktop/CloseRequest.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char* argv[])
     if (!window.Form_Load())
         return 1;
     // The editor that started us asks us to close before it closes.
-    platform::CloseRequestListener closeRequests([&window] { return window.close(); });
+    const auto closeRequests = ListenForCloseRequests(window);
     QApplication::setQuitOnLastWindowClosed(true);
     window.showMaximized();
     return QApplication::exec();

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,8 @@ public:
         netWmPid_ = Atom("_NET_WM_PID");
         utf8_ = Atom("UTF8_STRING");
         netActive_ = Atom("_NET_ACTIVE_WINDOW");
+        protocols_ = Atom("WM_PROTOCOLS");
+        deleteWindow_ = Atom("WM_DELETE_WINDOW");
     }
 
     bool CanList() const override { return true; }
@@ -90,6 +93,29 @@ public:
         const bool exists = reply != nullptr;
         free(reply);
         return exists;
+    }
+
+    // Only to a window that says it takes the request, as the window
+    // manager does; the event goes to the window's own program.
+    bool Close(quint64 id) override
+    {
+        const xcb_window_t w = xcb_window_t(id);
+        const QByteArray protocols = Property(w, protocols_, XCB_ATOM_ATOM);
+        const auto* atoms = reinterpret_cast<const xcb_atom_t*>(protocols.constData());
+        if (deleteWindow_ == XCB_ATOM_NONE
+            || std::find(atoms, atoms + protocols.size() / qsizetype(sizeof(xcb_atom_t)), deleteWindow_)
+                   == atoms + protocols.size() / qsizetype(sizeof(xcb_atom_t)))
+            return false;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = w;
+        event.type = protocols_;
+        event.data.data32[0] = deleteWindow_;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(c_);
+        return true;
     }
 
 private:
@@ -176,6 +202,7 @@ private:
     xcb_connection_t* c_;
     xcb_window_t root_ = 0;
     xcb_atom_t clientList_ = 0, netWmName_ = 0, netWmPid_ = 0, utf8_ = 0, netActive_ = 0;
+    xcb_atom_t protocols_ = 0, deleteWindow_ = 0;
 };
 
 #endif

@@ -40,6 +40,14 @@ public:
     virtual QWidget* Adopt(quint64 id) = 0;
     // Whether the window still exists.
     virtual bool Exists(quint64 id) const = 0;
+    // Asks the window to close as a window manager's close button does (its
+    // program may ask questions first, or refuse); false when it cannot be
+    // asked so.
+    virtual bool Close(quint64 id)
+    {
+        Q_UNUSED(id);
+        return false;
+    }
 };
 
 // The windows of the platform the application runs on.

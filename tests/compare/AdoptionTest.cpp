@@ -1,18 +1,25 @@
 // The editor starts Brevlin and takes its window into the workspace: under
 // an X server, with the editor's main window and the Brevlin program itself.
-// Closing the editor asks Brevlin to close first.
+// Closing the editor asks Brevlin to close first, also when Brevlin has no
+// channel for the request.
 
 #include "platform/desktop/ForeignWindows.h"
 #include "shell/MCompareProgram.h"
 #include "shell/MDIMain.h"
 #include "shell/MEditor.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/ScriptedAnswers.h"
+#include "support/TakenSocketFolders.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
@@ -62,6 +69,67 @@ quint64 DescendantOfProcess(quint64 ancestor, qint64 pid)
     }
     return 0;
 }
+
+// Sends a window what the X server sends for a click at (x, y) and a key
+// (by its character) as the user presses them, the same way xdotool's
+// window mode does.
+void SendClickAndKey(quint64 window, int x, int y, char character)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    xcb_keycode_t keycode = 0;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+    if (mapping != nullptr) {
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        for (int i = 0; i < count && keycode == 0; ++i)
+            if (symbols[i * mapping->keysyms_per_keycode] == xcb_keysym_t(character))
+                keycode = xcb_keycode_t(setup->min_keycode + i);
+        free(mapping);
+    }
+    const auto send = [&](uint8_t type, uint8_t detail, uint16_t state, uint32_t mask) {
+        xcb_button_press_event_t event{};  // key and button events share this layout
+        event.response_type = type;
+        event.detail = detail;
+        event.root = root;
+        event.event = xcb_window_t(window);
+        event.child = XCB_NONE;
+        event.event_x = int16_t(x);
+        event.event_y = int16_t(y);
+        event.state = state;
+        event.same_screen = 1;
+        xcb_send_event(c, 1, xcb_window_t(window), mask, reinterpret_cast<const char*>(&event));
+    };
+    send(XCB_BUTTON_PRESS, 1, 0, XCB_EVENT_MASK_BUTTON_PRESS);
+    send(XCB_BUTTON_RELEASE, 1, XCB_BUTTON_MASK_1, XCB_EVENT_MASK_BUTTON_RELEASE);
+    send(XCB_KEY_PRESS, keycode, 0, XCB_EVENT_MASK_KEY_PRESS);
+    send(XCB_KEY_RELEASE, keycode, 0, XCB_EVENT_MASK_KEY_RELEASE);
+    xcb_flush(c);
+}
+
+// The size of a window.
+QSize WindowSize(quint64 window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr);
+    const QSize size = geometry != nullptr ? QSize(geometry->width, geometry->height) : QSize();
+    free(geometry);
+    return size;
+}
+
+// The title of the visible top-level window of a process, or "".
+QString ProcessWindowTitle(qint64 pid)
+{
+    const quint64 id = platform::FindProcessWindow(pid);
+    for (const platform::ForeignWindow& window : platform::Windows().TopLevelWindows())
+        if (id != 0 && window.id == id)
+            return window.title;
+    return QString();
+}
 #endif
 
 }  // namespace
@@ -101,6 +169,101 @@ private slots:
 
         // Closing the editor asks Brevlin first; with nothing to save it goes, then the editor.
         QVERIFY(main->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);
+#endif
+    }
+
+    // With no folder of the user's alone for its close requests (another
+    // user made the usual ones first), Brevlin said nothing, and the
+    // editor's exit took Brevlin's window and its changes with it. Now
+    // Brevlin says so, and the editor closes its window as the desktop
+    // does: Brevlin asks about its changes, and the editor stays while
+    // Brevlin does. A Brevlin that gives no sign is the user's to decide on.
+    void brevlinWithoutItsChannelAsksAboutItsChanges()
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("Adopting another program's window needs an X server; Xvfb is not installed here.");
+#ifndef HAVE_XCB
+        QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
+#else
+        const TakenSocketFolders folders;
+        QVERIFY(folders.TakeTemporaryNames());
+        folders.SpoilCacheFolder();
+        QTemporaryDir program;
+        QVERIFY(QFile::link(QStringLiteral(TALVEX_BIN "/Brevlin"), program.filePath(QStringLiteral("Brevlin"))));
+        qputenv("TALVEX_PROGRAM_DIR", program.path().toLocal8Bit());
+        const int wait = std::exchange(CompareCloseWaitMs, 1000);
+        qint64 brevlin = 0;
+        const auto restore = qScopeGuard([wait, &brevlin] {
+            CompareCloseWaitMs = wait;
+            if (brevlin > 0 && Running(brevlin)) {
+                ::kill(pid_t(brevlin), SIGKILL);
+            }
+        });
+
+        const std::unique_ptr<MDIMain> main = Main({});
+        QVERIFY(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main->mnuCompare_Click();
+        QCOMPARE(RunningComparePrograms().size(), 1);
+        brevlin = RunningComparePrograms().first();
+        QMdiSubWindow* frame = main->mdiArea->findChild<QMdiSubWindow*>(QStringLiteral("CompareWindow"));
+        QVERIFY2(frame != nullptr, "the compare window was not adopted");
+        quint64 window = 0;
+        QTRY_VERIFY((window = DescendantOfProcess(frame->widget()->winId(), brevlin)) != 0);
+
+        // Brevlin says it cannot take the requests; the user reads it and goes on.
+        QTRY_COMPARE(ProcessWindowTitle(brevlin), QStringLiteral("Talvex Compare"));
+        QVERIFY(platform::Windows().Close(platform::FindProcessWindow(brevlin)));
+        QTRY_COMPARE(platform::FindProcessWindow(brevlin), quint64(0));
+
+        // A change in Brevlin's first pane.
+        const QSize size = WindowSize(window);
+        SendClickAndKey(window, size.width() / 4, size.height() / 2, 'x');
+
+        // The editor's exit: Brevlin asks, the user cancels there, and both stay.
+        // The user takes a moment to read the question.
+        QString question;
+        QElapsedTimer reading;
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            const QString title = ProcessWindowTitle(brevlin);
+            if (title.isEmpty())
+                return;
+            question = title;
+            if (!reading.isValid())
+                reading.start();
+            if (reading.elapsed() < 300)
+                return;
+            platform::Windows().Close(platform::FindProcessWindow(brevlin));  // Escape: Cancel
+            cancel.stop();
+        });
+        cancel.start(50);
+        QVERIFY(!main->close());
+        QCOMPARE(question, QStringLiteral("Corvane File Compare"));
+        QVERIFY(Running(brevlin));
+        QVERIFY(main->isVisible());
+        QVERIFY(main->mdiArea->findChild<QMdiSubWindow*>(QStringLiteral("CompareWindow")) != nullptr);
+        QVERIFY(platform::Windows().Exists(window));
+
+        // Brevlin gives no sign (it is stopped): the editor asks its user.
+        QCOMPARE(::kill(pid_t(brevlin), SIGSTOP), 0);
+        {
+            platform::ScriptedAnswers answers;
+            answers.answerMsgBox(platform::vbNo);
+            QVERIFY(!main->close());
+            QCOMPARE(answers.msgBoxes().size(), 1);
+            QVERIFY2(answers.msgBoxes()[0].prompt.startsWith(QStringLiteral("Talvex Compare does not answer")),
+                     qPrintable(answers.msgBoxes()[0].prompt));
+            QVERIFY(Running(brevlin));
+        }
+        {
+            platform::ScriptedAnswers answers;
+            answers.answerMsgBox(platform::vbYes);
+            QVERIFY(main->close());
+            QCOMPARE(answers.msgBoxes().size(), 1);
+        }
+        // It goes with the editor rather than run on without a window.
         QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);
 #endif
     }

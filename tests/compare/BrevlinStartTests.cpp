@@ -4,6 +4,7 @@
 
 #include "compare/MCompare.h"
 #include "compare/frmCompare.h"
+#include "platform/desktop/CloseRequest.h"
 #include "platform/desktop/ForeignWindows.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/forms/ProgramFolder.h"
@@ -11,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "shell/MEditor.h"
 #include "shell/MIni.h"
+#include "support/TakenSocketFolders.h"
 #include "support/TestRegistry.h"
 
 #include <QAction>
@@ -214,6 +216,48 @@ private slots:
         GetDefaultDir(HKEY_CURRENT_USER);
         SetRegistryFolder(QString());
         QCOMPARE(CompareDefaultDir, expected == u"PROGRAM" ? ProgramFolder() : expected);
+    }
+
+    // Another user making the usual folders for close requests first left
+    // Brevlin without them, silently: the editor's exit then took its
+    // window and its changes. It finds a folder of the user's own, or says
+    // that it cannot.
+    void closeRequestsFindAFolderOrSaySo_data()
+    {
+        QTest::addColumn<bool>("cacheSpoilt");
+        QTest::newRow("the cache folder") << false;
+        QTest::newRow("no folder at all") << true;
+    }
+    void closeRequestsFindAFolderOrSaySo()
+    {
+        QFETCH(bool, cacheSpoilt);
+        const TakenSocketFolders folders;
+        QVERIFY(folders.TakeTemporaryNames());
+        if (cacheSpoilt)
+            folders.SpoilCacheFolder();
+        ScriptedAnswers answers;
+        QWidget window;
+        window.show();
+        const auto listener = ListenForCloseRequests(window);
+        QCoreApplication::processEvents();
+        if (cacheSpoilt) {
+            QVERIFY(!listener->isListening());
+            QCOMPARE(answers.msgBoxes().size(), 1);
+            const QString prompt = answers.msgBoxes()[0].prompt;
+            QVERIFY2(prompt.startsWith(QStringLiteral("Talvex Compare cannot take the editor's requests to close")),
+                     qPrintable(prompt));
+            for (const QString& taken : folders.TemporaryNames())
+                QVERIFY2(prompt.contains(taken + QLatin1Char(' ')), qPrintable(prompt));
+            QCOMPARE(answers.msgBoxes()[0].style, vbExclamation);
+            QCOMPARE(RequestClose(QCoreApplication::applicationPid(), 1000), CloseAnswer::NotListening);
+            QVERIFY(window.isVisible());
+        } else {
+            QVERIFY(listener->isListening());
+            QCOMPARE(answers.msgBoxes().size(), 0);
+            // The editor's request reaches it there and closes the window.
+            QCOMPARE(RequestClose(QCoreApplication::applicationPid(), 1000), CloseAnswer::Closed);
+            QVERIFY(!window.isVisible());
+        }
     }
 };
 
