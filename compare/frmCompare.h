@@ -6,6 +6,8 @@
 // enabled; Exit stops the compare first. Only a successful save clears the
 // changed flag; closing with changes asks Yes/No/Cancel.
 
+#include "platform/files/RecoveryReport.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -114,4 +116,6 @@ private:
     bool closeAfterStop_ = false;
     bool buttonsEnabled_ = false;
     QString lastSavedPath_;
+    // The reporter of recoveries before this window's, put back when it goes.
+    platform::RecoveryReporter reporterBefore_;
 };

@@ -8,9 +8,11 @@
 #include "print/PrintStrings.h"
 #include "print/PrinterTextMeasurer.h"
 #include "print/SheetLayout.h"
+#include "print/TabPage.h"
 #include "platform/forms/MsgBox.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QPageLayout>
 #include <QPrinterInfo>
 #include <algorithm>
@@ -28,7 +30,19 @@ CTxtPrintApp::CTxtPrintApp() : printer_(std::make_unique<QPrinter>(QPrinter::Hig
         [this](const CTxtPrintDoc& doc, int& cpl, int& lpp) { ComputeLayout(doc, cpl, lpp); });
 }
 
-CTxtPrintApp::~CTxtPrintApp() = default;
+CTxtPrintApp::~CTxtPrintApp()
+{
+    if (reportsRecovery_)
+        platform::SetRecoveryReporter(std::move(reporterBefore_));
+}
+
+void CTxtPrintApp::ReportRecovery(platform::RecoveryReporter reporter)
+{
+    platform::RecoveryReporter before = platform::SetRecoveryReporter(std::move(reporter));
+    if (!reportsRecovery_)
+        reporterBefore_ = std::move(before);
+    reportsRecovery_ = true;
+}
 
 bool CTxtPrintApp::PrepareDirectPrinter()
 {
@@ -100,9 +114,25 @@ int CTxtPrintApp::InitInstance(const QStringList& arguments)
             return 1;
         }
         frame_->View()->SetReporter(report);
+        // A file put back as it is read, after a save of it was cut short
+        // (or left changed, its old content kept apart), is said there too.
+        ReportRecovery([report](const platform::RecoveryOutcome& outcome) {
+            report(outcome.message, platform::vbOKOnly, QString());
+        });
         const int sheets = frame_->OnFilePrintDirect();
         return sheets > 0 ? 0 : 1;
     }
+    // The files are read while a print or preview runs: what recovery of a
+    // cut-short save did to one is said once that read is over.
+    ReportRecovery([frame = QPointer<CMainFrame>(frame_.get())](const platform::RecoveryOutcome& outcome) {
+        if (frame == nullptr)
+            return;
+        QMetaObject::invokeMethod(frame.data(), [outcome] {
+            MessageKeepingFocus(outcome.message, outcome.kind == platform::RecoveryOutcome::Kind::Restored
+                                                     ? platform::vbInformation
+                                                     : platform::vbExclamation);
+        }, Qt::QueuedConnection);
+    });
     frame_->RestorePlacement();
     frame_->show();
     return -1;

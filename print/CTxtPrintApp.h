@@ -3,6 +3,7 @@
 // main frame; start-up from the command line.
 
 #include "print/CTxtPrintDoc.h"
+#include "platform/files/RecoveryReport.h"
 
 #include <QPrinter>
 #include <QString>
@@ -41,10 +42,14 @@ public:
 
 private:
     void ComputeLayout(const CTxtPrintDoc& doc, int& charsPerLine, int& linesPerPage);
+    // Makes reporter the process's reporter of recoveries until the end.
+    void ReportRecovery(platform::RecoveryReporter reporter);
 
     std::unique_ptr<QPrinter> printer_;
     CTxtPrintDoc doc_;
     std::unique_ptr<CMainFrame> frame_;
+    platform::RecoveryReporter reporterBefore_;
+    bool reportsRecovery_ = false;
 };
 
 }  // namespace prentil

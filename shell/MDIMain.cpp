@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/files/RecoveryReport.h"
 #include "platform/forms/ActionsWithoutCommand.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/forms/Screen.h"
@@ -37,6 +38,8 @@
 namespace {
 
 MDIMain* TheMainWindow = nullptr;
+// The reporter of recoveries before the main window's, put back when it goes.
+platform::RecoveryReporter ReporterBefore;
 
 QEvent::Type StatusPaintEvent()
 {
@@ -95,14 +98,24 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, cToolbar3);
     addToolBar(Qt::TopToolBarArea, cToolbar4);
+
+    // Whatever Pelmar reads (a document by any way, an inserted file, the
+    // clipboard history) may be put back after a save of it was cut short:
+    // the user is told once the load is over, never in its middle.
+    ReporterBefore = platform::SetRecoveryReporter([](const platform::RecoveryOutcome& outcome) {
+        if (MDIMain* main = MDIMain::Instance())
+            QMetaObject::invokeMethod(main, [outcome] { ShowRecoveryOutcome(outcome); }, Qt::QueuedConnection);
+    });
 }
 
 MDIMain::~MDIMain()
 {
     // The document windows go with the MDI area; nothing is activated meanwhile.
     disconnect(mdiArea, nullptr, this, nullptr);
-    if (TheMainWindow == this)
+    if (TheMainWindow == this) {
         TheMainWindow = nullptr;
+        platform::SetRecoveryReporter(std::exchange(ReporterBefore, {}));
+    }
 }
 
 MDIMain* MDIMain::Instance()

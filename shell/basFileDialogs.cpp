@@ -1,7 +1,7 @@
 #include "shell/basFileDialogs.h"
 
 #include "platform/codemax/CodeMax.h"
-#include "platform/files/SaveJournal.h"
+#include "platform/files/RecoveryReport.h"
 #include "platform/forms/Error.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/ShowModal.h"
@@ -227,21 +227,15 @@ bool OpenFileInWindow(const QString& path, bool flag)
         if (text == nullptr)
             throw platform::Error(91, QStringLiteral("The document window has no text."));
         // A save of it cut short (the program killed, the power lost) is
-        // rolled back before it is read, or, when the file was changed
-        // since, its old content kept apart; the user is told either way.
-        const platform::RecoveryOutcome recovered = platform::RecoverInterruptedSave(full);
+        // rolled back as it is read, or, when the file was changed since,
+        // its old content kept apart; the main window's reporter tells the
+        // user once the load is over.
         text->OpenFile(full);
         text->SetReadOnly(flag);
         window->Tag = QString::number(slot);
         window->FilePath = full;
         window->Caption(title.toUpper());
         UpdateStatusBar();
-        if (recovered.kind != platform::RecoveryOutcome::Kind::Nothing) {
-            wait.reset();
-            platform::MsgBox(recovered.message, recovered.kind == platform::RecoveryOutcome::Kind::Failed
-                                                    ? platform::vbExclamation
-                                                    : platform::vbInformation);
-        }
         return true;
     } catch (...) {
         // The message is read with the normal pointer, which stays after it.
@@ -260,6 +254,18 @@ bool OpenFileInWindow(const QString& path, bool flag)
         }
         return false;
     }
+}
+
+void ShowRecoveryOutcome(const platform::RecoveryOutcome& outcome)
+{
+    // Read with the normal pointer, also when a long command runs the
+    // events meanwhile; that command's pointer comes back after it.
+    const bool waiting = platform::IsWaitCursor();
+    platform::SetWaitCursor(false);
+    platform::MsgBox(outcome.message, outcome.kind == platform::RecoveryOutcome::Kind::Restored
+                                          ? platform::vbInformation
+                                          : platform::vbExclamation);
+    platform::SetWaitCursor(waiting);
 }
 
 QString GetFileTitle(const QString& path)

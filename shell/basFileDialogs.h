@@ -10,6 +10,9 @@
 
 class DocumentForm;
 class QWidget;
+namespace platform {
+struct RecoveryOutcome;
+}
 
 // Modes of ShowFileDialog.
 inline constexpr int SaveFileDialog = 2;          // save, asking before overwriting
@@ -43,6 +46,12 @@ void OpenFiles();
 // pointer shows while it works; it is put back as found after a success and
 // is the normal pointer from before the message of a failure on.
 bool OpenFileInWindow(const QString& path, bool flag);
+
+// Says what recovery of a cut-short save did to a file Pelmar read (put it
+// back, or left it changed and kept its old content apart, or could not):
+// an information box when it was put back, a warning otherwise. The main
+// window calls it for every outcome, once the load that met it is over.
+void ShowRecoveryOutcome(const platform::RecoveryOutcome& outcome);
 
 // The caption text of a path: unchanged when it names an "Untitled" document
 // or DisplayPath is on; else the file name alone.

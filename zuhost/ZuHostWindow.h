@@ -3,6 +3,8 @@
 // log below, and a menu to save and load its form file, open its property
 // sheet and its About box, and run a line of script by hand.
 
+#include "platform/files/RecoveryReport.h"
+
 #include <QMainWindow>
 
 class QPlainTextEdit;
@@ -26,4 +28,6 @@ private:
     ZuHostScript& script_;
     QPlainTextEdit* log_;
     QLineEdit* command_;
+    // The reporter of recoveries before this window's, put back when it goes.
+    platform::RecoveryReporter reporterBefore_;
 };

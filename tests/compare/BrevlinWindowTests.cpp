@@ -12,6 +12,7 @@
 #include "platform/files/MemoryRoom.h"
 #include "platform/forms/ScriptedAnswers.h"
 #include "shell/FileTestHelpers.h"
+#include "support/CutShortSave.h"
 #include "support/TestRegistry.h"
 #include "support/ToolbarLook.h"
 #include "support/WindowFits.h"
@@ -393,6 +394,62 @@ private slots:
                                 "written)")
                      .arg(path));
         QCOMPARE(f.window.lblEditor[1]->text(), QStringLiteral(" File #2 ") + f.dir.filePath(QStringLiteral("TWO.NC")));
+    }
+
+    // A file a cut-short save left torn is put back as it is opened, and
+    // the window says so once it has loaded, before the second file is
+    // asked for; one changed since opens as it is, with a warning naming
+    // where its old content went.
+    void recoveryOfAnOpenedFileIsSaid_data()
+    {
+        QTest::addColumn<bool>("rewritten");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("put back") << false << int(vbInformation);
+        QTest::newRow("changed since, old content kept") << true << int(vbExclamation);
+    }
+    void recoveryOfAnOpenedFileIsSaid()
+    {
+        QFETCH(bool, rewritten);
+        QFETCH(int, icon);
+        cut_short::JournalFolders folders;
+        Fixture f;
+        const QString path = f.dir.filePath(QStringLiteral("ONE.NC"));
+        const QByteArray old = cut_short::Program("1.5");
+        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nM30\r\n");
+        QVERIFY(rewritten ? cut_short::LeaveRewrittenAfterTornSave(path, old, cut_short::Program("2.5"), theirs)
+                          : cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
+        f.Write(QStringLiteral("TWO.NC"), "N1\r\n");
+        struct Shown {
+            QString prompt;
+            int style;
+            QString title;
+            QString pane1;
+            int dialogs;
+        };
+        QList<Shown> shown;
+        const MsgBoxHandler previous = SetMsgBoxHandler([&](const QString& prompt, int style, const QString& title) {
+            shown.append({prompt, style, title, f.window.Editor[0]->Text(), int(f.answers.modals().size())});
+            return vbOK;
+        });
+        const auto putBack = qScopeGuard([&] { SetMsgBoxHandler(previous); });
+        f.answers.scriptModal(ChooseFiles(f.dir.path(), {QStringLiteral("ONE.NC")}));
+        f.answers.scriptModal(ChooseFiles(f.dir.path(), {QStringLiteral("TWO.NC")}));
+        f.window.Button(QStringLiteral("Open"))->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].prompt.contains(path), qPrintable(shown[0].prompt));
+        QCOMPARE(shown[0].style, icon);
+        QCOMPARE(shown[0].title, QStringLiteral("Talvex Compare"));
+        // Shown with the file loaded, before the second dialog.
+        QCOMPARE(shown[0].pane1, QString::fromLatin1(rewritten ? theirs : old));
+        QCOMPARE(shown[0].dialogs, 1);
+        QCOMPARE(cut_short::Bytes(path), rewritten ? theirs : old);
+        const QStringList kept = folders.Kept();
+        QCOMPARE(kept.size(), rewritten ? 1 : 0);
+        if (rewritten) {
+            QVERIFY2(shown[0].prompt.contains(kept[0]), qPrintable(shown[0].prompt));
+            QCOMPARE(cut_short::Bytes(kept[0]), old);
+        }
     }
 
     // A file far larger than the memory is refused before it is read, by its

@@ -6,11 +6,17 @@
 #include "DocumentTestHelpers.h"
 #include "platform/files/MemoryRoom.h"
 #include "platform/files/SaveJournal.h"
+#include "platform/forms/WaitCursor.h"
+#include "shell/MRecentFiles.h"
+#include "support/CutShortSave.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,7 +132,7 @@ private slots:
         frmNotePad* window = fixture.Active();
         QCOMPARE(FileBytes(path), old);
         QCOMPARE(window->Text1()->Text(), QString::fromLatin1(old));
-        QCOMPARE(answers.msgBoxes().size(), 1);
+        QTRY_COMPARE(answers.msgBoxes().size(), 1);
         QCOMPARE(answers.msgBoxes()[0].prompt,
                  QStringLiteral("A save of %1 was cut short. The file was put back as it was before that save.")
                      .arg(path));
@@ -141,7 +147,7 @@ private slots:
 
     // Another program wrote the file after a save of it was cut short: the
     // open put the old program back over theirs. It is left as it is now,
-    // its old text kept apart, and the message says where.
+    // its old text kept apart, and the warning says where.
     void fileChangedSinceACutShortSaveIsLeftWhenOpened()
     {
         DocumentFixture fixture;
@@ -156,13 +162,14 @@ private slots:
         QVERIFY(OpenFileInWindow(path, false));
         QCOMPARE(FileBytes(path), theirs);
         QCOMPARE(fixture.Active()->Text1()->Text(), QString::fromLatin1(theirs));
-        QCOMPARE(answers.msgBoxes().size(), 1);
+        QTRY_COMPARE(answers.msgBoxes().size(), 1);
         const QString prompt = answers.msgBoxes()[0].prompt;
         const QString kept = prompt.mid(prompt.lastIndexOf(QLatin1String(" kept in ")) + 9).chopped(1);
         QCOMPARE(prompt, QStringLiteral("A save of %1 was cut short, and the file has been changed since. It was left as "
                                         "it is; its content from before that save is kept in %2.")
                              .arg(path, kept));
-        QCOMPARE(answers.msgBoxes()[0].style, platform::vbInformation);
+        // Not put back: a warning, so that the kept copy is not overlooked.
+        QCOMPARE(answers.msgBoxes()[0].style, platform::vbExclamation);
         QCOMPARE(FileBytes(kept), old);
         QVERIFY(QFile::remove(kept));
     }
@@ -282,6 +289,90 @@ private slots:
         QCOMPARE(OpenDocumentCount(), 1);
         QCOMPARE(first->Text1()->Text(), QStringLiteral("(UNSAVED)N10 G00\r\n"));
         QVERIFY(DocumentState[1].Modified);
+    }
+
+    // Every way Pelmar reads a file says what recovery of a cut-short save
+    // did to it, once, after the read and with the normal pointer: an
+    // information when it was put back, a warning naming the kept copy
+    // when it was changed since.
+    void everyWayOfOpeningSaysWhatRecoveryDid_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("rewritten");
+        for (const char* way : {"File > Open", "/f", "hand-over", "recent file", "drop", "Insert File"})
+            QTest::newRow(way) << QString::fromLatin1(way) << false;
+        QTest::newRow("File > Open, changed since") << QStringLiteral("File > Open") << true;
+        QTest::newRow("Insert File, changed since") << QStringLiteral("Insert File") << true;
+    }
+    void everyWayOfOpeningSaysWhatRecoveryDid()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, rewritten);
+        cut_short::JournalFolders folders;
+        DocumentFixture fixture;
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+        if (way == QLatin1String("Insert File"))
+            fixture.main->mnuNew_Click();
+        const QString path = fixture.Path(QStringLiteral("torn.nc"));
+        const QByteArray old = cut_short::Program("1.5");
+        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nM30\r\n");
+        QVERIFY(rewritten ? cut_short::LeaveRewrittenAfterTornSave(path, old, cut_short::Program("2.5"), theirs)
+                          : cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
+        const QByteArray now = rewritten ? theirs : old;
+
+        platform::ScriptedAnswers answers;
+        struct Shown {
+            QString prompt;
+            int style;
+            bool waitPointer;
+        };
+        QList<Shown> shown;
+        const platform::MsgBoxHandler previous =
+            platform::SetMsgBoxHandler([&](const QString& prompt, int style, const QString&) {
+                shown.append({prompt, style, platform::IsWaitCursor()});
+                return platform::vbOK;
+            });
+        const auto putBack = qScopeGuard([&] { platform::SetMsgBoxHandler(previous); });
+        if (way == QLatin1String("File > Open")) {
+            answers.scriptModal(ChooseFiles(fixture.Folder(), {"torn.nc"}));
+            fixture.main->mnuOpen->trigger();
+        } else if (way == QLatin1String("/f")) {
+            fixture.main->ApplyCommandLine(QStringLiteral("/f ") + path);
+        } else if (way == QLatin1String("hand-over")) {
+            fixture.main->TakeHandedOverCommand({QStringLiteral("/f"), path});
+        } else if (way == QLatin1String("recent file")) {
+            UpdateRecentFiles(path);
+            fixture.main->mnuRecentFile[1]->trigger();
+        } else if (way == QLatin1String("drop")) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(fixture.main.get(), &enter);
+            QDropEvent drop(QPointF(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(fixture.main.get(), &drop);
+        } else {
+            answers.scriptModal(ChooseFiles(fixture.Folder(), {"torn.nc"}));
+            fixture.Active()->mnuInsertFile->trigger();
+        }
+        QTRY_COMPARE(shown.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].prompt.contains(path), qPrintable(shown[0].prompt));
+        QCOMPARE(shown[0].style, rewritten ? platform::vbExclamation : platform::vbInformation);
+        QVERIFY(!shown[0].waitPointer);
+        QCOMPARE(answers.pendingCount(), 0);
+        QCOMPARE(FileBytes(path), now);
+        // The document holds the file as it is now (inserted: among the text).
+        const QString text = fixture.Active()->Text1()->Text();
+        const bool inserted = way == QLatin1String("Insert File");
+        QVERIFY2(inserted ? text.contains(QString::fromLatin1(now)) : text == QString::fromLatin1(now),
+                 qPrintable(text.left(200)));
+        const QStringList kept = folders.Kept();
+        QCOMPARE(kept.size(), rewritten ? 1 : 0);
+        if (rewritten) {
+            QVERIFY2(shown[0].prompt.contains(kept[0]), qPrintable(shown[0].prompt));
+            QCOMPARE(FileBytes(kept[0]), old);
+        }
     }
 };
 

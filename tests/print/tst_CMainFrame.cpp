@@ -8,6 +8,7 @@
 #include "print/PrintProfile.h"
 #include "print/PrintStrings.h"
 #include "platform/forms/ScriptedAnswers.h"
+#include "support/CutShortSave.h"
 #include "support/TestRegistry.h"
 #include "support/ToolbarLook.h"
 
@@ -490,6 +491,75 @@ private slots:
         for (QString expected : printed)
             QVERIFY2(text.contains(expected.replace("{dir}", dir.path())), qPrintable(text));
         QVERIFY(!text.contains("a.nc/a.nc"));
+    }
+
+    // A file a cut-short save left torn is put back as it is read for
+    // printing, and the window says so once the print is over; one changed
+    // since prints as it is, and a warning says where its old content went.
+    void recoveryOfAPrintedFileIsSaid_data()
+    {
+        QTest::addColumn<bool>("rewritten");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("put back") << false << int(platform::vbInformation);
+        QTest::newRow("changed since, old content kept") << true << int(platform::vbExclamation);
+    }
+    void recoveryOfAPrintedFileIsSaid()
+    {
+        QFETCH(bool, rewritten);
+        QFETCH(int, icon);
+        cut_short::JournalFolders folders;
+        AppFixture f;
+        const QString path = f.dir.filePath("torn.nc");
+        const QByteArray old = cut_short::Program("1.5");
+        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nM30\r\n");
+        QVERIFY(rewritten ? cut_short::LeaveRewrittenAfterTornSave(path, old, cut_short::Program("2.5"), theirs)
+                          : cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
+        f.Start({path});
+        platform::ScriptedAnswers answers;
+        QVERIFY(f.PrintToPdf() > 0);
+        QTRY_COMPARE(answers.msgBoxes().size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.msgBoxes().size(), 1);
+        const QString prompt = answers.msgBoxes()[0].prompt;
+        QVERIFY2(prompt.contains(path), qPrintable(prompt));
+        QCOMPARE(answers.msgBoxes()[0].style, icon);
+        QCOMPARE(cut_short::Bytes(path), rewritten ? theirs : old);
+        const QStringList kept = folders.Kept();
+        QCOMPARE(kept.size(), rewritten ? 1 : 0);
+        if (rewritten) {
+            QVERIFY2(prompt.contains(kept[0]), qPrintable(prompt));
+            QCOMPARE(cut_short::Bytes(kept[0]), old);
+        }
+    }
+
+    // With "/p" there is no window: what recovery did is a line on the
+    // error output, and the file prints as put back.
+    void recoveryIsSaidOnTheTerminalWithPrintFlag()
+    {
+        if (!HavePoppler())
+            QSKIP("poppler-utils are not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("torn.nc");
+        const QByteArray old = cut_short::Program("1.5");
+        cut_short::JournalFolders folders;
+        QVERIFY(cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
+        const QString pdf = dir.filePath("out.pdf");
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(PrintToPdfVariable, pdf);
+        env.insert("TALVEX_REGISTRY_DIR", dir.filePath("registry"));
+        process.setProcessEnvironment(env);
+        process.start(Prentil(), {"/p", path});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QStringList lines = QString::fromLocal8Bit(process.readAllStandardError()).split('\n');
+        QStringList said;
+        for (const QString& line : lines)
+            if (line.startsWith("Prentil: ") && line.contains(path))
+                said.append(line);
+        QVERIFY2(said.size() == 1, qPrintable(lines.join('\n')));
+        QCOMPARE(cut_short::Bytes(path), old);
+        QVERIFY2(PdfText(pdf).contains("N0001 G01 X1.5 Y1.5"), qPrintable(PdfText(pdf)));
     }
 
     // Names given without a folder in the window's command line get it too.

@@ -6,13 +6,16 @@
 #include "zuhost/ZuHostEventLog.h"
 #include "zuhost/ZuHostScript.h"
 #include "zuhost/ZuHostWindow.h"
+#include "platform/forms/ScriptedAnswers.h"
 #include "platform/registry/Registry.h"
+#include "support/CutShortSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,6 +270,60 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
         platform::SetRegistryFolder(QString());
+    }
+
+    // A file the control opens is put back when a save of it was cut short
+    // (or left as another program changed it, its old content kept apart):
+    // the window says so once the open is over.
+    void recoveryOfAnOpenedFileIsSaid_data()
+    {
+        QTest::addColumn<bool>("rewritten");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("put back") << false << int(platform::vbInformation);
+        QTest::newRow("changed since, old content kept") << true << int(platform::vbExclamation);
+    }
+    void recoveryOfAnOpenedFileIsSaid()
+    {
+        QFETCH(bool, rewritten);
+        QFETCH(int, icon);
+        qputenv("TALVEX_PROGRAM_DIR", PROGRAM_DIR);
+        qputenv("TALVEX_REGISTRY_DIR", dir_->filePath(QStringLiteral("registry")).toLocal8Bit());
+        platform::SetRegistryFolder(dir_->filePath(QStringLiteral("registry")));
+        const auto registry = qScopeGuard([] { platform::SetRegistryFolder(QString()); });
+        cut_short::JournalFolders folders;
+        const QString path = dir_->filePath(QStringLiteral("torn.nc"));
+        const QByteArray old = cut_short::Program("1.5");
+        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nM30\r\n");
+        QVERIFY(rewritten ? cut_short::LeaveRewrittenAfterTornSave(path, old, cut_short::Program("2.5"), theirs)
+                          : cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
+        ZuHostScript script;
+        script.Create(QString());
+        ZuHostWindow window(script);
+        window.show();
+        platform::ScriptedAnswers answers;
+        auto* line = window.findChild<QLineEdit*>();
+        QVERIFY(line);
+        line->setText(QStringLiteral("set FileOpen \"%1\"").arg(path));
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(answers.msgBoxes().size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.msgBoxes().size(), 1);
+        const QString prompt = answers.msgBoxes()[0].prompt;
+        QVERIFY2(prompt.contains(path), qPrintable(prompt));
+        QCOMPARE(answers.msgBoxes()[0].style, icon);
+        // The control shows the file as it is now: nothing of the torn save.
+        QString text, message;
+        QVERIFY2(script.RunLine(QStringLiteral("get TextAll"), text, message), qPrintable(message));
+        QVERIFY2(text.contains(rewritten ? QStringLiteral("O2000") : QStringLiteral("N0001 G01 X1.5")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("X2.5")), qPrintable(text));
+        QCOMPARE(cut_short::Bytes(path), rewritten ? theirs : old);
+        const QStringList kept = folders.Kept();
+        QCOMPARE(kept.size(), rewritten ? 1 : 0);
+        if (rewritten) {
+            QVERIFY2(prompt.contains(kept[0]), qPrintable(prompt));
+            QCOMPARE(cut_short::Bytes(kept[0]), old);
+        }
     }
 
     void wordsAndValuesOfAScriptLine()
