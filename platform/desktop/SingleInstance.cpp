@@ -45,7 +45,7 @@ constexpr quint32 MaxMessage = 1 << 20;
 
 // The holder takes its lock a moment before it listens; a start that finds
 // the lock taken waits this long at most for the socket to answer.
-constexpr int ListenGraceMs = 1000;
+constexpr int ListenGraceMs = 500;
 
 QByteArray lockPath(const QString& socketPath)
 {
