@@ -20,7 +20,8 @@
 // file is written in place instead, its old content kept in the rollback
 // journal (SaveJournal.h) until the new content is flushed: put back at
 // once should the write fail, and at the next open or save should the save
-// be cut short (unless the file was changed since). Permissions never grow. A chain of symbolic links is
+// be cut short (unless the file was changed since, or holds the whole new
+// content). Permissions never grow. A chain of symbolic links is
 // followed to the real file, which is written; the links stay. A new file
 // gets what any new file gets in its folder: 0666 less the umask, or what
 // the folder's default ACL gives.
@@ -53,7 +54,7 @@ WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArray
 // Appends the pieces, one after the other, to an existing file. The old
 // length is journaled first, with what is to be appended: a failed append is
 // cut off at once, one cut short at the next open or save of the file
-// (unless the file was changed since).
+// (unless the file was changed since, or holds all that was appended).
 WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces);
 
 // Test seam: when set, the routine behaves as if the disk had only this

@@ -3,9 +3,9 @@
 //   save_tool replace PATH CONTENT   writes the file CONTENT holds to PATH
 //   save_tool append PATH CONTENT    appends it
 //   save_tool recover PATH           rolls back a save of PATH cut short
-// It prints what happened (recover: nothing, restored, kept or failed, then
-// the message on a line of its own); the exit status is 0 when the step
-// worked.
+// It prints what happened (recover: nothing, restored, kept, failed,
+// damaged or refused, then the message on a line of its own); the exit
+// status is 0 when the step worked.
 
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/SaveJournal.h"
@@ -48,6 +48,8 @@ int main(int argc, char** argv)
                     outcome.kind == Kind::Nothing    ? "nothing"
                     : outcome.kind == Kind::Restored ? "restored"
                     : outcome.kind == Kind::Kept     ? "kept"
+                    : outcome.kind == Kind::Damaged  ? "damaged"
+                    : outcome.kind == Kind::Refused  ? "refused"
                                                      : "failed",
                     qPrintable(outcome.message));
         return outcome.kind == platform::RecoveryOutcome::Kind::Failed ? 1 : 0;

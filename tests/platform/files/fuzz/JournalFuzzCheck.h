@@ -2,13 +2,16 @@
 // What the rollback journal may do to its file, whatever happened to the
 // file or the journal after the save was cut short: the file changes only
 // when a whole journal of that very file finds it in a state its save can
-// have left, and then becomes the content from before that save. The input
-// gives the old content, the new content (or the appended bytes), where the
-// save was cut short, and what other programs did afterwards (changed the
-// file, replaced it, damaged the journal); or raw bytes to stand as a
-// journal. Whether the state is one the save can have left is worked out
-// here from the whole old and new content, not from the journal.
-// Shared by the fuzz target and the replay of its seeds in the tests.
+// have left short of the whole new content, and then becomes the content
+// from before that save; and no whole text that existed (the old content,
+// the file as another program left it) is lost without a copy kept apart
+// or the journal kept. The input gives the old content, the new content
+// (or the appended bytes), where the save was cut short (whole blocks, or
+// sectors of a block a power loss tore), and what other programs did
+// afterwards (changed the file, replaced it, damaged the journal); or raw
+// bytes to stand as a journal. Whether the state is one the save can have
+// left is worked out here from the whole old and new content, not from the
+// journal. Shared by the fuzz target and the replay of its seeds in the tests.
 
 #include "platform/files/SaveJournal.h"
 
@@ -54,6 +57,7 @@ private:
 };
 
 constexpr qsizetype Block = platform::JournalBlockSize;
+constexpr qsizetype Sector = platform::JournalSectorSize;
 constexpr unsigned MaxLength = 5 * 4096 + 300;
 
 // Program-like bytes from a small generator.
@@ -90,20 +94,30 @@ inline void Clear(const QString& folder)
         dir.remove(name);
 }
 
-// As the save can have left the file: its length between the old and the
-// new one, each block of 4096 bytes the old one's or, whole, the new one's
-// (past the new end, before the file was cut, the old bytes follow).
+// What a save in place writes over the old content before it cuts the file
+// to the new length: the new content, then the old past its end.
+inline QByteArray WrittenBySave(const QByteArray& old, const QByteArray& next)
+{
+    return next + (old.size() > next.size() ? old.mid(next.size()) : QByteArray());
+}
+
+// As the save can have left the file: its length the old or the new one (or
+// in between while it grew), each sector of 512 bytes the old one's or,
+// whole, the new one's (past the new end, before the file was cut, the old
+// bytes follow).
 inline bool LegalAfterSave(const QByteArray& file, const QByteArray& old, const QByteArray& next)
 {
     const qsizetype length = file.size();
     if (length < std::min(old.size(), next.size()) || length > std::max(old.size(), next.size()))
         return false;
-    const QByteArray written = next + (old.size() > next.size() ? old.mid(next.size()) : QByteArray());
-    for (qsizetype start = 0; start < length; start += Block) {
-        const qsizetype end = std::min(length, start + Block);
+    if (old.size() > next.size() && length != old.size() && length != next.size())
+        return false;
+    const QByteArray written = WrittenBySave(old, next);
+    for (qsizetype start = 0; start < length; start += Sector) {
+        const qsizetype end = std::min(length, start + Sector);
         const QByteArrayView piece = QByteArrayView(file).sliced(start, end - start);
         const bool asOld = end <= old.size() && piece == QByteArrayView(old).sliced(start, end - start);
-        const bool asNew = std::min(next.size(), start + Block) <= end
+        const bool asNew = std::min(next.size(), start + Sector) <= end
                         && piece == QByteArrayView(written).sliced(start, end - start);
         if (!asOld && !asNew)
             return false;
@@ -111,15 +125,25 @@ inline bool LegalAfterSave(const QByteArray& file, const QByteArray& old, const 
     return true;
 }
 
-// The old length, then whole blocks (on the file's offsets) of the appended bytes.
+// The old length, then whole sectors (on the file's offsets) of the appended bytes.
 inline bool LegalAfterAppend(const QByteArray& file, qsizetype oldLength, const QByteArray& added)
 {
     const qsizetype length = file.size();
     if (length < oldLength || length > oldLength + added.size())
         return false;
-    if (length != oldLength && length != oldLength + added.size() && length % Block != 0)
+    if (length != oldLength && length != oldLength + added.size() && length % Sector != 0)
         return false;
     return file.mid(oldLength) == added.left(length - oldLength);
+}
+
+// The copies kept apart, each whole.
+inline QList<QByteArray> KeptCopies(const QString& folder)
+{
+    QList<QByteArray> copies;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        copies << ReadBytes(dir.filePath(name));
+    return copies;
 }
 
 // `folder` is where XDG_CACHE_HOME and XDG_DATA_HOME lead ("cache", "data").
@@ -174,29 +198,33 @@ inline void CheckInput(const char* data, size_t size, const QString& folder)
         const platform::RecoveryOutcome outcome = platform::RecoverInterruptedSave(path);
         Require(ReadBytes(path) == old, "raw bytes as a journal changed the file");
         Require(outcome.kind != Kind::Restored, "raw bytes as a journal restored the file");
+        Require(outcome.kind != Kind::Damaged || (!QFile::exists(journalPath) && ReadBytes(outcome.kept) == raw),
+                "raw bytes as a journal were dropped");
         return;
     }
 
-    // Where the save was cut short.
+    // Where the save was cut short: each block (or, torn by a power loss,
+    // each sector) old or new.
     const unsigned cut = in.byte();
     const unsigned where = in.word();
     const unsigned blocks = in.byte();
+    const qsizetype unit = (cut & 4) != 0 ? Sector : Block;
     QByteArray state;
     if (!append) {
         const qsizetype low = std::min(old.size(), next.size());
         const qsizetype high = std::max(old.size(), next.size());
         const qsizetype length = cut % 3 == 0 ? old.size() : cut % 3 == 1 ? next.size() : low + where % (high - low + 1);
-        const QByteArray written = next + (old.size() > next.size() ? old.mid(next.size()) : QByteArray());
-        for (qsizetype start = 0; start < length; start += Block) {
-            const qsizetype end = std::min(length, start + Block);
-            const bool asNew = (blocks >> ((start / Block) % 8)) & 1;
+        const QByteArray written = WrittenBySave(old, next);
+        for (qsizetype start = 0; start < length; start += unit) {
+            const qsizetype end = std::min(length, start + unit);
+            const bool asNew = (blocks >> ((start / unit + where) % 8)) & 1;
             state += asNew || end > old.size() ? written.mid(start, end - start) : old.mid(start, end - start);
         }
     } else {
         const qsizetype whole = old.size() + next.size();
         const qsizetype length = cut % 4 == 0   ? old.size()
                                : cut % 4 == 1 ? whole
-                               : cut % 4 == 2 ? std::min(whole, (old.size() / Block + 1 + where % 6) * Block)
+                               : cut % 4 == 2 ? std::min(whole, (old.size() / unit + 1 + where % 6) * unit)
                                               : old.size() + where % (next.size() + 1);
         state = old + next.left(length - old.size());
     }
@@ -237,7 +265,7 @@ inline void CheckInput(const char* data, size_t size, const QString& folder)
             Rewrite(journalPath, journalNow + Content(at % 64 + 1, uchar(change)));
             break;
         case 7: {
-            // A new file in its place, with the same bytes.
+            // A new file in its place, with the same bytes; the old one is gone.
             const QString beside = path + QStringLiteral(".new");
             QFile file(beside);
             Require(file.open(QIODevice::WriteOnly) && file.write(state) == state.size(), "the new file");
@@ -252,25 +280,59 @@ inline void CheckInput(const char* data, size_t size, const QString& folder)
         }
     }
 
-    const bool journalWhole = ReadBytes(journalPath) == journalBytes && !replaced;
+    const QByteArray journalLeft = ReadBytes(journalPath);
+    const bool journalWhole = journalLeft == journalBytes;
     const bool legal = append ? LegalAfterAppend(state, old.size(), next) : LegalAfterSave(state, old, next);
+    // An append's journal knows the old length and the appended bytes alone.
+    const bool finished = append ? state.size() == old.size() + next.size() && state.endsWith(next) : state == next;
+    const bool asOld = append ? state.size() == old.size() : state == old;
     const QByteArray before = ReadBytes(path);
     Require(before == state, "the state was not made");
     const QByteArray older = append ? state.left(old.size()) : old;
     const platform::RecoveryOutcome outcome = platform::RecoverInterruptedSave(path);
     const QByteArray after = ReadBytes(path);
-    if (journalWhole && legal) {
+    const bool journalStays = QFile::exists(journalPath);
+    const bool restores = journalWhole && !replaced && legal && !finished && !asOld;
+    if (restores) {
         Require(after == older, "a file as its save left it was not put back");
-        Require((outcome.kind == Kind::Restored) == (before != older), "put back, but not said so");
+        Require(outcome.kind == Kind::Restored, "put back, but not said so");
     } else {
-        Require(after == before, "a file changed since its save, or under a damaged journal, was changed");
+        Require(after == before, "a finished or changed file, or one under a damaged journal, was changed");
         Require(outcome.kind != Kind::Restored, "said to be put back");
     }
-    if (journalWhole && !legal) {
+    if (journalWhole && !replaced && (finished || asOld))
+        Require(outcome.kind == Kind::Nothing && !journalStays, "a finished or untouched save did not end quietly");
+    if (journalWhole && !replaced && !legal) {
         Require(outcome.kind == Kind::Kept, "a file changed since was not said to be kept");
         Require(append ? outcome.kept.isEmpty() : ReadBytes(outcome.kept) == old, "the old content was not kept");
-        Require(!QFile::exists(journalPath), "the journal of a file changed since stayed");
+        Require(!journalStays, "the journal of a file changed since stayed");
     }
+    if (journalWhole && replaced) {
+        // The file saved is gone: its old content is kept, the new file left.
+        Require(append ? outcome.kind == Kind::Nothing : outcome.kind == Kind::Kept && ReadBytes(outcome.kept) == old,
+                "the journal of a file gone did not end as a kept copy");
+        Require(!journalStays, "the journal of a file gone stayed");
+    }
+    if (!journalWhole && !replaced) {
+        // Never dropped without a word, unless it is as blank as one never written.
+        const bool blank = std::all_of(journalLeft.begin(), journalLeft.begin() + std::min<qsizetype>(journalLeft.size(), 56),
+                                       [](char c) { return c == 0; });
+        if (blank)
+            Require(outcome.kind == Kind::Nothing, "a blank journal was said to be something");
+        else if (outcome.kind == Kind::Damaged)
+            Require(!journalStays && ReadBytes(outcome.kept) == journalLeft, "a damaged journal was not kept whole");
+        else
+            Require(outcome.kind == Kind::Refused && journalStays, "a damaged journal was dropped");
+    }
+    // No whole text that was there is lost: the old content (unless the save
+    // had finished) and the file as it stood (unless it was torn by the save)
+    // are in the file, a copy kept apart, or the journal still there.
+    const QList<QByteArray> kept = KeptCopies(keptFolder);
+    const auto found = [&](const QByteArray& text) { return after == text || kept.contains(text); };
+    Require(found(before) || restores, "the file as it stood was lost");
+    // (A damaged journal is kept whole, as checked above.)
+    Require(append || (finished && !replaced) || found(old) || journalStays || !journalWhole,
+            "the old content was lost");
     // Whatever it did, it does not act again.
     Require(platform::RecoverInterruptedSave(path).kind != Kind::Restored && ReadBytes(path) == after,
             "the journal acted twice");
