@@ -169,6 +169,11 @@ QString journalTestInjected(const QStringList& step, const QString& call, int wh
     if (!on.isEmpty())
         arguments << QStringLiteral("-P") << on;
     QProcess traced;
+    // LeakSanitizer does not run under ptrace: it would end the tool before its output is flushed.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    traced.setProcessEnvironment(environment);
     traced.start(QStandardPaths::findExecutable(QStringLiteral("strace")), arguments + QStringList{journalTestTool()} + step);
     traced.waitForFinished(60000);
     return QString::fromLocal8Bit(traced.readAllStandardOutput()).trimmed();
