@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -57,20 +58,31 @@ QByteArray lockPath(const QString& socketPath)
 // the system lets it go however the holder ends, so a crash leaves nothing
 // that blocks the next start (its socket file is replaced). A lock of the
 // open file, not of the process, so that two claims within one process
-// exclude each other too.
+// exclude each other too. The holder removes the file when it lets go (so
+// that program folders once used leave nothing behind); a lock taken on a
+// file removed meanwhile is no claim, and the start tries the new file.
 int takeLock(const QString& socketPath)
 {
-    const int fd = ::open(lockPath(socketPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return -1;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    const QByteArray path = lockPath(socketPath);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return -1;
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(fd, &locked) == 0 && ::lstat(path.constData(), &named) == 0 && locked.st_dev == named.st_dev
+            && locked.st_ino == named.st_ino)
+            return fd;
         ::close(fd);
-        return -1;
     }
-    return fd;
+    return -1;
 }
 
 // Looks without taking it, so that checks never stand in a claim's way.
@@ -238,10 +250,15 @@ bool SingleInstance::sendToRunning(const QByteArray& message, int timeoutMs) con
 
 void SingleInstance::release()
 {
-    // The socket goes before the lock, so that the next holder's is never removed.
+    // The socket, then the lock's file, go while the lock is held, so that
+    // the next holder's are never removed.
+    const QString path = server_ ? server_->fullServerName() : QString();
     server_.reset();
-    if (lock_ >= 0)
+    if (lock_ >= 0) {
+        if (!path.isEmpty())
+            ::unlink(lockPath(path).constData());
         ::close(lock_);
+    }
     lock_ = -1;
 }
 

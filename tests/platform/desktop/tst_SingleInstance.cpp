@@ -276,11 +276,24 @@ private slots:
         QVERIFY(!later.sendToRunning("x", 200));
     }
 
-    void checkingWritesNoFile()
+    // Nothing beside the program; and a claim let go leaves nothing in the
+    // user's folder, where every program folder ever used would add a file.
+    void nothingIsLeftBehind()
     {
+        const TakenSocketFolders folders;
         const QString programFolder = folder("e");
         SingleInstance check("Pelmar", programFolder);
         QVERIFY(!check.anotherIsRunning());
+        QVERIFY(QDir(programFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        const QDir socketFolder(folders.TemporaryNames(1).first());
+        for (int round = 0; round < 2; ++round) {
+            SingleInstance running("Pelmar", programFolder);
+            QVERIFY(running.claim());
+            QVERIFY(check.anotherIsRunning());
+            QVERIFY(!socketFolder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        }
+        QVERIFY(!check.anotherIsRunning());
+        QCOMPARE(socketFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         QVERIFY(QDir(programFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 
