@@ -97,7 +97,7 @@ endfunction()
 # link it, compiled into each.
 set(TALVEX_FILES_FUZZ_SOURCES
     "${CMAKE_SOURCE_DIR}/platform/files/AtomicWrite.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileLock.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/FileStamp.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileText.cpp"
+    "${CMAKE_SOURCE_DIR}/platform/files/FileName.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileStamp.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileText.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/RecoveryReport.cpp" "${CMAKE_SOURCE_DIR}/platform/files/SaveJournal.cpp")
 
 # talvex_fuzzer(name WHAT text SOURCES ... [DEPENDS ...] [FLAGS ...] [LIBS ...] SEEDS dir [RUN_ARGS ...])

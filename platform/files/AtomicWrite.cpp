@@ -1,6 +1,8 @@
 #include "platform/files/AtomicWrite.h"
 
+#include "platform/files/FileName.h"
 #include "platform/files/SaveJournal.h"
+#include "platform/files/RecoveryReport.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -123,6 +125,16 @@ QByteArray folderOf(const QByteArray& path)
 constexpr char TemporaryMark[] = ".talvex-";
 constexpr int TemporaryRandom = 6;
 
+// The temporary's name up to its random letters: a target's name that is
+// already near the longest a folder takes is cut short in it, so that any
+// file that may be named can be saved.
+QByteArray temporaryPrefix(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const long longest = LongestFileName(-1, folderOf(target)) - TemporaryRandom;
+    return FitFileName('.' + target.mid(slash + 1), TemporaryMark, longest);
+}
+
 // Makes a temporary file of that pattern beside the target, under a fresh
 // random name. The mode goes to open(2) as it is, so the kernel applies the
 // umask or the folder's default ACL, as for any new file made there.
@@ -130,7 +142,7 @@ int createTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray* tem
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray stem = target.left(slash + 1) + '.' + target.mid(slash + 1) + TemporaryMark;
+    const QByteArray stem = target.left(slash + 1) + temporaryPrefix(target);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         *temporary = stem;
         for (int i = 0; i < TemporaryRandom; ++i)
@@ -147,9 +159,8 @@ int createTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray* tem
 // it: the user's own, which no save going on holds (its lock).
 void removeLeftTemporaries(const QByteArray& target)
 {
-    const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = folderOf(target);
-    const QByteArray prefix = '.' + target.mid(slash + 1) + TemporaryMark;
+    const QByteArray prefix = temporaryPrefix(target);
     DIR* listing = ::opendir(folder.constData());
     if (listing == nullptr)
         return;
@@ -520,12 +531,15 @@ bool prepare(const QString& path, QByteArray* target, WriteOutcome* refusal)
         *refusal = failure(path.isEmpty() ? ENOENT : error);
         return false;
     }
-    const RecoveryOutcome recovery = RecoverInterruptedSave(QFile::decodeName(*target));
+    // A rollback that failed is this save's refusal, said once by whoever
+    // shows it; anything else recovery did is the program's to say.
+    const RecoveryOutcome recovery = RecoverInterruptedSaveUnreported(QFile::decodeName(*target));
     if (recovery.kind == RecoveryOutcome::Kind::Failed) {
         *refusal = failure(EIO);
         refusal->error = recovery.message;
         return false;
     }
+    ReportRecovery(recovery);
     return true;
 }
 

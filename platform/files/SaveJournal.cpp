@@ -1,5 +1,6 @@
 #include "platform/files/SaveJournal.h"
 
+#include "platform/files/FileName.h"
 #include "platform/files/RecoveryReport.h"
 
 #include <QDateTime>
@@ -688,20 +689,12 @@ void removeJournal(int folderFd, const QByteArray& leaf)
 }
 
 // A kept copy's name: the file's name, then `tail` (the time of the save,
-// a counter, what it is), the name cut short where the whole would pass the
-// longest name the folder takes (never inside a character).
+// a counter, what it is), within the longest name the folder takes.
 QByteArray keptName(QByteArray name, const QByteArray& tail, long longest)
 {
     if (name.isEmpty() || name == "." || name == "..")
         name = "file";
-    const qsizetype room = std::max<qsizetype>(qsizetype(longest) - tail.size(), 1);
-    if (name.size() > room) {
-        qsizetype cut = room;
-        while (cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.truncate(cut);
-    }
-    return name + tail;
+    return FitFileName(name, tail, longest);
 }
 
 // Copies `length` bytes of `source` from `offset` to a new file of the
@@ -724,9 +717,7 @@ QString keepCopy(int source, qint64 offset, qint64 length, const QByteArray& nam
         *why = wrong != nullptr ? QStringLiteral("the folder %1").arg(QLatin1String(wrong)) : words(errno);
         return QString();
     }
-    long longest = ::fpathconf(folderFd, _PC_NAME_MAX);
-    if (longest <= 0)
-        longest = NAME_MAX;
+    const long longest = LongestFileName(folderFd);
     const QByteArray stamp =
         QDateTime::fromSecsSinceEpoch(when).toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
     QByteArray leaf;
@@ -1071,6 +1062,8 @@ RecoveryOutcome recoverInterruptedSave(const QString& path)
 }  // namespace
 
 QString SaveJournalFolder() { return QFile::decodeName(journalFolder()); }
+
+RecoveryOutcome RecoverInterruptedSaveUnreported(const QString& path) { return recoverInterruptedSave(path); }
 
 RecoveryOutcome RecoverInterruptedSave(const QString& path)
 {

@@ -79,6 +79,9 @@ struct RecoveryOutcome {
 // journals of files that were at that name and are gone. Hands what it did
 // to the process's reporter (RecoveryReport.h). Quick when there is none.
 RecoveryOutcome RecoverInterruptedSave(const QString& path);
+// The same, without handing the outcome to the program's reporter
+// (RecoveryReport.h): for a caller that says it in words of its own.
+RecoveryOutcome RecoverInterruptedSaveUnreported(const QString& path);
 
 // The folder of the journals (made only when a journal is written).
 QString SaveJournalFolder();

@@ -182,15 +182,19 @@ private slots:
         const QByteArray old = Program(300);
         QVERIFY(Write(path, old));
         {
-            // As an append killed before its flush leaves the file and its journal.
+            // As an append killed part way, before its flush, leaves the file
+            // and its journal (a whole append is a finished one, and stays).
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
             QVERIFY(fd >= 0);
             platform::SaveJournal journal;
             int error = 0;
             QString cause;
-            const QByteArrayView added("N9990 G01 X1", 12);
+            const QByteArray more = Program(9000);
+            const QByteArrayView added(more);
             QVERIFY(journal.begin(QFile::encodeName(path), fd, {&added, 1}, true, &error, &cause));
-            QCOMPARE(::write(fd, added.data(), 12), ssize_t(12));
+            // The writer ends each write on a whole block of the file.
+            const ssize_t first = ssize_t(platform::JournalBlockSize - old.size());
+            QCOMPARE(::write(fd, more.constData(), std::size_t(first)), first);
             ::close(fd);
         }
         const auto control = NewControl();

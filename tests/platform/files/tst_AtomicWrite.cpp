@@ -40,6 +40,8 @@ class tst_AtomicWrite : public QObject {
     Q_OBJECT
 private slots:
     void writesNewAndReplacesOld();
+    void namesAsLongAsTheFolderTakesAreSaved_data();
+    void namesAsLongAsTheFolderTakesAreSaved();
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void simulatedFullDiskKeepsOldFile();
@@ -77,6 +79,31 @@ void tst_AtomicWrite::writesNewAndReplacesOld()
     QCOMPARE(readAll(path), QByteArray("second\r\n"));
     // No temporary file is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("O1000")});
+}
+
+void tst_AtomicWrite::namesAsLongAsTheFolderTakesAreSaved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("230 bytes") << QString(230, u'N');
+    QTest::newRow("241 bytes") << QString(241, u'N');
+    QTest::newRow("250 bytes") << QString(250, u'N');
+    QTest::newRow("255 bytes") << QString(255, u'N');
+    // The temporary's name must not be cut inside a character.
+    QTest::newRow("255 bytes in two-byte characters") << QString(127, QChar(0xE9)) + u'x';
+}
+
+void tst_AtomicWrite::namesAsLongAsTheFolderTakesAreSaved()
+{
+    QFETCH(QString, name);
+    QCOMPARE(QFile::encodeName(name).size() <= 255, true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const WriteOutcome made = WriteFileAtomically(path, "first");
+    QVERIFY2(made.ok, qPrintable(made.error));
+    const WriteOutcome replaced = WriteFileAtomically(path, "second\r\n");
+    QVERIFY2(replaced.ok, qPrintable(replaced.error));
+    QCOMPARE(readAll(path), QByteArray("second\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 void tst_AtomicWrite::fullDiskKeepsOldFile_data()
