@@ -1,10 +1,16 @@
 #include "print/FontPage.h"
 
 #include "print/PrintStrings.h"
+#include "print/PrinterTextMeasurer.h"
 
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QListView>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -108,19 +114,36 @@ void FontPage::RefreshFromDocument()
 void FontPage::cmdSetFont_Click()
 {
     const PrintFont& current = doc_.Font();
-    QFont initial(current.faceName);
-    initial.setPointSize(std::max(1, doc_.PointHeight()));
-    initial.setWeight(static_cast<QFont::Weight>(std::clamp(current.weight == 0 ? 400 : current.weight, 1, 1000)));
-    initial.setItalic(current.italic != 0);
-    QFontDialog dialog(initial, this);
+    // The dialog lists the fonts there are, so it starts at the one the
+    // printout is made with: the stored face as this system substitutes it,
+    // in the style it then takes ("Courier New" may print as another family).
+    QFont printed = PrintTextFont(current);
+    printed.setPointSize(std::max(1, doc_.PointHeight()));
+    const QFontInfo substituted(printed);
+    QFont initial(substituted.family());
+    initial.setStyleName(substituted.styleName());
+    initial.setPointSize(printed.pointSize());
+    initial.setWeight(printed.weight());
+    initial.setItalic(printed.italic());
+
+    QFontDialog dialog(this);
     dialog.setObjectName(QStringLiteral("FontDialog"));
-    QFontDialog::FontDialogOptions options;
+    // Qt's own dialog: a desktop's chooser may ignore the pitch filter.
+    QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
     if (doc_.OnlyFixedPitch() != 0)
         options |= QFontDialog::MonospacedFonts;
+    // The options first: the dialog filters its families when the font is set.
     dialog.setOptions(options);
+    dialog.setCurrentFont(initial);
+    const QFont opened = dialog.currentFont();
+    FitFontDialog(dialog);
     if (RunModalKeepingFocus(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.selectedFont();
+    // Nothing changed in a dialog that showed the printer font: the stored
+    // face stays as it is rather than becoming the name of its substitute.
+    if (chosen == opened && opened.family() == initial.family())
+        return;
     PrintFont font = current;
     font.faceName = chosen.family().left(31);
     font.weight = chosen.weight();
@@ -128,6 +151,48 @@ void FontPage::cmdSetFont_Click()
     doc_.SetFont(font);
     doc_.SetPointHeight(chosen.pointSize() > 0 ? chosen.pointSize() : doc_.PointHeight());
     RefreshFromDocument();
+}
+
+void FontPage::FitFontDialog(QFontDialog& dialog)
+{
+    // Qt's dialog opens at one fixed size whatever the desktop's font; its
+    // family, style and size lists are its own direct children, in that order.
+    const QList<QListView*> lists = dialog.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+    if (lists.size() != 3)
+        return;
+    QListView* families = lists[0];
+    QListView* styles = lists[1];
+    // Style names whole, whichever listed family is chosen.
+    const QFontMetrics metrics = styles->fontMetrics();
+    const auto widest = [&metrics](const QStringList& texts) {
+        int most = 0;
+        for (const QString& text : texts)
+            most = std::max(most, metrics.horizontalAdvance(text));
+        return most;
+    };
+    QStringList shownStyles, allStyles;
+    for (int row = 0; row < styles->model()->rowCount(); ++row)
+        shownStyles << styles->model()->index(row, 0).data().toString();
+    for (int row = 0; row < families->model()->rowCount(); ++row)
+        allStyles << QFontDatabase::styles(families->model()->index(row, 0).data().toString());
+    const int itemMargins = std::max(0, styles->sizeHintForColumn(0) - widest(shownStyles));
+    const auto chrome = [](const QListView* list) {
+        return 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    };
+    const QRect area = screen()->availableGeometry();
+    styles->setMinimumWidth(widest(allStyles) + itemMargins + chrome(styles));
+    families->setMinimumWidth(std::min(families->sizeHintForColumn(0) + chrome(families), area.width() / 2));
+
+    // As many rows as fit the screen, up to ten.
+    for (int rows = 10; rows >= 4; --rows) {
+        for (QListView* list : lists) {
+            const int row = std::max(list->sizeHintForRow(0), list->fontMetrics().height());
+            list->setMinimumHeight(rows * row + 2 * list->frameWidth());
+        }
+        if (dialog.minimumSizeHint().height() <= area.height() - 40)
+            break;
+    }
+    dialog.resize(dialog.size().expandedTo(dialog.minimumSizeHint()).boundedTo(area.size()));
 }
 
 }  // namespace prentil

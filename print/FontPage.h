@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+class QFontDialog;
+
 namespace prentil {
 
 class FontPage : public TabPage {
@@ -32,6 +34,8 @@ public:
 
 private:
     void cmdSetFont_Click();
+    // Sizes the font dialog from the font it shows its lists in.
+    void FitFontDialog(QFontDialog& dialog);
 };
 
 }  // namespace prentil

@@ -19,17 +19,23 @@ QFont HeaderFont(int pixelHeight, int averageWidth, int weight, QPaintDevice* de
 
 }  // namespace
 
+QFont PrintTextFont(const PrintFont& font)
+{
+    QFont text(font.faceName);
+    text.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight == 0 ? 400 : font.weight, 1, 1000)));
+    text.setItalic(font.italic != 0);
+    text.setUnderline(font.underline != 0);
+    text.setStrikeOut(font.strikeOut != 0);
+    if ((font.pitchAndFamily & 0x03) == 1)
+        text.setStyleHint(QFont::TypeWriter);
+    return text;
+}
+
 PrintFonts MakePrintFonts(const PrintFont& font, int pixelHeight, int pageWidth, QPaintDevice* device)
 {
     PrintFonts fonts;
-    fonts.text = QFont(font.faceName);
+    fonts.text = PrintTextFont(font);
     fonts.text.setPixelSize(std::max(1, pixelHeight));
-    fonts.text.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight == 0 ? 400 : font.weight, 1, 1000)));
-    fonts.text.setItalic(font.italic != 0);
-    fonts.text.setUnderline(font.underline != 0);
-    fonts.text.setStrikeOut(font.strikeOut != 0);
-    if ((font.pitchAndFamily & 0x03) == 1)
-        fonts.text.setStyleHint(QFont::TypeWriter);
     const int height = 4 * (pageWidth / 150);
     fonts.regular = HeaderFont(height, pageWidth / 125, 400, device);
     fonts.narrow = HeaderFont(height, pageWidth / 150, 400, device);

@@ -18,6 +18,9 @@ struct PrintFonts {
     QFont bold;     // file name
 };
 
+// The text font the settings' font prints with, before its size is set.
+QFont PrintTextFont(const PrintFont& font);
+
 // The text font from the settings' font at pixelHeight device pixels; the
 // header fonts "Arial", 4 x (pageWidth / 150) high, made as wide on average
 // as the page width asks for (/125, /150, /100).

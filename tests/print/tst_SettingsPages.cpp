@@ -10,10 +10,16 @@
 #include "print/PaperPage.h"
 #include "print/PrintStrings.h"
 #include "platform/forms/ScriptedAnswers.h"
+#include "support/DesktopFont.h"
 #include "support/TestRegistry.h"
 
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
+#include <QListView>
+#include <QScreen>
+#include <QStyle>
 #include <QPushButton>
 #include <QTest>
 
@@ -175,6 +181,152 @@ private slots:
         QCOMPARE(f.Doc().Font().faceName, QStringLiteral("DejaVu Sans Mono"));
         QCOMPARE(page->lblStyle->text(), IDS_STYLE_BOLD);
         QCOMPARE(QApplication::focusWidget(), page->cmdSetFont);
+    }
+
+    // "Set Font..." opens at the printer font as this system substitutes
+    // it, lists fixed-pitch families only when asked to, and is sized from
+    // the desktop's font: every list shows ten rows and each family's style
+    // names whole. Enter (OK) without a change keeps the font as it was.
+    void setFontOpensAtThePrinterFont_data()
+    {
+        QTest::addColumn<int>("desktopPoints");
+        QTest::addColumn<bool>("fixedOnly");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<bool>("italic");
+        QTest::newRow("11 pt, fixed pitch only") << 11 << true << 400 << false;
+        QTest::newRow("12 pt, fixed pitch only, bold italic") << 12 << true << 700 << true;
+        QTest::newRow("11 pt, every font") << 11 << false << 400 << false;
+        QTest::newRow("12 pt, every font, italic") << 12 << false << 400 << true;
+    }
+    void setFontOpensAtThePrinterFont()
+    {
+        QFETCH(int, desktopPoints);
+        QFETCH(bool, fixedOnly);
+        QFETCH(int, weight);
+        QFETCH(bool, italic);
+        const DesktopFontSize desktop(desktopPoints);
+        AppFixture f;
+        f.Start();
+        PrintFont stored = f.Doc().Font();
+        stored.weight = weight;
+        stored.italic = italic ? 1 : 0;
+        f.Doc().SetFont(stored);
+        FontPage* page = f.View()->fontPage;
+        f.View()->tabControl->setCurrentWidget(page);
+        QVERIFY(QTest::qWaitForWindowExposed(f.Frame()));
+        if (page->chkFixedPitch->isChecked() != fixedOnly)
+            QTest::mouseClick(page->chkFixedPitch, Qt::LeftButton);
+        QCOMPARE(f.Doc().OnlyFixedPitch(), fixedOnly ? 1 : 0);
+
+        // What the printout uses for "Courier New" here.
+        QFont printed(QStringLiteral("Courier New"));
+        printed.setStyleHint(QFont::TypeWriter);
+        printed.setPointSize(8);
+        printed.setWeight(QFont::Weight(weight));
+        printed.setItalic(italic);
+        const QFontInfo substitute(printed);
+
+        platform::ScriptedAnswers answers;
+        answers.scriptModal([&](QDialog& dialog) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QList<QListView*> lists = dialog.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+            QCOMPARE(lists.size(), 3);
+            QListView* families = lists[0];
+            QListView* styles = lists[1];
+            QCOMPARE(families->currentIndex().data().toString(), substitute.family());
+            QCOMPARE(styles->currentIndex().data().toString(), substitute.styleName());
+            QCOMPARE(lists[2]->currentIndex().data().toString(), QStringLiteral("8"));
+
+            QStringList listed;
+            for (int row = 0; row < families->model()->rowCount(); ++row)
+                listed << families->model()->index(row, 0).data().toString();
+            const auto proportional = [](const QString& family) { return !QFontDatabase::isFixedPitch(family); };
+            if (fixedOnly)
+                QVERIFY2(std::none_of(listed.begin(), listed.end(), proportional), qPrintable(listed.join(", ")));
+            else
+                QVERIFY2(std::any_of(listed.begin(), listed.end(), proportional), qPrintable(listed.join(", ")));
+
+            QVERIFY(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+            for (QListView* list : lists)
+                QVERIFY2(list->viewport()->height() >= 10 * list->sizeHintForRow(0),
+                         qPrintable(QStringLiteral("%1 of rows %2").arg(list->viewport()->height()).arg(list->sizeHintForRow(0))));
+            // Each family chosen with the mouse shows its style names whole.
+            const int margins = 2 * (styles->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, styles) + 1);
+            for (int row = 0; row < families->model()->rowCount(); ++row) {
+                const QModelIndex family = families->model()->index(row, 0);
+                families->scrollTo(family);
+                QTest::mouseClick(families->viewport(), Qt::LeftButton, {}, families->visualRect(family).center());
+                QCOMPARE(families->currentIndex(), family);
+                for (int s = 0; s < styles->model()->rowCount(); ++s) {
+                    const QModelIndex style = styles->model()->index(s, 0);
+                    const int needed = styles->visualRect(style).left() + margins
+                                       + styles->fontMetrics().horizontalAdvance(style.data().toString());
+                    QVERIFY2(needed <= styles->viewport()->width(),
+                             qPrintable(QStringLiteral("%1 %2: %3 of %4")
+                                            .arg(family.data().toString(), style.data().toString())
+                                            .arg(needed)
+                                            .arg(styles->viewport()->width())));
+                }
+            }
+            // Back to the font it opened at, then OK with Enter.
+            const QModelIndex first = families->model()->match(families->model()->index(0, 0), Qt::DisplayRole,
+                                                               substitute.family(), 1, Qt::MatchExactly).value(0);
+            families->scrollTo(first);
+            QTest::mouseClick(families->viewport(), Qt::LeftButton, {}, families->visualRect(first).center());
+            const QModelIndex style = styles->model()->match(styles->model()->index(0, 0), Qt::DisplayRole,
+                                                             substitute.styleName(), 1, Qt::MatchExactly).value(0);
+            QTest::mouseClick(styles->viewport(), Qt::LeftButton, {}, styles->visualRect(style).center());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(!dialog.isVisible());
+        });
+        QTest::mouseClick(page->cmdSetFont, Qt::LeftButton);
+        QCOMPARE(answers.modals().size(), 1);
+        QCOMPARE(answers.modals()[0].result, int(QDialog::Accepted));
+        QCOMPARE(f.Doc().Font().faceName, QStringLiteral("Courier New"));
+        QCOMPARE(f.Doc().Font().weight, weight);
+        QCOMPARE(f.Doc().Font().italic, italic ? 1 : 0);
+        QCOMPARE(f.Doc().PointHeight(), 8);
+        QCOMPARE(page->lblFace->text(), QStringLiteral("Courier New"));
+        QCOMPARE(page->lblStyle->text(), FontPage::StyleText(weight, italic));
+        QCOMPARE(QApplication::focusWidget(), page->cmdSetFont);
+    }
+
+    // A style chosen with the mouse and OK clicked: the printer font becomes
+    // the family shown, in that style.
+    void setFontTakesAStyleChosenWithTheMouse()
+    {
+        const DesktopFontSize desktop(11);
+        AppFixture f;
+        f.Start();
+        FontPage* page = f.View()->fontPage;
+        f.View()->tabControl->setCurrentWidget(page);
+        QVERIFY(QTest::qWaitForWindowExposed(f.Frame()));
+        QString shownFamily;
+        platform::ScriptedAnswers answers;
+        answers.scriptModal([&](QDialog& dialog) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QList<QListView*> lists = dialog.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+            QCOMPARE(lists.size(), 3);
+            shownFamily = lists[0]->currentIndex().data().toString();
+            QListView* styles = lists[1];
+            const QModelIndex bold = styles->model()->match(styles->model()->index(0, 0), Qt::DisplayRole,
+                                                            QStringLiteral("Bold"), 1, Qt::MatchExactly).value(0);
+            QVERIFY(bold.isValid());
+            QTest::mouseClick(styles->viewport(), Qt::LeftButton, {}, styles->visualRect(bold).center());
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->cmdSetFont, Qt::LeftButton);
+        QCOMPARE(answers.modals().size(), 1);
+        QCOMPARE(answers.modals()[0].result, int(QDialog::Accepted));
+        QVERIFY(QFontDatabase::isFixedPitch(shownFamily));
+        QCOMPARE(f.Doc().Font().faceName, shownFamily);
+        QCOMPARE(f.Doc().Font().weight, 700);
+        QCOMPARE(f.Doc().Font().italic, 0);
+        QCOMPARE(f.Doc().PointHeight(), 8);
+        QCOMPARE(page->lblFace->text(), shownFamily);
+        QCOMPARE(page->lblStyle->text(), IDS_STYLE_BOLD);
     }
 
     // Enter presses the focused button of a page: Set Font..., Add new
