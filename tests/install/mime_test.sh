@@ -57,6 +57,9 @@ printf '%%\nO1000 (BRACKET)\nG90 G0 X10.\nM30\n%%\n' >"$f/O1000"
 printf 'G90 G0 X10.\nM30\n' >"$f/g-word.nc"
 printf '; BRACKET\nG90 G0 X10.\nM30\n' >"$f/semicolon.nc"
 printf '/N10 G0 X10.\nM30\n' >"$f/skip.nc"
+printf '%%\n(BRACKET)\nG90\nG21\nG0 X10.\n' >"$f/percent-words-alone.nc"
+printf '%%\r\n(BRACKET)\r\nN10G90G54G0X0Y0\r\n' >"$f/percent-packed.nc"
+printf '; BRACKET\nG90G0X10.\nM30\n' >"$f/semicolon-packed.nc"
 printf 'CDF is no signature in text\nG0 X0\n' >"$f/cdf-text.nc"
 # A DOS end-of-file mark: not text to the desktop, a program by its start.
 printf 'O1000\r\nG90 G0 X10.\r\nM30\r\n\032' >"$f/ctrl-z.nc"
@@ -97,6 +100,9 @@ comment.nc text/x-talvex-nc
 g-word.nc text/x-talvex-nc
 semicolon.nc text/x-talvex-nc
 skip.nc text/x-talvex-nc
+percent-words-alone.nc text/x-talvex-nc
+percent-packed.nc text/x-talvex-nc
+semicolon-packed.nc text/x-talvex-nc
 cdf-text.nc text/x-talvex-nc
 ctrl-z.nc text/x-talvex-nc
 classic.nc application/x-netcdf
