@@ -130,26 +130,9 @@ frmCompare::frmCompare(QWidget* parent) : QMainWindow(parent)
     SetButtons(false);
     resize(1000, 700);
 
-    // A file opened may be put back as it is read, after a save of it was
-    // cut short (or left changed, its old content kept apart): the user is
-    // told once the load is over, never in its middle.
-    reporterBefore_ = platform::SetRecoveryReporter([window = QPointer<frmCompare>(this)](
-                                                        const platform::RecoveryOutcome& outcome) {
-        if (window == nullptr)
-            return;
-        QMetaObject::invokeMethod(window.data(), [outcome] {
-            platform::MsgBox(outcome.message, outcome.kind == platform::RecoveryOutcome::Kind::Restored
-                                                  ? platform::vbInformation
-                                                  : platform::vbExclamation,
-                             QStringLiteral("Talvex Compare"));
-        }, Qt::QueuedConnection);
-    });
 }
 
-frmCompare::~frmCompare()
-{
-    platform::SetRecoveryReporter(std::move(reporterBefore_));
-}
+frmCompare::~frmCompare() = default;
 
 void frmCompare::BuildToolbar()
 {

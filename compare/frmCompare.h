@@ -6,7 +6,7 @@
 // enabled; Exit stops the compare first. Only a successful save clears the
 // changed flag; closing with changes asks Yes/No/Cancel.
 
-#include "platform/files/RecoveryReport.h"
+#include "platform/forms/RecoveryMessages.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -116,6 +116,7 @@ private:
     bool closeAfterStop_ = false;
     bool buttonsEnabled_ = false;
     QString lastSavedPath_;
-    // The reporter of recoveries before this window's, put back when it goes.
-    platform::RecoveryReporter reporterBefore_;
+    // A file opened may be put back as it is read, after a save of it was
+    // cut short: the user is told once the load is over.
+    platform::RecoveryMessages recoveryMessages_{this, QStringLiteral("Talvex Compare")};
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/files/RecoveryReport.h"
+#include "platform/forms/RecoveryMessages.h"
 #include "platform/forms/ActionsWithoutCommand.h"
 #include "platform/forms/ProgramFolder.h"
 #include "platform/forms/Screen.h"
@@ -38,8 +38,8 @@
 namespace {
 
 MDIMain* TheMainWindow = nullptr;
-// The reporter of recoveries before the main window's, put back when it goes.
-platform::RecoveryReporter ReporterBefore;
+// Says what recovery of a cut-short save did, once the load is over.
+std::unique_ptr<platform::RecoveryMessages> RecoveryMessagesOfMain;
 
 QEvent::Type StatusPaintEvent()
 {
@@ -102,10 +102,7 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
     // Whatever Pelmar reads (a document by any way, an inserted file, the
     // clipboard history) may be put back after a save of it was cut short:
     // the user is told once the load is over, never in its middle.
-    ReporterBefore = platform::SetRecoveryReporter([](const platform::RecoveryOutcome& outcome) {
-        if (MDIMain* main = MDIMain::Instance())
-            QMetaObject::invokeMethod(main, [outcome] { ShowRecoveryOutcome(outcome); }, Qt::QueuedConnection);
-    });
+    RecoveryMessagesOfMain = std::make_unique<platform::RecoveryMessages>(this, QString(), ShowRecoveryOutcome);
 }
 
 MDIMain::~MDIMain()
@@ -114,7 +111,7 @@ MDIMain::~MDIMain()
     disconnect(mdiArea, nullptr, this, nullptr);
     if (TheMainWindow == this) {
         TheMainWindow = nullptr;
-        platform::SetRecoveryReporter(std::exchange(ReporterBefore, {}));
+        RecoveryMessagesOfMain.reset();
     }
 }
 

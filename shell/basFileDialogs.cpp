@@ -1,9 +1,9 @@
 #include "shell/basFileDialogs.h"
 
 #include "platform/codemax/CodeMax.h"
-#include "platform/files/RecoveryReport.h"
 #include "platform/forms/Error.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/RecoveryMessages.h"
 #include "platform/forms/ShowModal.h"
 #include "platform/forms/WaitCursor.h"
 #include "shell/CommonDialogObject.h"
@@ -262,9 +262,7 @@ void ShowRecoveryOutcome(const platform::RecoveryOutcome& outcome)
     // events meanwhile; that command's pointer comes back after it.
     const bool waiting = platform::IsWaitCursor();
     platform::SetWaitCursor(false);
-    platform::MsgBox(outcome.message, outcome.kind == platform::RecoveryOutcome::Kind::Restored
-                                          ? platform::vbInformation
-                                          : platform::vbExclamation);
+    platform::ShowRecoveryMessage(outcome);
     platform::SetWaitCursor(waiting);
 }
 

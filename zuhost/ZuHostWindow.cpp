@@ -47,24 +47,10 @@ ZuHostWindow::ZuHostWindow(ZuHostScript& script, QWidget* parent)
     });
     resize(720, 560);
 
-    // The control may put a file back as it reads it, after a save of it was
-    // cut short (or leave it changed and keep its old content apart): the
-    // user is told once the read is over, never in its middle.
-    reporterBefore_ = platform::SetRecoveryReporter([window = QPointer<ZuHostWindow>(this)](
-                                                        const platform::RecoveryOutcome& outcome) {
-        if (window == nullptr)
-            return;
-        QMetaObject::invokeMethod(window.data(), [outcome] {
-            platform::MsgBox(outcome.message, outcome.kind == platform::RecoveryOutcome::Kind::Restored
-                                                  ? platform::vbInformation
-                                                  : platform::vbExclamation);
-        }, Qt::QueuedConnection);
-    });
 }
 
 ZuHostWindow::~ZuHostWindow()
 {
-    platform::SetRecoveryReporter(std::move(reporterBefore_));
     if (QWidget* control = takeCentralWidget())
         control->setParent(nullptr);
     script_.Events().onEvent = nullptr;

@@ -3,7 +3,7 @@
 // log below, and a menu to save and load its form file, open its property
 // sheet and its About box, and run a line of script by hand.
 
-#include "platform/files/RecoveryReport.h"
+#include "platform/forms/RecoveryMessages.h"
 
 #include <QMainWindow>
 
@@ -28,6 +28,7 @@ private:
     ZuHostScript& script_;
     QPlainTextEdit* log_;
     QLineEdit* command_;
-    // The reporter of recoveries before this window's, put back when it goes.
-    platform::RecoveryReporter reporterBefore_;
+    // The control may put a file back as it reads it, after a save of it
+    // was cut short: the user is told once the read is over.
+    platform::RecoveryMessages recoveryMessages_{this};
 };
