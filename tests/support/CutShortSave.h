@@ -8,6 +8,7 @@
 // of the test's own.
 
 #include "platform/files/SaveJournal.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -26,15 +27,10 @@ namespace cut_short {
 // copies) into a temporary folder while it lives.
 class JournalFolders {
 public:
-    JournalFolders() : cache_(qgetenv("XDG_CACHE_HOME")), data_(qgetenv("XDG_DATA_HOME"))
+    JournalFolders()
     {
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("cache"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
-    }
-    ~JournalFolders()
-    {
-        restore("XDG_CACHE_HOME", cache_);
-        restore("XDG_DATA_HOME", data_);
+        environment_.Set("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("cache"))));
+        environment_.Set("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
     }
     JournalFolders(const JournalFolders&) = delete;
     JournalFolders& operator=(const JournalFolders&) = delete;
@@ -50,17 +46,8 @@ public:
     }
 
 private:
-    static void restore(const char* name, const QByteArray& value)
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-
     QTemporaryDir dir_;
-    QByteArray cache_;
-    QByteArray data_;
+    ScopedEnvironment environment_;
 };
 
 // An NC program of three blocks and a bit whose every axis value is `value`:

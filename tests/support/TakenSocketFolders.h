@@ -7,6 +7,8 @@
 // nobody (through setpriv) where this test runs as root, else folders of
 // ours open to others, which count as taken all the same.
 
+#include "support/ScopedEnvironment.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -23,22 +25,15 @@ class TakenSocketFolders {
 public:
     // A short path: a socket's address holds little over 100 bytes.
     TakenSocketFolders()
-        : dir_(QDir::tempPath() + QStringLiteral("/talvex-t-XXXXXX")),
-          temporary_(qgetenv("TMPDIR")), runtime_(qgetenv("XDG_RUNTIME_DIR")), cache_(qgetenv("XDG_CACHE_HOME"))
+        : dir_(QDir::tempPath() + QStringLiteral("/talvex-t-XXXXXX"))
     {
         QDir().mkpath(dir_.filePath(QStringLiteral("tmp")));
         ::chmod(QFile::encodeName(TemporaryFolder()).constData(), 01777);
         // Open to the other user, who must reach the temporary folder.
         ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
-        qputenv("TMPDIR", QFile::encodeName(TemporaryFolder()));
-        qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(CacheHome()));
-    }
-    ~TakenSocketFolders()
-    {
-        restore("TMPDIR", temporary_);
-        restore("XDG_RUNTIME_DIR", runtime_);
-        restore("XDG_CACHE_HOME", cache_);
+        environment_.Set("TMPDIR", QFile::encodeName(TemporaryFolder()));
+        environment_.Unset("XDG_RUNTIME_DIR");
+        environment_.Set("XDG_CACHE_HOME", QFile::encodeName(CacheHome()));
     }
     TakenSocketFolders(const TakenSocketFolders&) = delete;
     TakenSocketFolders& operator=(const TakenSocketFolders&) = delete;
@@ -100,16 +95,6 @@ public:
     }
 
 private:
-    static void restore(const char* name, const QByteArray& value)
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-
     QTemporaryDir dir_;
-    QByteArray temporary_;
-    QByteArray runtime_;
-    QByteArray cache_;
+    ScopedEnvironment environment_;
 };

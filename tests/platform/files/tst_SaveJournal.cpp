@@ -1,6 +1,7 @@
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/RecoveryReport.h"
 #include "platform/files/SaveJournal.h"
+#include "support/ScopedEnvironment.h"
 #include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
@@ -98,15 +99,10 @@ int journalTestMode(const QString& path)
 // own while it lives.
 class JournalFolderForTest {
 public:
-    JournalFolderForTest() : cache_(qgetenv("XDG_CACHE_HOME")), data_(qgetenv("XDG_DATA_HOME"))
+    JournalFolderForTest()
     {
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("cache"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
-    }
-    ~JournalFolderForTest()
-    {
-        qputenv("XDG_CACHE_HOME", cache_);
-        qputenv("XDG_DATA_HOME", data_);
+        environment_.Set("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("cache"))));
+        environment_.Set("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
     }
     QString path() const { return dir_.path(); }
     QStringList journals() const { return QDir(SaveJournalFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); }
@@ -122,8 +118,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray cache_;
-    QByteArray data_;
+    ScopedEnvironment environment_;
 };
 
 QString journalTestTool() { return QCoreApplication::applicationDirPath() + QStringLiteral("/save_tool"); }
