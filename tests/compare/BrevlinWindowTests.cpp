@@ -444,12 +444,8 @@ private slots:
         QCOMPARE(shown[0].pane1, QString::fromLatin1(rewritten ? theirs : old));
         QCOMPARE(shown[0].dialogs, 1);
         QCOMPARE(cut_short::Bytes(path), rewritten ? theirs : old);
-        const QStringList kept = folders.Kept();
-        QCOMPARE(kept.size(), rewritten ? 1 : 0);
-        if (rewritten) {
-            QVERIFY2(shown[0].prompt.contains(kept[0]), qPrintable(shown[0].prompt));
-            QCOMPARE(cut_short::Bytes(kept[0]), old);
-        }
+        const QString keptFault = cut_short::KeptCopyFault(folders, shown[0].prompt, rewritten, old);
+        QVERIFY2(keptFault.isEmpty(), qPrintable(keptFault));
     }
 
     // A file far larger than the memory is refused before it is read, by its

@@ -367,12 +367,8 @@ private slots:
         const bool inserted = way == QLatin1String("Insert File");
         QVERIFY2(inserted ? text.contains(QString::fromLatin1(now)) : text == QString::fromLatin1(now),
                  qPrintable(text.left(200)));
-        const QStringList kept = folders.Kept();
-        QCOMPARE(kept.size(), rewritten ? 1 : 0);
-        if (rewritten) {
-            QVERIFY2(shown[0].prompt.contains(kept[0]), qPrintable(shown[0].prompt));
-            QCOMPARE(FileBytes(kept[0]), old);
-        }
+        const QString keptFault = cut_short::KeptCopyFault(folders, shown[0].prompt, rewritten, old);
+        QVERIFY2(keptFault.isEmpty(), qPrintable(keptFault));
     }
 };
 

@@ -68,6 +68,18 @@ QString Prentil()
     return qEnvironmentVariable("TALVEX_BUILD_BIN") + QStringLiteral("/Prentil");
 }
 
+// Starts Prentil with its printouts going to `pdf` and a registry of its own
+// in `dir`.
+void StartPrentil(QProcess& process, const QTemporaryDir& dir, const QString& pdf, const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(PrintToPdfVariable, pdf);
+    env.insert("TALVEX_REGISTRY_DIR", dir.filePath("registry"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path());
+    process.start(Prentil(), arguments);
+}
+
 }  // namespace
 
 class tst_CMainFrame : public QObject {
@@ -467,15 +479,10 @@ private slots:
         QTemporaryDir dir;
         WriteBytes(dir.filePath("a.nc"), Program());
         const QString pdf = dir.filePath("out.pdf");
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(PrintToPdfVariable, pdf);
-        env.insert("TALVEX_REGISTRY_DIR", dir.filePath("registry"));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
         for (QString& argument : arguments)
             argument.replace("{dir}", dir.path());
-        process.start(Prentil(), arguments);
+        QProcess process;
+        StartPrentil(process, dir, pdf, arguments);
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), exitCode);
         const QString stderrText = QString::fromLocal8Bit(process.readAllStandardError());
@@ -524,12 +531,8 @@ private slots:
         QVERIFY2(prompt.contains(path), qPrintable(prompt));
         QCOMPARE(answers.msgBoxes()[0].style, icon);
         QCOMPARE(cut_short::Bytes(path), rewritten ? theirs : old);
-        const QStringList kept = folders.Kept();
-        QCOMPARE(kept.size(), rewritten ? 1 : 0);
-        if (rewritten) {
-            QVERIFY2(prompt.contains(kept[0]), qPrintable(prompt));
-            QCOMPARE(cut_short::Bytes(kept[0]), old);
-        }
+        const QString keptFault = cut_short::KeptCopyFault(folders, prompt, rewritten, old);
+        QVERIFY2(keptFault.isEmpty(), qPrintable(keptFault));
     }
 
     // With "/p" there is no window: what recovery did is a line on the
@@ -545,11 +548,7 @@ private slots:
         QVERIFY(cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
         const QString pdf = dir.filePath("out.pdf");
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(PrintToPdfVariable, pdf);
-        env.insert("TALVEX_REGISTRY_DIR", dir.filePath("registry"));
-        process.setProcessEnvironment(env);
-        process.start(Prentil(), {"/p", path});
+        StartPrentil(process, dir, pdf, {"/p", path});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 0);
         const QStringList lines = QString::fromLocal8Bit(process.readAllStandardError()).split('\n');

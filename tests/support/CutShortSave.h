@@ -95,6 +95,22 @@ inline bool LeaveTornSave(const QString& path, const QByteArray& old, const QByt
     return ok;
 }
 
+// Empty when the kept copies are as recovery should leave them after a torn
+// save: when the file was rewritten since (`rewritten`), one copy holding
+// `old`, named in `message`; otherwise none. Else what is wrong.
+inline QString KeptCopyFault(const JournalFolders& folders, const QString& message, bool rewritten,
+                             const QByteArray& old)
+{
+    const QStringList kept = folders.Kept();
+    if (kept.size() != (rewritten ? 1 : 0))
+        return QStringLiteral("%1 kept copies: %2").arg(kept.size()).arg(kept.join(QStringLiteral(", ")));
+    if (rewritten && !message.contains(kept[0]))
+        return QStringLiteral("the message does not name %1: %2").arg(kept[0], message);
+    if (rewritten && Bytes(kept[0]) != old)
+        return QStringLiteral("%1 does not hold the old content").arg(kept[0]);
+    return QString();
+}
+
 // The same, and then another program wrote `theirs` over the torn file.
 inline bool LeaveRewrittenAfterTornSave(const QString& path, const QByteArray& old, const QByteArray& next,
                                         const QByteArray& theirs)

@@ -318,12 +318,8 @@ private slots:
                  qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("X2.5")), qPrintable(text));
         QCOMPARE(cut_short::Bytes(path), rewritten ? theirs : old);
-        const QStringList kept = folders.Kept();
-        QCOMPARE(kept.size(), rewritten ? 1 : 0);
-        if (rewritten) {
-            QVERIFY2(prompt.contains(kept[0]), qPrintable(prompt));
-            QCOMPARE(cut_short::Bytes(kept[0]), old);
-        }
+        const QString keptFault = cut_short::KeptCopyFault(folders, prompt, rewritten, old);
+        QVERIFY2(keptFault.isEmpty(), qPrintable(keptFault));
     }
 
     void wordsAndValuesOfAScriptLine()
