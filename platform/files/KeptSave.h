@@ -1,0 +1,78 @@
+#pragma once
+// Kept texts of a save in place.
+//
+// A file that cannot be replaced by a new one (other hard links, a folder
+// the user may not write, an owner, group or ACL a new file could not keep)
+// is written in place. Before its first byte changes, both texts are kept as
+// plain files in the user's kept folder: the file's current content and the
+// text being saved, with a small record beside them (the path as saved, the
+// file's identity: inode, birth time, the file system's id; both texts'
+// lengths and SHA-256 sums; the time). Once the file is whole, they go.
+//
+// Nothing here writes a user's file unasked. An open that finds a record of
+// its file (by identity, whatever path it is opened by) only looks:
+//  - the file holds exactly the text being saved: that save finished, and
+//    its record and copies go without a word;
+//  - anything else: the file is left exactly as it is, and the program says
+//    that a save of it was cut short (or the file changed since), naming
+//    both kept copies. Pelmar lets the user choose which text the file is
+//    to hold; the other programs only say it.
+// A record whose save is still running (its lock held) is left alone.
+//
+// The kept folder is $XDG_DATA_HOME/Talvex/kept (~/.local/share/Talvex/kept
+// without it), reached folder by folder without following links, each of
+// them the user's own (or root's, above the home) and closed to others.
+
+#include "platform/files/AtomicWrite.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+struct RecoveryOutcome {
+    enum class Kind {
+        Nothing,   // no record of the file, or one of a save that finished (its copies went quietly)
+        CutShort,  // a save in place of the file was cut short, or the file changed since: left as it is
+        Orphaned,  // a record of a file once at this path that is gone or is now another file: copies stay
+        Refused,   // the kept folder (or a record in it) is not to be trusted: nothing was looked at
+    };
+    Kind kind = Kind::Nothing;
+    QString message;   // for the user; empty for Nothing
+    QString path;      // the file opened
+    QString savedAs;   // the path the save recorded (differs when saved through another link)
+    QDateTime when;    // when that save began
+    QString newCopy;   // the kept copy of the text being saved (empty when none is kept)
+    QString oldCopy;   // the kept copy of the text before that save (empty when none is kept)
+    QString record;    // the record itself: what the calls below act on
+};
+
+// Looks for a record of a save in place of the file `path` and hands what it
+// found to the process's reporter (RecoveryReport.h). Never writes the file;
+// costs one read of the kept folder.
+RecoveryOutcome LookForKeptSave(const QString& path);
+// The same, without handing the outcome to the reporter.
+RecoveryOutcome LookForKeptSaveUnreported(const QString& path);
+
+enum class KeptText { BeingSaved, Before };
+
+// A kept text, checked against the length and sum its record holds; nothing
+// (and *error says why) when it cannot be read whole.
+std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText which, QString* error);
+
+// The user chose that text: it is written into the file by a normal save,
+// after which the record and both copies go.
+WriteOutcome WriteKeptText(const RecoveryOutcome& found, KeptText which);
+
+// The user chose the file as it is: the copies stay in the kept folder and
+// the record is not asked about again. False (and *error) when the record
+// could not be marked.
+bool LeaveKeptSave(const RecoveryOutcome& found, QString* error);
+
+// The kept folder (made only when a save in place needs it).
+QString KeptFolder();
+
+}  // namespace platform
