@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -112,10 +113,20 @@ frmClipMain::frmClipMain(QWidget* parent) : QMainWindow(parent, Qt::Window), his
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmClipMain::SaveClipSettings);
     // Requests of other processes to see the window.
     requests_ = std::make_unique<platform::SingleInstance>(ShowRequestChannel);
-    if (requests_->claim())
+    if (requests_->claim()) {
         connect(requests_.get(), &platform::SingleInstance::messageReceived, this, &frmClipMain::ShowRequest);
-    else
+    } else {
+        // Not another window's: no folder of the user's alone for it.
+        const QString why = requests_->errorString();
         requests_.reset();
+        if (!why.isEmpty())
+            QTimer::singleShot(0, this, [why] {
+                platform::MsgBox(QStringLiteral("The Clipboard Extender cannot take other programs' requests to show "
+                                                "its window (%1): they cannot bring it to the front.")
+                                     .arg(why),
+                                 platform::vbExclamation);
+            });
+    }
 
     RefreshHistoryList(-1);
     ShowClipView();

@@ -12,6 +12,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -74,6 +75,7 @@ std::unique_ptr<MDIMain> Main(const QStringList& given)
         HandOver(*instance, arguments);
         return nullptr;
     }
+    const QString unclaimed = instance->isClaimed() ? QString() : instance->errorString();
 
     platform::SetProfileDamageHandler(ReportDamagedFile);
     platform::SetRegistryDamageHandler(ReportDamagedFile);
@@ -97,6 +99,15 @@ std::unique_ptr<MDIMain> Main(const QStringList& given)
     if (!window->MDIForm_Load())
         return nullptr;
     window->ShowAsPlaced();
+    // Later starts cannot find this one and open windows of their own: the
+    // user hears why once the window shows.
+    if (!unclaimed.isEmpty())
+        QTimer::singleShot(0, main, [unclaimed] {
+            platform::MsgBox(QStringLiteral("Talvex Editor cannot take the files of later starts (%1). "
+                                            "Each start opens a window of its own.")
+                                 .arg(unclaimed),
+                             platform::vbExclamation, QStringLiteral("Talvex Editor"));
+        });
     return window;
 }
 

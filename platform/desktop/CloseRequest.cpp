@@ -9,7 +9,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -18,6 +25,8 @@ namespace {
 const QByteArray Request = "close\n";
 const QByteArray ClosedAnswer = "closed\n";
 const QByteArray RefusedAnswer = "refused\n";
+const QByteArray AskingAnswer = "asking\n";
+constexpr int AskingEveryMs = 1000;
 
 const QString Leaf = QStringLiteral("talvex-close-%1");
 
@@ -33,12 +42,14 @@ CloseRequestListener::CloseRequestListener(std::function<bool()> handler, QObjec
     : QObject(parent), handler_(std::move(handler)), server_(std::make_unique<QLocalServer>())
 {
     QString why;
-    const QString name = CloseRequestName(QCoreApplication::applicationPid(), &why);
-    if (name.isEmpty()) {
+    folder_ = PrivateSocketFolder(&why);
+    if (!folder_.isOpen()) {
         error_ = QStringLiteral("no folder of this user's alone can be had for it: ") + why;
         return;
     }
-    QLocalServer::removeServer(name);  // a socket left by a crashed process of the same id
+    const QString leaf = Leaf.arg(QCoreApplication::applicationPid());
+    const QString name = folder_.socketName(leaf);
+    folder_.remove(leaf);  // a socket left by a crashed process of the same id
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (server_->listen(name))
         connect(server_.get(), &QLocalServer::newConnection, this, &CloseRequestListener::accept);
@@ -46,7 +57,13 @@ CloseRequestListener::CloseRequestListener(std::function<bool()> handler, QObjec
         error_ = name + QStringLiteral(": ") + server_->errorString();
 }
 
-CloseRequestListener::~CloseRequestListener() = default;
+CloseRequestListener::~CloseRequestListener()
+{
+    if (server_->isListening()) {
+        server_.reset();
+        folder_.remove(Leaf.arg(QCoreApplication::applicationPid()));
+    }
+}
 
 bool CloseRequestListener::isListening() const
 {
@@ -73,7 +90,18 @@ void CloseRequestListener::accept()
             if (socket->readLine() != Request)
                 return;
             QPointer<QLocalSocket> alive(socket);
+            // The asker waits as long as the questions take, while it hears
+            // that this program still runs them.
+            socket->write(AskingAnswer);
+            socket->flush();
+            QTimer asking;
+            connect(&asking, &QTimer::timeout, socket, [socket] {
+                socket->write(AskingAnswer);
+                socket->flush();
+            });
+            asking.start(AskingEveryMs);
             const bool closed = handler_ ? handler_() : false;
+            asking.stop();
             if (!alive)
                 return;
             alive->write(closed ? ClosedAnswer : RefusedAnswer);
@@ -83,7 +111,7 @@ void CloseRequestListener::accept()
     }
 }
 
-CloseAnswer RequestClose(qint64 processId, int connectTimeoutMs)
+CloseAnswer RequestClose(qint64 processId, int silenceMs)
 {
     // The program listens in the first of the user's folders it could have;
     // one made since (or a runtime folder it was not given) may come first now.
@@ -91,32 +119,99 @@ CloseAnswer RequestClose(qint64 processId, int connectTimeoutMs)
     QElapsedTimer clock;
     clock.start();
     bool connected = false;
-    for (const QString& folder : ExistingSocketFolders()) {
-        socket.connectToServer(folder + QLatin1Char('/') + Leaf.arg(processId));
-        if (socket.waitForConnected(std::max(1, connectTimeoutMs - int(clock.elapsed())))
+    bool silent = false;
+    const QString leaf = Leaf.arg(processId);
+    for (const OpenSocketFolder& folder : OpenExistingSocketFolders()) {
+        socket.connectToServer(folder.socketName(leaf));
+        if (socket.waitForConnected(std::max(1, silenceMs - int(clock.elapsed())))
             && PeerIsSameUser(socket.socketDescriptor())) {
             connected = true;
             break;
         }
+        // A listener that never takes the connection is one that hangs.
+        silent = silent || socket.error() == QLocalSocket::SocketTimeoutError;
         socket.abort();
-        if (clock.elapsed() >= connectTimeoutMs)
+        if (clock.elapsed() >= silenceMs)
             break;
     }
     if (!connected)
-        return CloseAnswer::NotListening;
+        return silent ? CloseAnswer::Silent : CloseAnswer::NotListening;
     socket.write(Request);
     socket.flush();
+    // Each sign of the program's gives it the time again; the first has what
+    // the connection left of it.
     QEventLoop loop;
-    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
-        if (socket.canReadLine())
-            loop.quit();
-    });
+    QTimer silence;
+    silence.setSingleShot(true);
+    QObject::connect(&silence, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QByteArray answer;
+    auto readAnswers = [&] {
+        while (socket.canReadLine()) {
+            const QByteArray line = socket.readLine();
+            if (line != AskingAnswer) {
+                answer = line;
+                loop.quit();
+                return;
+            }
+            silence.start(silenceMs);
+        }
+    };
+    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, readAnswers);
     QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
-    if (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState)
+    silence.start(std::max(1, silenceMs - int(clock.elapsed())));
+    readAnswers();
+    if (answer.isEmpty() && socket.state() == QLocalSocket::ConnectedState)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (socket.canReadLine())
-        return socket.readLine() == RefusedAnswer ? CloseAnswer::Refused : CloseAnswer::Closed;
-    return CloseAnswer::Closed;  // it went away while being asked
+    readAnswers();
+    if (!answer.isEmpty())
+        return answer == RefusedAnswer ? CloseAnswer::Refused : CloseAnswer::Closed;
+    if (socket.state() != QLocalSocket::ConnectedState)
+        return CloseAnswer::Closed;  // it went away while being asked
+    return CloseAnswer::Silent;
+}
+
+ProgramHandle::ProgramHandle(qint64 processId)
+    : processId_(processId),
+      descriptor_(processId > 0 ? int(::syscall(SYS_pidfd_open, pid_t(processId), 0)) : -1)
+{
+    if (descriptor_ < 0)
+        descriptor_ = -1;
+    else
+        ::fcntl(descriptor_, F_SETFD, FD_CLOEXEC);
+}
+
+ProgramHandle::~ProgramHandle()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+ProgramHandle::ProgramHandle(ProgramHandle&& other) noexcept
+    : processId_(other.processId_), descriptor_(std::exchange(other.descriptor_, -1))
+{
+}
+
+ProgramHandle& ProgramHandle::operator=(ProgramHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        processId_ = other.processId_;
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+bool ProgramHandle::isRunning() const
+{
+    // The descriptor reads as ready once the process has ended.
+    pollfd ended{descriptor_, POLLIN, 0};
+    return descriptor_ >= 0 && ::poll(&ended, 1, 0) == 0;
+}
+
+bool ProgramHandle::signal(int number) const
+{
+    return descriptor_ >= 0 && ::syscall(SYS_pidfd_send_signal, descriptor_, number, nullptr, 0) == 0;
 }
 
 }  // namespace platform

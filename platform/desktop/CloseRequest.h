@@ -8,6 +8,8 @@
 // folder no other user may enter (see SocketFolder), and each end checks the
 // other's user.
 
+#include "platform/desktop/SocketFolder.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -19,7 +21,9 @@ namespace platform {
 
 // The program side: listens for requests addressed to this process. The
 // handler closes what is to close and returns true when the program is
-// ending (its answer is sent before the handler's caller goes on).
+// ending (its answer is sent before the handler's caller goes on). While
+// the handler runs (its questions open), the asker hears every second that
+// the program is still at it.
 class CloseRequestListener : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +37,7 @@ private:
     void accept();
 
     std::function<bool()> handler_;
+    OpenSocketFolder folder_;  // held open while the server listens in it
     std::unique_ptr<QLocalServer> server_;
     QString error_;
 };
@@ -41,12 +46,40 @@ enum class CloseAnswer {
     Closed,        // the program closed (or ended while being asked)
     Refused,       // the program stays open (the user cancelled)
     NotListening,  // no such program listens
+    Silent,        // it listens but gave no sign within the time (stopped, hung)
 };
 
 // Asks the program to close and waits for its answer as long as the user
-// takes; meanwhile windows repaint and timers run, while keys and clicks of
-// this program are held back. connectTimeoutMs bounds only the connection.
-CloseAnswer RequestClose(qint64 processId, int connectTimeoutMs = 3000);
+// takes over the program's questions, but no longer than silenceMs at a
+// time without a sign from it (the connection included); meanwhile windows
+// repaint and timers run, while keys and clicks of this program are held
+// back.
+CloseAnswer RequestClose(qint64 processId, int silenceMs = 3000);
+
+// A program this one started, known by a descriptor of the process rather
+// than its id, which the system gives to another process once it ended.
+class ProgramHandle {
+public:
+    ProgramHandle() = default;
+    // Taken right after the start; closed when the process cannot be had.
+    explicit ProgramHandle(qint64 processId);
+    ~ProgramHandle();
+    ProgramHandle(ProgramHandle&& other) noexcept;
+    ProgramHandle& operator=(ProgramHandle&& other) noexcept;
+    ProgramHandle(const ProgramHandle&) = delete;
+    ProgramHandle& operator=(const ProgramHandle&) = delete;
+
+    qint64 processId() const { return processId_; }
+    bool isOpen() const { return descriptor_ >= 0; }
+    // Whether that very process still runs (a stopped one does).
+    bool isRunning() const;
+    // Sends it the signal; false when it ended (or was never had).
+    bool signal(int number) const;
+
+private:
+    qint64 processId_ = 0;
+    int descriptor_ = -1;
+};
 
 // The name a process listens under: a socket in a folder of this user's
 // alone (made when missing); empty when no such folder can be had, and then

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -48,9 +50,29 @@ constexpr quint32 MaxMessage = 1 << 20;
 // the lock taken waits this long at most for the socket to answer.
 constexpr int ListenGraceMs = 500;
 
-QByteArray lockPath(const QString& socketPath)
+QByteArray lockName(const QString& key)
 {
-    return QFile::encodeName(socketPath) + ".lock";
+    return QFile::encodeName(key) + ".lock";
+}
+
+// Something of the user's own stands at the lock's name (a link, a folder,
+// a pipe: the folder is the user's alone): it is no claim, and it goes so
+// that the name can be one. A folder with files in it stays; why says so.
+bool clearLockName(const OpenSocketFolder& folder, const QByteArray& name, QString* why)
+{
+    struct stat status {};
+    if (::fstatat(folder.descriptor(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(status.st_mode))
+        return true;
+    const bool folderThere = S_ISDIR(status.st_mode);
+    if (::unlinkat(folder.descriptor(), name.constData(), folderThere ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT)
+        return true;
+    *why = folder.path() + QLatin1Char('/') + QFile::decodeName(name)
+           + (folderThere ? QStringLiteral(" is a folder with files in it, where the instance's lock belongs")
+                          : QStringLiteral(" stands where the instance's lock belongs and cannot be removed (%1)")
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
 }
 
 // The claim is a lock on a file beside the socket rather than the socket
@@ -61,13 +83,27 @@ QByteArray lockPath(const QString& socketPath)
 // exclude each other too. The holder removes the file when it lets go (so
 // that program folders once used leave nothing behind); a lock taken on a
 // file removed meanwhile is no claim, and the start tries the new file.
-int takeLock(const QString& socketPath)
+// -1 when one of ours holds it; -2 and why when the name cannot be had.
+int takeLock(const OpenSocketFolder& folder, const QString& key, QString* why)
 {
-    const QByteArray path = lockPath(socketPath);
+    const QByteArray name = lockName(key);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            return -1;
+        if (!clearLockName(folder, name, why))
+            return -2;
+        const int fd = ::openat(folder.descriptor(), name.constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == EEXIST)
+                continue;  // made meanwhile: cleared on the next round
+            *why = folder.path() + QLatin1Char('/') + QFile::decodeName(name) + QStringLiteral(" cannot be opened (%1)")
+                                                                                    .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return -2;
+        }
+        struct stat locked {};
+        if (::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
+            ::close(fd);
+            continue;
+        }
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
@@ -75,26 +111,29 @@ int takeLock(const QString& socketPath)
             ::close(fd);
             return -1;
         }
-        struct stat locked {};
         struct stat named {};
-        if (::fstat(fd, &locked) == 0 && ::lstat(path.constData(), &named) == 0 && locked.st_dev == named.st_dev
-            && locked.st_ino == named.st_ino)
+        if (::fstatat(folder.descriptor(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
             return fd;
         ::close(fd);
     }
-    return -1;
+    *why = folder.path() + QLatin1Char('/') + QFile::decodeName(name) + QStringLiteral(" keeps changing");
+    return -2;
 }
 
 // Looks without taking it, so that checks never stand in a claim's way.
-bool lockHeld(const QString& socketPath)
+bool lockHeld(const OpenSocketFolder& folder, const QString& key)
 {
-    const int fd = ::open(lockPath(socketPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::openat(folder.descriptor(), lockName(key).constData(),
+                            O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
+    struct stat status {};
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    const bool held = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0
+                      && lock.l_type != F_UNLCK;
     ::close(fd);
     return held;
 }
@@ -127,9 +166,9 @@ bool SingleInstance::anotherIsRunning() const
 {
     if (isClaimed())
         return false;
-    const QStringList folders = ExistingSocketFolders();
+    const std::vector<OpenSocketFolder> folders = OpenExistingSocketFolders();
     return std::any_of(folders.begin(), folders.end(),
-                       [this](const QString& folder) { return lockHeld(folder + QLatin1Char('/') + key_); });
+                       [this](const OpenSocketFolder& folder) { return lockHeld(folder, key_); });
 }
 
 // Connects to the instance of this user that holds the claim, in whichever
@@ -138,11 +177,10 @@ bool SingleInstance::connectToRunning(QLocalSocket& socket, int timeoutMs) const
 {
     QElapsedTimer timer;
     timer.start();
-    for (const QString& folder : ExistingSocketFolders()) {
-        const QString path = folder + QLatin1Char('/') + key_;
+    for (const OpenSocketFolder& folder : OpenExistingSocketFolders()) {
         const qint64 start = timer.elapsed();
-        while (lockHeld(path)) {
-            socket.connectToServer(path);
+        while (lockHeld(folder, key_)) {
+            socket.connectToServer(folder.socketName(key_));
             // A listening socket connects without the other side's event
             // loop; a missing one fails at once.
             if (socket.waitForConnected(std::max(1, timeoutMs - int(timer.elapsed())))) {
@@ -166,26 +204,43 @@ bool SingleInstance::claim()
 {
     if (isClaimed())
         return true;
+    error_.clear();
     // Another folder of the user's may hold it (the runtime folder was not
     // set for that start, say).
     if (anotherIsRunning())
         return false;
-    const QString folder = SocketFolder();
-    if (folder.isEmpty())
+    QString why;
+    OpenSocketFolder folder = PrivateSocketFolder(&why);
+    if (!folder.isOpen()) {
+        error_ = QStringLiteral("no folder of this user's alone can be had for it: ") + why;
         return false;
-    const QString path = folder + QLatin1Char('/') + key_;
-    const int lock = takeLock(path);
+    }
+    const int lock = takeLock(folder, key_, &error_);
     if (lock < 0)
-        return false;  // one of ours started meanwhile
+        return false;  // one of ours started meanwhile, or error_ says why not
     // What is there is the socket of a holder that ended without removing it.
-    QLocalServer::removeServer(path);
+    folder.remove(key_);
     auto server = std::make_unique<QLocalServer>();
-    if (!server->listen(path)) {
+    if (!server->listen(folder.socketName(key_))) {
+        error_ = folder.socketName(key_) + QStringLiteral(": ") + server->errorString();
+        folder.remove(QFile::decodeName(lockName(key_)));
         ::close(lock);
         return false;
     }
+    folder_ = std::move(folder);
     lock_ = lock;
     server_ = std::move(server);
+    // Starts at the same moment may have found different folders (one made
+    // a random one while the other made another): the claim in the first
+    // folder of the list stands, and later ones give way to it.
+    for (const OpenSocketFolder& earlier : OpenExistingSocketFolders()) {
+        if (earlier.path() == folder_.path())
+            break;
+        if (lockHeld(earlier, key_)) {
+            release();
+            return false;
+        }
+    }
     connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     return true;
 }
@@ -252,14 +307,16 @@ void SingleInstance::release()
 {
     // The socket, then the lock's file, go while the lock is held, so that
     // the next holder's are never removed.
-    const QString path = server_ ? server_->fullServerName() : QString();
-    server_.reset();
+    if (server_) {
+        server_.reset();
+        folder_.remove(key_);
+    }
     if (lock_ >= 0) {
-        if (!path.isEmpty())
-            ::unlink(lockPath(path).constData());
+        folder_.remove(QFile::decodeName(lockName(key_)));
         ::close(lock_);
     }
     lock_ = -1;
+    folder_ = OpenSocketFolder();
 }
 
 bool SingleInstance::isClaimed() const { return server_ && server_->isListening(); }

@@ -13,7 +13,9 @@
 // SocketFolder), so another user can neither take the name first nor jam
 // or reach the socket; each end still checks the other's user. Where no
 // such folder can be had, the start runs unclaimed (claim() and
-// anotherIsRunning() both false).
+// anotherIsRunning() both false, errorString() says why).
+
+#include "platform/desktop/SocketFolder.h"
 
 #include <QObject>
 #include <QString>
@@ -44,6 +46,10 @@ public:
     bool claim();
     void release();
     bool isClaimed() const;
+    // Why the last claim() could not be made where no other instance holds
+    // it (no folder of the user's alone, the lock's name not to be had);
+    // empty otherwise.
+    QString errorString() const { return error_; }
 
     // Sends message to the instance that holds the claim; true once it
     // confirmed the receipt, false when none runs or it did not confirm
@@ -61,7 +67,9 @@ private:
     bool connectToRunning(QLocalSocket& socket, int timeoutMs) const;
 
     QString key_;
+    OpenSocketFolder folder_;  // held open while the server listens in it
     std::unique_ptr<QLocalServer> server_;
+    QString error_;
     int lock_ = -1;  // the claim: a lock the system lets go when the process ends
 };
 

@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,12 +43,21 @@ QByteArray parentOf(const QByteArray& path)
     return slash > 0 ? path.left(slash) : QByteArray("/");
 }
 
-// What keeps the folder from being the user's alone; null when it is.
-const char* notPrivate(const QByteArray& folder)
+// Another user who may write the folder (without the sticky bit that /tmp
+// has) could move a folder in it away and put one of theirs there.
+const char* othersMayChange(const QByteArray& folder)
 {
     struct stat status {};
-    if (::lstat(folder.constData(), &status) != 0)
-        return errno == ENOENT ? "does not exist" : "cannot be examined";
+    if (::stat(folder.constData(), &status) != 0)
+        return "lies in a folder that cannot be examined";
+    if ((status.st_uid != 0 && status.st_uid != ::geteuid())
+        || ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0))
+        return "lies in a folder other users may change";
+    return nullptr;
+}
+
+const char* notPrivate(const struct stat& status)
+{
     if (S_ISLNK(status.st_mode))
         return "is a link";
     if (!S_ISDIR(status.st_mode))
@@ -54,15 +66,34 @@ const char* notPrivate(const QByteArray& folder)
         return "belongs to another user";
     if ((status.st_mode & 0777) != 0700)
         return "is open to other users";
-    // Another user who may write the folder above (without the sticky bit
-    // that /tmp has) could move this one away and put one of theirs there.
-    struct stat above {};
-    if (::stat(parentOf(folder).constData(), &above) != 0)
-        return "lies in a folder that cannot be examined";
-    if ((above.st_uid != 0 && above.st_uid != ::geteuid())
-        || ((above.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (above.st_mode & S_ISVTX) == 0))
-        return "lies in a folder other users may change";
     return nullptr;
+}
+
+// The folder opened when it is the user's alone; -1 and why otherwise.
+int openPrivate(const QByteArray& folder, const char** why)
+{
+    struct stat named {};
+    if (::lstat(folder.constData(), &named) != 0) {
+        *why = errno == ENOENT ? "does not exist" : "cannot be examined";
+        return -1;
+    }
+    if ((*why = notPrivate(named)) != nullptr || (*why = othersMayChange(parentOf(folder))) != nullptr)
+        return -1;
+    const int descriptor = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened {};
+    if (descriptor < 0 || ::fstat(descriptor, &opened) != 0 || opened.st_dev != named.st_dev
+        || opened.st_ino != named.st_ino || notPrivate(opened) != nullptr) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        *why = "changed while it was examined";
+        return -1;
+    }
+    return descriptor;
+}
+
+QByteArray temporaryStem()
+{
+    return QFile::encodeName(QDir::tempPath()) + "/talvex-" + QByteArray::number(::geteuid());
 }
 
 struct Candidate {
@@ -71,13 +102,14 @@ struct Candidate {
     Making making = Made;  // the runtime folder is the session's to make
 };
 
-QList<Candidate> candidates()
+// The folders of fixed names; the random ones come after them.
+QList<Candidate> fixedCandidates()
 {
     QList<Candidate> list;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.startsWith('/'))
         list.append({QFile::encodeName(QDir::cleanPath(QFile::decodeName(runtime))), Candidate::Given});
-    const QByteArray stem = QFile::encodeName(QDir::tempPath()) + "/talvex-" + QByteArray::number(::geteuid());
+    const QByteArray stem = temporaryStem();
     for (int index = 0; index < 4; ++index)
         list.append({index == 0 ? stem : stem + '-' + QByteArray::number(index), Candidate::Made});
     QByteArray cache = qgetenv("XDG_CACHE_HOME");
@@ -91,10 +123,24 @@ QList<Candidate> candidates()
     return list;
 }
 
-// Qt keeps a byte of the address to spare beyond the closing zero.
-bool fitsSocketName(const QByteArray& folder)
+constexpr int RandomPartLength = 6;
+
+// The random folders there are, in name order.
+QList<QByteArray> randomFolders()
 {
-    return folder.size() + 1 + SocketLeafMax + 2 <= qsizetype(sizeof(sockaddr_un::sun_path));
+    const QByteArray stem = temporaryStem();
+    const QString prefix = QFile::decodeName(stem.mid(stem.lastIndexOf('/') + 1)) + QLatin1Char('-');
+    QList<QByteArray> folders;
+    const QStringList names = QDir(QFile::decodeName(parentOf(stem)))
+                                  .entryList({prefix + QStringLiteral("??????")},
+                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                             QDir::Name);
+    for (const QString& name : names) {
+        const QString part = name.mid(prefix.size());
+        if (std::all_of(part.begin(), part.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }))
+            folders.append(parentOf(stem) + '/' + QFile::encodeName(name));
+    }
+    return folders;
 }
 
 // Made for the user alone whatever the umask; one that is there already is
@@ -112,38 +158,142 @@ int make(const QByteArray& folder, bool withParents)
     return errno == EEXIST ? 0 : errno;
 }
 
+QString describe(const QByteArray& folder, const QString& problem)
+{
+    return QFile::decodeName(folder) + QLatin1Char(' ') + problem;
+}
+
 }  // namespace
 
-QString SocketFolder(QString* why)
+OpenSocketFolder::OpenSocketFolder(const QString& path, QString* why)
+{
+    const char* problem = nullptr;
+    const int descriptor = openPrivate(QFile::encodeName(path), &problem);
+    if (descriptor < 0) {
+        if (why != nullptr)
+            *why = describe(QFile::encodeName(path), QLatin1String(problem));
+        return;
+    }
+    descriptor_ = descriptor;
+    path_ = path;
+}
+
+OpenSocketFolder::~OpenSocketFolder()
+{
+    close();
+}
+
+OpenSocketFolder::OpenSocketFolder(OpenSocketFolder&& other) noexcept
+    : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1))
+{
+}
+
+OpenSocketFolder& OpenSocketFolder::operator=(OpenSocketFolder&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        path_ = std::move(other.path_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+void OpenSocketFolder::close()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+    descriptor_ = -1;
+}
+
+QString OpenSocketFolder::socketName(const QString& leaf) const
+{
+    const QString direct = path_ + QLatin1Char('/') + leaf;
+    // Qt keeps a byte of the address to spare beyond the closing zero.
+    if (!isOpen() || QFile::encodeName(direct).size() + 2 <= qsizetype(sizeof(sockaddr_un::sun_path)))
+        return direct;
+    return QStringLiteral("/proc/self/fd/%1/").arg(descriptor_) + leaf;
+}
+
+bool OpenSocketFolder::remove(const QString& leaf) const
+{
+    if (!isOpen())
+        return false;
+    const QByteArray name = QFile::encodeName(leaf);
+    return ::unlinkat(descriptor_, name.constData(), 0) == 0 || errno == ENOENT;
+}
+
+OpenSocketFolder PrivateSocketFolder(QString* why)
 {
     QStringList problems;
-    for (const Candidate& candidate : candidates()) {
-        if (!fitsSocketName(candidate.path)) {
-            problems.append(QFile::decodeName(candidate.path) + QStringLiteral(" is too long a path for a socket"));
-            continue;
-        }
+    for (const Candidate& candidate : fixedCandidates()) {
         const int error =
             candidate.making == Candidate::Given ? 0 : make(candidate.path, candidate.making == Candidate::MadeWithParents);
-        if (error != 0)
-            problems.append(QFile::decodeName(candidate.path) + QStringLiteral(" cannot be made (")
-                            + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
-        else if (const char* problem = notPrivate(candidate.path))
-            problems.append(QFile::decodeName(candidate.path) + QLatin1Char(' ') + QLatin1String(problem));
-        else
-            return QFile::decodeName(candidate.path);
+        if (error != 0) {
+            problems.append(describe(candidate.path, QStringLiteral("cannot be made (%1)")
+                                                         .arg(QString::fromLocal8Bit(std::strerror(error)))));
+            continue;
+        }
+        QString problem;
+        OpenSocketFolder folder(QFile::decodeName(candidate.path), &problem);
+        if (folder.isOpen())
+            return folder;
+        problems.append(problem);
+    }
+    // Every name another user can foresee is taken: one of a random name.
+    const QByteArray stem = temporaryStem();
+    if (const char* problem = othersMayChange(parentOf(stem))) {
+        problems.append(describe(stem + "-" + QByteArray(RandomPartLength, 'X'), QLatin1String(problem)));
+    } else {
+        for (const QByteArray& existing : randomFolders()) {
+            OpenSocketFolder folder(QFile::decodeName(existing));
+            if (folder.isOpen())
+                return folder;
+        }
+        QByteArray made = stem + "-" + QByteArray(RandomPartLength, 'X');
+        if (::mkdtemp(made.data()) != nullptr) {
+            ::chmod(made.constData(), 0700);
+            QString problem;
+            OpenSocketFolder folder(QFile::decodeName(made), &problem);
+            if (folder.isOpen())
+                return folder;
+            problems.append(problem);
+        } else {
+            problems.append(describe(made, QStringLiteral("cannot be made (%1)")
+                                               .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        }
     }
     if (why != nullptr)
         *why = problems.join(QStringLiteral("; "));
-    return QString();
+    return {};
+}
+
+QString SocketFolder(QString* why)
+{
+    return PrivateSocketFolder(why).path();
+}
+
+std::vector<OpenSocketFolder> OpenExistingSocketFolders()
+{
+    std::vector<OpenSocketFolder> folders;
+    QList<QByteArray> paths;
+    for (const Candidate& candidate : fixedCandidates())
+        paths.append(candidate.path);
+    if (othersMayChange(parentOf(temporaryStem())) == nullptr)
+        paths.append(randomFolders());
+    for (const QByteArray& path : paths) {
+        OpenSocketFolder folder(QFile::decodeName(path));
+        if (folder.isOpen())
+            folders.push_back(std::move(folder));
+    }
+    return folders;
 }
 
 QStringList ExistingSocketFolders()
 {
-    QStringList folders;
-    for (const Candidate& candidate : candidates())
-        if (fitsSocketName(candidate.path) && notPrivate(candidate.path) == nullptr)
-            folders.append(QFile::decodeName(candidate.path));
-    return folders;
+    QStringList paths;
+    for (const OpenSocketFolder& folder : OpenExistingSocketFolders())
+        paths.append(folder.path());
+    return paths;
 }
 
 }  // namespace platform

@@ -6,27 +6,69 @@
 //
 // In order: $XDG_RUNTIME_DIR; "talvex-UID" in the temporary folder, or
 // "talvex-UID-1" to "-3" where another user made the earlier ones first;
-// then "Talvex/run-HOST" in the user's cache folder ($XDG_CACHE_HOME or
-// ~/.cache), which other users cannot make. A folder counts only when it
-// is a real folder (no link), owned by the user, closed to everyone else,
-// and lies in a folder nobody else may rename it out of.
+// "Talvex/run-HOST" in the user's cache folder ($XDG_CACHE_HOME or
+// ~/.cache); last "talvex-UID-" and six random characters in the temporary
+// folder, which no other user can guess and make first (in name order where
+// there are several; one is made where none is). A folder counts only when
+// it is a real folder (no link), owned by the user, closed to everyone
+// else, and lies in a folder nobody else may rename it out of.
+//
+// A socket's address holds little over 100 bytes, less than a long home's
+// cache folder takes: sockets in such a folder are reached through a
+// descriptor of the open folder instead of its path.
 
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace platform {
 
-// The longest file name a caller puts in these folders as a socket: longer
-// paths than a socket address holds are passed by.
+// The longest file name a caller puts in these folders as a socket.
 inline constexpr int SocketLeafMax = 48;
 
+// One of the folders, held open while the object lives.
+class OpenSocketFolder {
+public:
+    OpenSocketFolder() = default;
+    // Opens the folder when it is the user's alone; closed otherwise, and
+    // then why, when given, says what keeps it from being.
+    explicit OpenSocketFolder(const QString& path, QString* why = nullptr);
+    ~OpenSocketFolder();
+    OpenSocketFolder(OpenSocketFolder&& other) noexcept;
+    OpenSocketFolder& operator=(OpenSocketFolder&& other) noexcept;
+    OpenSocketFolder(const OpenSocketFolder&) = delete;
+    OpenSocketFolder& operator=(const OpenSocketFolder&) = delete;
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    QString path() const { return path_; }
+    int descriptor() const { return descriptor_; }
+
+    // The name to listen or connect at for the socket leaf in this folder:
+    // its path where that fits a socket's address, else a name through the
+    // open folder, good in this process while the object lives.
+    QString socketName(const QString& leaf) const;
+    // Removes what is named leaf in this folder (a link itself, not what it
+    // points to); true when nothing is named so any more.
+    bool remove(const QString& leaf) const;
+
+private:
+    void close();
+
+    QString path_;
+    int descriptor_ = -1;
+};
+
 // The first folder of the list that is the user's alone, made when missing
-// (0700). Empty when none can be had; then why, when given, says what became
-// of each.
+// (0700), opened. Closed when none can be had; then why, when given, says
+// what became of each.
+OpenSocketFolder PrivateSocketFolder(QString* why = nullptr);
+// The same folder's path; empty when none can be had.
 QString SocketFolder(QString* why = nullptr);
 
 // Every folder of the list that exists now and is the user's alone, in
 // order, without making any: where a socket of this user's may lie.
+std::vector<OpenSocketFolder> OpenExistingSocketFolders();
 QStringList ExistingSocketFolders();
 
 }  // namespace platform

@@ -10,14 +10,17 @@
 #include "support/ScopedEnvironment.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,11 +90,51 @@ public:
         return true;
     }
 
-    // Leaves the cache folder unusable too: a file stands where its folder would be.
+    // Leaves no folder at all to be had past the temporary names: a file
+    // stands where the cache folder would be, and the temporary folder is
+    // another user's (or open to all without the sticky bit), so that no
+    // folder of a random name there counts either.
     void SpoilCacheFolder() const
     {
         QFile file(CacheHome());
         file.open(QIODevice::WriteOnly);
+        const QByteArray temporary = QFile::encodeName(TemporaryFolder());
+        if (!OtherUserCanRun() || ::chown(temporary.constData(), 65534, 65534) != 0)
+            ::chmod(temporary.constData(), 0777);
+    }
+
+    // A home folder of exactly length bytes (of ours, or open to all as a
+    // shared home is), in use instead of the cache folder above: $HOME set,
+    // $XDG_CACHE_HOME unset.
+    QString UseHome(int length, bool shared = false)
+    {
+        QString home = dir_.filePath(QStringLiteral("h"));
+        home += QLatin1Char('/') + QString(std::max<qsizetype>(1, length - home.size() - 1), QLatin1Char('x'));
+        QDir().mkpath(home);
+        ::chmod(QFile::encodeName(QFileInfo(home).path()).constData(), 0755);
+        ::chmod(QFile::encodeName(home).constData(), shared ? 01777 : 0755);
+        environment_.Set("HOME", QFile::encodeName(home));
+        environment_.Unset("XDG_CACHE_HOME");
+        return home;
+    }
+
+    // The cache folder's socket folder of this machine under a home.
+    static QString HomeCacheFolder(const QString& home)
+    {
+        char name[256] = {};
+        ::gethostname(name, sizeof name - 1);
+        return home + QStringLiteral("/.cache/Talvex/run-")
+               + QString::fromLatin1(QCryptographicHash::hash(QByteArray(name), QCryptographicHash::Sha256).toHex().left(8));
+    }
+
+    // Has the other user make a folder and those above it up to an
+    // existing one (a shared home's cache folder, say).
+    static bool TakeFolderWithParents(const QString& path)
+    {
+        QStringList missing;
+        for (QString folder = path; !QFileInfo::exists(folder); folder = QFileInfo(folder).path())
+            missing.prepend(folder);
+        return TakeFolders(missing);
     }
 
 private:

@@ -405,6 +405,130 @@ private slots:
         QVERIFY(!start.claim());
         QVERIFY(!start.anotherIsRunning());
         QVERIFY(!start.sendToRunning("/f PART.NC", 2000));
+        // What the program tells its user.
+        QVERIFY2(start.errorString().contains(folders.TemporaryNames().first() + QLatin1Char(' ')),
+                 qPrintable(start.errorString()));
+    }
+
+    // A home of more than 30 bytes made the cache folder too long a path
+    // for a socket's address: with the temporary folder's names taken by
+    // another user, Pelmar started without a hand-over channel, silently,
+    // and every later start opened a second Pelmar. With a shared home
+    // where that user made the cache folder first, the same. Now the long
+    // folder's sockets are reached through the open folder, and past every
+    // name another user can foresee lies one of a random name.
+    void longHomeStillHandsOver_data()
+    {
+        QTest::addColumn<int>("homeLength");
+        QTest::addColumn<bool>("cacheTaken");  // a shared home, its cache folder made by the other user
+        QTest::newRow("31 bytes") << 31 << false;
+        QTest::newRow("60 bytes") << 60 << false;
+        QTest::newRow("31 bytes, shared, the cache folder taken") << 31 << true;
+        QTest::newRow("60 bytes, shared, the cache folder taken") << 60 << true;
+    }
+    void longHomeStillHandsOver()
+    {
+        QFETCH(int, homeLength);
+        QFETCH(bool, cacheTaken);
+        const OtherUser other;
+        REQUIRE_OTHER_USER(other);
+        TakenSocketFolders folders;
+        QVERIFY(folders.TakeTemporaryNames());
+        const QString home = folders.UseHome(homeLength, cacheTaken);
+        QCOMPARE(QFile::encodeName(home).size(), homeLength);
+        const QString cacheFolder = TakenSocketFolders::HomeCacheFolder(home);
+        if (cacheTaken)
+            QVERIFY(TakenSocketFolders::TakeFolderWithParents(cacheFolder));
+
+        const QString programFolder = folder("long home");
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {"--hold", "Pelmar", programFolder});
+        const auto stopHolder = qScopeGuard([&holder] {
+            holder.kill();
+            holder.waitForFinished(30000);
+        });
+        QCOMPARE(firstLine(holder), QByteArray("claimed"));
+        const QString socketFolder = SocketFolder();
+        if (cacheTaken)
+            QVERIFY2(socketFolder.startsWith(folders.TemporaryNames().first() + QLatin1Char('-'))
+                         && !folders.TemporaryNames().contains(socketFolder),
+                     qPrintable(socketFolder));
+        else
+            QCOMPARE(socketFolder, cacheFolder);
+        QFileInfo made(socketFolder);
+        QCOMPARE(made.ownerId(), ::geteuid());
+        QCOMPARE(made.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                        | QFile::WriteUser | QFile::ExeUser),
+                 QFile::Permissions());
+
+        // The later start finds the first and hands its file over.
+        SingleInstance start("Pelmar", programFolder);
+        QVERIFY(start.anotherIsRunning());
+        QVERIFY(!start.claim());
+        QVERIFY(start.sendToRunning("/f B.nc", 2000));
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), "got " + QByteArray("/f B.nc").toHex());
+
+        // Brevlin's close requests take the same way.
+        int asked = 0;
+        CloseRequestListener listener([&asked] {
+            ++asked;
+            return false;
+        });
+        QVERIFY2(listener.isListening(), qPrintable(listener.errorString()));
+        QCOMPARE(RequestClose(QCoreApplication::applicationPid(), 2000), CloseAnswer::Refused);
+        QCOMPARE(asked, 1);
+    }
+
+    // A link or folder of the user's own at the lock's name: the start ran
+    // unclaimed, silently, and every later start opened another window.
+    // It takes the name over, or says why it cannot.
+    void somethingAtTheLocksNameIsTakenOverOrTold_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("claims");
+        QTest::newRow("a link to nowhere") << "dangling link" << true;
+        QTest::newRow("a link to a file") << "link" << true;
+        QTest::newRow("an empty folder") << "folder" << true;
+        QTest::newRow("a pipe") << "fifo" << true;
+        QTest::newRow("a folder with a file in it") << "full folder" << false;
+    }
+    void somethingAtTheLocksNameIsTakenOverOrTold()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, claims);
+        const TakenSocketFolders folders;
+        const QString programFolder = folder("lock name");
+        const QString key = SingleInstance("Pelmar", programFolder).key();
+        const QString socketFolder = SocketFolder();
+        QVERIFY(!socketFolder.isEmpty());
+        const QString lock = socketFolder + QLatin1Char('/') + key + QStringLiteral(".lock");
+        const QString target = dir_.filePath(QStringLiteral("target"));
+        QFile(target).open(QIODevice::WriteOnly);
+        if (what == QLatin1String("dangling link"))
+            QVERIFY(QFile::link(dir_.filePath(QStringLiteral("nowhere")), lock));
+        else if (what == QLatin1String("link"))
+            QVERIFY(QFile::link(target, lock));
+        else if (what == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(lock));
+        if (what == QLatin1String("full folder"))
+            QVERIFY(QFile(lock + QStringLiteral("/kept")).open(QIODevice::WriteOnly));
+
+        SingleInstance running("Pelmar", programFolder);
+        QCOMPARE(running.claim(), claims);
+        QVERIFY(QFileInfo::exists(target));  // what a link points to stays
+        if (claims) {
+            QCOMPARE(running.errorString(), QString());
+            SingleInstance later("Pelmar", programFolder);
+            QVERIFY(later.anotherIsRunning());
+            QVERIFY(!later.claim());
+        } else {
+            QVERIFY2(running.errorString().contains(lock + QStringLiteral(" is a folder with files in it")),
+                     qPrintable(running.errorString()));
+            QVERIFY(QFileInfo::exists(lock + QStringLiteral("/kept")));
+        }
     }
 
     // Starts at the same moment: exactly one holds the claim.
