@@ -15,18 +15,41 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <map>
 #include <signal.h>
 
 namespace {
 
 QList<qint64> Started;
+// What the editor knows each of them by, so that a signal never reaches a
+// process that took the number of one that ended.
+std::map<qint64, platform::ProgramHandle> Handles;
 // The adopted windows by process: they live inside the editor's window and
 // would be destroyed with it.
 QHash<qint64, quint64> AdoptedWindows;
 
 bool IsRunning(qint64 processId)
 {
+    const auto handle = Handles.find(processId);
+    if (handle != Handles.end() && handle->second.isOpen())
+        return handle->second.isRunning();
     return processId > 0 && (::kill(pid_t(processId), 0) == 0 || errno == EPERM);
+}
+
+// Where the system has no process descriptors, the number is all there is.
+void Signal(qint64 processId, int number)
+{
+    const auto handle = Handles.find(processId);
+    if (handle != Handles.end() && handle->second.isOpen())
+        handle->second.signal(number);
+    else if (handle != Handles.end())
+        ::kill(pid_t(processId), number);
+}
+
+void Forget(qint64 processId)
+{
+    Started.removeAll(processId);
+    Handles.erase(processId);
 }
 
 // Lets the editor paint and its timers run for a moment; keys and clicks wait.
@@ -61,8 +84,8 @@ platform::CloseAnswer AskUserAboutSilentProgram(qint64 processId)
         platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2, QStringLiteral("Talvex Editor"));
     if (answer != platform::vbYes)
         return platform::CloseAnswer::Refused;
-    ::kill(pid_t(processId), SIGTERM);
-    ::kill(pid_t(processId), SIGCONT);  // a stopped program ends only once it runs
+    Signal(processId, SIGTERM);
+    Signal(processId, SIGCONT);  // a stopped program ends only once it runs
     return platform::CloseAnswer::Closed;
 }
 
@@ -93,10 +116,13 @@ platform::CloseAnswer CloseLikeTheDesktop(qint64 processId, quint64 window)
 
 // Asks a compare program to close through its channel; where that cannot
 // be done, an adopted window is closed as the desktop does, and one of its
-// own outlives the editor with what it holds.
+// own outlives the editor with what it holds. One that gives no sign for a
+// while (stopped, hung) is the user's to decide on.
 platform::CloseAnswer AskToClose(qint64 processId)
 {
-    const platform::CloseAnswer answer = platform::RequestClose(processId);
+    const platform::CloseAnswer answer = platform::RequestClose(processId, CompareCloseWaitMs);
+    if (answer == platform::CloseAnswer::Silent)
+        return AskUserAboutSilentProgram(processId);
     if (answer != platform::CloseAnswer::NotListening)
         return answer;
     const quint64 window = AdoptedWindows.value(processId);
@@ -129,7 +155,7 @@ protected:
             event->ignore();
             const QPointer<AdoptedFrame> alive(this);
             if (AskToClose(processId_) != platform::CloseAnswer::Refused) {
-                Started.removeAll(processId_);
+                Forget(processId_);
                 if (alive)
                     Release();
             }
@@ -189,8 +215,10 @@ bool StartCompareProgram(MDIMain& main)
     }
     if (!started)
         return false;
-    if (processId > 0)
+    if (processId > 0) {
         Started.append(processId);
+        Handles.insert_or_assign(processId, platform::ProgramHandle(processId));
+    }
     if (processId > 0 && platform::Windows().CanAdopt()) {
         if (const quint64 window = WaitForWindow(processId))
             Adopt(main, window, processId);
@@ -203,12 +231,12 @@ bool CloseComparePrograms()
     const QList<qint64> programs = Started;
     for (const qint64 processId : programs) {
         if (!IsRunning(processId)) {
-            Started.removeAll(processId);
+            Forget(processId);
             continue;
         }
         if (AskToClose(processId) == platform::CloseAnswer::Refused)
             return false;
-        Started.removeAll(processId);
+        Forget(processId);
     }
     return true;
 }

@@ -173,6 +173,67 @@ private slots:
 #endif
     }
 
+    // A Brevlin that has its close channel but hangs (stopped after the
+    // user typed into it) held the editor's exit with no end, keys and
+    // clicks ignored. The editor waits a while for a sign, then asks its
+    // user as it does for a Brevlin without the channel, and ends the
+    // Brevlin it started on the user's word.
+    void hungBrevlinWithItsChannelLeavesTheExitToTheUser()
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("Adopting another program's window needs an X server; Xvfb is not installed here.");
+#ifndef HAVE_XCB
+        QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
+#else
+        QTemporaryDir program;
+        QVERIFY(QFile::link(QStringLiteral(TALVEX_BIN "/Brevlin"), program.filePath(QStringLiteral("Brevlin"))));
+        qputenv("TALVEX_PROGRAM_DIR", program.path().toLocal8Bit());
+        qint64 brevlin = 0;
+        const auto restore = qScopeGuard([&brevlin] {
+            if (brevlin > 0 && Running(brevlin)) {
+                ::kill(pid_t(brevlin), SIGKILL);
+                ::kill(pid_t(brevlin), SIGCONT);
+            }
+        });
+
+        const std::unique_ptr<MDIMain> main = Main({});
+        QVERIFY(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main->mnuCompare_Click();
+        QCOMPARE(RunningComparePrograms().size(), 1);
+        brevlin = RunningComparePrograms().first();
+        QMdiSubWindow* frame = main->mdiArea->findChild<QMdiSubWindow*>(QStringLiteral("CompareWindow"));
+        QVERIFY2(frame != nullptr, "the compare window was not adopted");
+        quint64 window = 0;
+        QTRY_VERIFY((window = DescendantOfProcess(frame->widget()->winId(), brevlin)) != 0);
+        const QSize size = WindowSize(window);
+        SendClickAndKey(window, size.width() / 4, size.height() / 2, 'x');
+        QTest::qWait(300);  // Brevlin takes the key before it stops
+        QCOMPARE(::kill(pid_t(brevlin), SIGSTOP), 0);
+
+        {
+            platform::ScriptedAnswers answers;
+            answers.answerMsgBox(platform::vbNo);
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(!main->close());
+            QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(answers.msgBoxes().size(), 1);
+            QVERIFY2(answers.msgBoxes()[0].prompt.startsWith(QStringLiteral("Talvex Compare does not answer")),
+                     qPrintable(answers.msgBoxes()[0].prompt));
+            QVERIFY(Running(brevlin));
+            QVERIFY(main->isVisible());
+        }
+        {
+            platform::ScriptedAnswers answers;
+            answers.answerMsgBox(platform::vbYes);
+            QVERIFY(main->close());
+            QCOMPARE(answers.msgBoxes().size(), 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);
+#endif
+    }
+
     // With no folder of the user's alone for its close requests (another
     // user made the usual ones first), Brevlin said nothing, and the
     // editor's exit took Brevlin's window and its changes with it. Now
@@ -201,9 +262,15 @@ private slots:
             }
         });
 
+        // The editor says that later starts cannot find it, either.
+        platform::ScriptedAnswers startAnswers;
         const std::unique_ptr<MDIMain> main = Main({});
         QVERIFY(main);
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QTRY_COMPARE(startAnswers.msgBoxes().size(), 1);
+        QVERIFY2(startAnswers.msgBoxes()[0].prompt.startsWith(
+                     QStringLiteral("Talvex Editor cannot take the files of later starts")),
+                 qPrintable(startAnswers.msgBoxes()[0].prompt));
         main->mnuCompare_Click();
         QCOMPARE(RunningComparePrograms().size(), 1);
         brevlin = RunningComparePrograms().first();

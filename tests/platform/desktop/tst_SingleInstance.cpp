@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -19,6 +21,7 @@
 #include <cstddef>
 #include <cstring>
 #include <array>
+#include <csignal>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,6 +42,23 @@ int runHolder(const QStringList& args)
         QTextStream(stdout) << "got " << message.toHex() << Qt::endl;
     });
     QTextStream(stdout) << "claimed" << Qt::endl;
+    QTimer::singleShot(60000, QCoreApplication::instance(), &QCoreApplication::quit);
+    return QCoreApplication::exec();
+}
+
+// The child process: listens for close requests, runs a question of the
+// given length for each and refuses, until it is killed or 60 s pass.
+int runListener(int questionMs)
+{
+    CloseRequestListener listener([questionMs] {
+        QEventLoop question;
+        QTimer::singleShot(questionMs, &question, &QEventLoop::quit);
+        question.exec();
+        return false;
+    });
+    if (!listener.isListening())
+        return 3;
+    QTextStream(stdout) << "listening" << Qt::endl;
     QTimer::singleShot(60000, QCoreApplication::instance(), &QCoreApplication::quit);
     return QCoreApplication::exec();
 }
@@ -480,6 +500,60 @@ private slots:
         QCOMPARE(asked, 1);
     }
 
+    // A program that listens for close requests but hangs (stopped here)
+    // kept the asker waiting with no end; one that runs its questions for
+    // longer than that bound must still be waited for.
+    void closeRequestIsBoundedBySilence()
+    {
+        const TakenSocketFolders folders;
+        QProcess stopped;
+        stopped.start(QCoreApplication::applicationFilePath(), {"--listen", "0"});
+        const auto stop = qScopeGuard([&stopped] {
+            ::kill(pid_t(stopped.processId()), SIGCONT);
+            stopped.kill();
+            stopped.waitForFinished(30000);
+        });
+        QCOMPARE(firstLine(stopped), QByteArray("listening"));
+        QCOMPARE(RequestClose(stopped.processId(), 1000), CloseAnswer::Refused);
+        QCOMPARE(::kill(pid_t(stopped.processId()), SIGSTOP), 0);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(RequestClose(stopped.processId(), 1000), CloseAnswer::Silent);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+
+        // A question open for well over the bound: the program says it is at it.
+        QProcess asking;
+        asking.start(QCoreApplication::applicationFilePath(), {"--listen", "3500"});
+        const auto stopAsking = qScopeGuard([&asking] {
+            asking.kill();
+            asking.waitForFinished(30000);
+        });
+        QCOMPARE(firstLine(asking), QByteArray("listening"));
+        QCOMPARE(RequestClose(asking.processId(), 1500), CloseAnswer::Refused);
+    }
+
+    // The handle of a started program reaches that process only: stopped it
+    // runs, ended it takes no signal (whatever process has its number now).
+    void programHandleReachesItsOwnProcess()
+    {
+        QProcess child;
+        child.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(child.waitForStarted(30000));
+        const ProgramHandle handle(child.processId());
+        QVERIFY(handle.isOpen());
+        QVERIFY(handle.isRunning());
+        QVERIFY(handle.signal(SIGSTOP));
+        QTRY_COMPARE(child.state(), QProcess::Running);
+        QVERIFY(handle.isRunning());
+        QVERIFY(handle.signal(SIGTERM));
+        QVERIFY(handle.signal(SIGCONT));
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!handle.isRunning());
+        QVERIFY(!handle.signal(0));
+        QVERIFY(!ProgramHandle(0).isOpen());
+    }
+
     // A link or folder of the user's own at the lock's name: the start ran
     // unclaimed, silently, and every later start opened another window.
     // It takes the name over, or says why it cannot.
@@ -637,6 +711,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == QStringLiteral("--hold"))
         return runHolder(app.arguments());
+    if (app.arguments().value(1) == QStringLiteral("--listen"))
+        return runListener(app.arguments().value(2).toInt());
     if (QStringList{"--can-run", "--send", "--request", "--squat", "--jam"}.contains(app.arguments().value(1)))
         return runOtherUser(app.arguments());
     SingleInstanceTest test;
