@@ -9,19 +9,12 @@ BUILD_DIR="${BUILD_DIR:-$TOP/build}"
 PACKAGES=(cmake ninja-build g++ qt6-base-dev libqscintilla2-qt6-dev fonts-dejavu-core
           xvfb xauth x11-utils poppler-utils fonts-liberation2 shared-mime-info libglib2.0-bin acl strace)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+source "$TOP/scripts/packages.sh"
+mapfile -t missing < <(talvex_missing_packages "${PACKAGES[@]}")
 
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+    talvex_install_packages "${missing[@]}"
   else
     echo "Missing packages. Run as root:"
     echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
