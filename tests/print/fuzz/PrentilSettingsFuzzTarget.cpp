@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "print/CTxtPrintDoc.h"
 #include "print/PrintProfile.h"
+#include "support/FuzzScratchFolder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -43,14 +44,12 @@ QByteArray Escaped(const QByteArray& bytes)
 
 QString UseMemoryRegistry()
 {
+    // In memory where the system has it: every hive write is synced to disk, which is slow.
+    static const FuzzScratchFolder scratch(QStringLiteral("talvex-prentil-fuzz"));
     static const QString folder = [] {
-        // In memory where the system has it: every hive write is synced to disk, which is slow.
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString path = base + QStringLiteral("/talvex-prentil-fuzz-%1").arg(::getpid());
-        QDir().mkpath(path);
-        qputenv("TALVEX_REGISTRY_DIR", QFile::encodeName(path));
+        qputenv("TALVEX_REGISTRY_DIR", QFile::encodeName(scratch.path()));
         SetRegistryDamageHandler({});
-        return path;
+        return scratch.path();
     }();
     return folder;
 }

@@ -3,6 +3,7 @@
 // other value stays as it was read.
 
 #include "platform/profile/PrivateProfile.h"
+#include "support/FuzzScratchFolder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -30,13 +31,9 @@ void Require(bool condition, const char* what)
 
 const QString& FuzzFile()
 {
-    static const QString file = [] {
-        // In memory where the system has it: every write is synced to disk, which is slow.
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString folder = base + QStringLiteral("/talvex-profile-fuzz-%1").arg(::getpid());
-        QDir().mkpath(folder);
-        return folder + QStringLiteral("/Editor.ini");
-    }();
+    // In memory where the system has it: every write is synced to disk, which is slow.
+    static const FuzzScratchFolder scratch(QStringLiteral("talvex-profile-fuzz"));
+    static const QString file = scratch.path() + QStringLiteral("/Editor.ini");
     return file;
 }
 

@@ -3,6 +3,7 @@
 // written, after which the hive (written anew) holds what it held.
 
 #include "platform/registry/Registry.h"
+#include "support/FuzzScratchFolder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -30,14 +31,12 @@ void Require(bool condition, const char* what)
 
 const QString& Folder()
 {
+    // In memory where the system has it: every hive write is synced to disk, which is slow.
+    static const FuzzScratchFolder scratch(QStringLiteral("talvex-hive-fuzz"));
     static const QString folder = [] {
-        // In memory where the system has it: every hive write is synced to disk, which is slow.
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString path = base + QStringLiteral("/talvex-hive-fuzz-%1").arg(::getpid());
-        QDir().mkpath(path);
-        qputenv("TALVEX_REGISTRY_DIR", QFile::encodeName(path));
+        qputenv("TALVEX_REGISTRY_DIR", QFile::encodeName(scratch.path()));
         SetRegistryDamageHandler({});
-        return path;
+        return scratch.path();
     }();
     return folder;
 }
