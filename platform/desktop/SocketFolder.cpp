@@ -226,6 +226,14 @@ OpenSocketFolder PrivateSocketFolder(QString* why)
 {
     QStringList problems;
     for (const Candidate& candidate : fixedCandidates()) {
+        // Nothing is made where it could not count.
+        struct stat status {};
+        if (candidate.making == Candidate::Made && ::lstat(candidate.path.constData(), &status) != 0) {
+            if (const char* problem = othersMayChange(parentOf(candidate.path))) {
+                problems.append(describe(candidate.path, QLatin1String(problem)));
+                continue;
+            }
+        }
         const int error =
             candidate.making == Candidate::Given ? 0 : make(candidate.path, candidate.making == Candidate::MadeWithParents);
         if (error != 0) {
