@@ -8,6 +8,7 @@
 #include "platform/codemax/CodeMax.h"
 #include "platform/forms/Error.h"
 #include "platform/forms/ScriptedAnswers.h"
+#include "support/TakenSocketFolders.h"
 #include "platform/forms/Twips.h"
 
 #include "support/TestRegistry.h"
@@ -568,6 +569,28 @@ private slots:
         QVERIFY(!window.isVisible());
         QVERIFY(!send(QByteArray()));
         QVERIFY(!window.isVisible());
+    }
+
+    // With no folder of the user's alone for its show channel (another user
+    // made every foreseeable one first), the extender ran without it and
+    // said nothing: other programs could not bring it back. It says so.
+    void withoutAShowChannelTheExtenderSaysSo()
+    {
+        TakenSocketFolders folders;
+        QVERIFY(folders.TakeTemporaryNames());
+        folders.SpoilCacheFolder();
+        platform::ScriptedAnswers answers;
+        ClipFixture fixture;
+        frmClipMain& window = fixture.window();
+        window.show();
+        QTRY_COMPARE(answers.msgBoxes().size(), 1);
+        QVERIFY2(answers.msgBoxes()[0].prompt.startsWith(
+                     QStringLiteral("The Clipboard Extender cannot take other programs' requests to show its window")),
+                 qPrintable(answers.msgBoxes()[0].prompt));
+        QVERIFY2(answers.msgBoxes()[0].prompt.contains(folders.TemporaryNames().first() + QLatin1Char(' ')),
+                 qPrintable(answers.msgBoxes()[0].prompt));
+        QCOMPARE(answers.msgBoxes()[0].style, int(platform::vbExclamation));
+        QVERIFY(!frmClipMain::SendShowRequest(QByteArray(), 1000));
     }
 
     void trayIcon()
