@@ -205,6 +205,9 @@ void OpenSocketFolder::close()
     descriptor_ = -1;
 }
 
+// The longest name through a descriptor, with Qt's spare byte and the closing zero.
+static_assert(sizeof "/proc/self/fd/2147483647/" - 1 + SocketLeafMax + 2 <= sizeof(sockaddr_un::sun_path));
+
 QString OpenSocketFolder::socketName(const QString& leaf) const
 {
     const QString direct = path_ + QLatin1Char('/') + leaf;

@@ -24,7 +24,8 @@
 
 namespace platform {
 
-// The longest file name a caller puts in these folders as a socket.
+// The longest file name a caller puts in these folders as a socket: named
+// through the open folder, it fits a socket's address whatever the folder.
 inline constexpr int SocketLeafMax = 48;
 
 // One of the folders, held open while the object lives.
