@@ -3,7 +3,7 @@
 #include "editctl/engine/ZuFileInStream.h"
 #include "editctl/engine/ZuGlobalOutStream.h"
 #include "platform/files/AtomicWrite.h"
-#include "platform/files/SaveJournal.h"
+#include "platform/files/KeptSave.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -81,8 +81,8 @@ ZuFileResult OpenForReading(const QString& path, Descriptor& fd)
 
 ZuFileResult ZuLoadFile(const QString& path, ZuTextDocument& document, int& type, bool convert)
 {
-    // A save of it cut short is rolled back first: the old text loads.
-    platform::RecoverInterruptedSave(path);
+    // A save of it cut short is told of; the file loads as it is.
+    platform::LookForKeptSave(path);
     Descriptor fd(-1);
     if (const ZuFileResult opened = OpenForReading(path, fd); !opened.Ok())
         return opened;
@@ -96,7 +96,7 @@ ZuFileResult ZuLoadFile(const QString& path, ZuTextDocument& document, int& type
 
 ZuFileResult ZuReadFile(const QString& path, QByteArray& bytes)
 {
-    platform::RecoverInterruptedSave(path);
+    platform::LookForKeptSave(path);
     Descriptor fd(-1);
     if (const ZuFileResult opened = OpenForReading(path, fd); !opened.Ok())
         return opened;

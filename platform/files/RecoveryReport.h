@@ -5,7 +5,7 @@
 // through; each program sets one reporter at start and says it in its own
 // way (a message in its window, a line on the terminal).
 
-#include "platform/files/SaveJournal.h"
+#include "platform/files/KeptSave.h"
 
 #include <functional>
 

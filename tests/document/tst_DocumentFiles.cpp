@@ -5,7 +5,7 @@
 #include "DocumentFixture.h"
 #include "DocumentTestHelpers.h"
 #include "platform/files/MemoryRoom.h"
-#include "platform/files/SaveJournal.h"
+#include "platform/files/KeptSave.h"
 #include "platform/forms/WaitCursor.h"
 #include "shell/MRecentFiles.h"
 #include "support/CutShortSave.h"
@@ -56,20 +56,12 @@ bool FocusText(frmNotePad& window)
 
 void PressCtrlS() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); }
 
-// Leaves the file as a save killed after its journal was flushed leaves it:
-// the journal of a save of `next`, the file with `written` at its start.
+// Leaves the file as a save of `next` killed after its texts were kept
+// leaves it, with `written` (nothing, or all of `next`) at its start.
 bool LeaveCutShortSave(const QString& path, QByteArrayView next, QByteArrayView written)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    platform::SaveJournal journal;
-    int error = 0;
-    QString cause;
-    bool ok = journal.begin(QFile::encodeName(path), fd, {&next, 1}, false, &error, &cause);
-    ok = ok && ::pwrite(fd, written.data(), std::size_t(written.size()), 0) == ssize_t(written.size());
-    ::close(fd);
-    return ok;
+    return cut_short::GiveSecondName(path)
+        && cut_short::LeaveSaveStoppedAfter(path, next.toByteArray(), written.isEmpty() ? 0 : INT_MAX);
 }
 
 }  // namespace
@@ -308,7 +300,7 @@ private slots:
     {
         QFETCH(QString, way);
         QFETCH(bool, rewritten);
-        cut_short::JournalFolders folders;
+        cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
         if (way == QLatin1String("Insert File"))
