@@ -27,6 +27,7 @@ namespace {
 
 std::atomic<qint64> simulatedFree{-1};
 std::function<void()> beforeOpenHook;  // test seam: runs between the checks and the open
+std::function<void()> beforePutBackHook;  // test seam: runs before a failed save's old text is put back
 
 // More links in a chain than this is a loop, as the system counts.
 constexpr int MaxLinks = 40;
@@ -472,6 +473,8 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, bool ok, int error, bool chang
         return StoppedForTests();
     }
     int putBackError = 0;
+    if (!ok && changing && beforePutBackHook)
+        beforePutBackHook();
     const bool restored = !ok && (!changing || kept.PutBack(fd, &putBackError));
     // After the last change: what the caller records as its own write.
     const FileStamp stamp = StampOfFile(fd);
@@ -561,6 +564,8 @@ bool folderWritable(const QByteArray& target)
 void SetSimulatedFreeSpaceForTests(qint64 bytes) { simulatedFree.store(bytes); }
 
 void SetBeforeOpenInPlaceHookForTests(std::function<void()> hook) { beforeOpenHook = std::move(hook); }
+
+void SetBeforePutBackHookForTests(std::function<void()> hook) { beforePutBackHook = std::move(hook); }
 
 WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes)
 {

@@ -71,6 +71,12 @@ void SetStopInPlaceAtForTests(int step);
 // The point of the first write into the file itself in the save since the
 // seam was last set; -1 when none came.
 int FirstFileStepForTests();
+// How many such points the saves since the seam was last set passed.
+int StepsPassedForTests();
+
+// Test seam: when set, runs before the old text of a failed save in place
+// is put back from its kept copy. An empty function turns it off.
+void SetBeforePutBackHookForTests(std::function<void()> hook);
 
 // Test seam: when set, runs between the checks of a file written in place
 // (or appended to) and its open, so that a test can put something else in

@@ -81,6 +81,8 @@ void SetStopInPlaceAtForTests(int step)
 
 int FirstFileStepForTests() { return firstFileStep.load(); }
 
+int StepsPassedForTests() { return stepsSoFar.load(); }
+
 void MarkFileStepForTests()
 {
     if (firstFileStep.load() < 0)

@@ -129,7 +129,7 @@ bool readJournal(int fd, qint64 size, OldJournal* journal)
     }
     journal->append = kind == KindLength;
     if ((kind != KindContent && kind != KindLength) || pathLength == 0 || pathLength > MaxPathLength
-        || journal->oldSize < 0 || journal->oldSize > size || units > size / 8)
+        || journal->oldSize < 0 || (!journal->append && journal->oldSize > size) || units > size / 8)
         return false;
     journal->contentOffset = headerSize + pathLength + units * 8;
     if (journal->contentOffset + (journal->append ? 0 : journal->oldSize) != size)
