@@ -1,8 +1,12 @@
 #include "platform/forms/RecoveryMessages.h"
 
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/ShowModal.h"
 
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
 
 #include <utility>
 
@@ -10,7 +14,38 @@ namespace platform {
 
 void ShowRecoveryMessage(const RecoveryOutcome& outcome, const QString& title)
 {
-    MsgBox(outcome.message, outcome.kind == RecoveryOutcome::Kind::Restored ? vbInformation : vbExclamation, title);
+    MsgBox(outcome.message, vbExclamation, title);
+}
+
+std::optional<KeptText> AskKeptText(const RecoveryOutcome& outcome, const QString& title)
+{
+    if (outcome.newCopy.isEmpty() && outcome.oldCopy.isEmpty()) {
+        ShowRecoveryMessage(outcome, title);
+        return std::nullopt;
+    }
+    QMessageBox box(QMessageBox::Warning, title.isEmpty() ? QCoreApplication::applicationName() : title,
+                    outcome.message);
+    box.setObjectName(QStringLiteral("KeptTextQuestion"));
+    // One role for all three: every desktop's button order shows them as
+    // listed.
+    QPushButton* beingSaved = nullptr;
+    QPushButton* before = nullptr;
+    if (!outcome.newCopy.isEmpty())
+        beingSaved = box.addButton(TextBeingSavedCaption, QMessageBox::ActionRole);
+    if (!outcome.oldCopy.isEmpty())
+        before = box.addButton(TextBeforeCaption, QMessageBox::ActionRole);
+    QPushButton* asItIs = box.addButton(FileAsItIsCaption, QMessageBox::ActionRole);
+    // Enter and Escape change nothing: either text written over the file
+    // would drop what it holds now.
+    box.setDefaultButton(asItIs);
+    box.setEscapeButton(asItIs);
+    ShowModal(box);
+    QAbstractButton* chosen = box.clickedButton();
+    if (chosen != nullptr && chosen == beingSaved)
+        return KeptText::BeingSaved;
+    if (chosen != nullptr && chosen == before)
+        return KeptText::Before;
+    return std::nullopt;
 }
 
 RecoveryMessages::RecoveryMessages(QObject* owner, const QString& title, Show show)
