@@ -299,6 +299,35 @@ private slots:
         QCOMPARE(fixture.Window(2)->Text1()->Text(), QString::fromLatin1(old));
     }
 
+    // Another file now has the name of a file whose save was cut short (the
+    // torn one moved away): it opens as it is, and a warning names both kept
+    // texts; nothing is offered to write, as they are another file's.
+    void newFileAtTheNameOfACutShortSaveIsOnlySaid()
+    {
+        cut_short::KeptFolders folders;
+        DocumentFixture fixture;
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+        const QString path = fixture.Path(QStringLiteral("torn.nc"));
+        QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
+        const platform::RecoveryOutcome found = platform::LookForKeptSaveUnreported(path);
+        QVERIFY(QFile::remove(path));
+        const QByteArray fresh("O3000\r\nN10 G00 X9.\r\nM30\r\n");
+        QVERIFY(WriteFileBytes(path, fresh));
+        const QStringList kept = folders.Kept();
+        platform::ScriptedAnswers answers;
+        QVERIFY(OpenFileInWindow(path, false));
+        QTRY_COMPARE(answers.msgBoxes().size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.msgBoxes().size(), 1);
+        QCOMPARE(answers.modals().size(), 0);
+        const QString said = answers.msgBoxes()[0].prompt;
+        QVERIFY2(said.contains(found.newCopy) && said.contains(found.oldCopy), qPrintable(said));
+        QCOMPARE(answers.msgBoxes()[0].style, platform::vbExclamation);
+        QCOMPARE(FileBytes(path), fresh);
+        QCOMPARE(fixture.Active()->Text1()->Text(), QString::fromLatin1(fresh));
+        QCOMPARE(folders.Kept(), kept);
+    }
+
     // A save in place that finished but was killed before its kept texts
     // went: the file holds the text saved, and nothing is said.
     void finishedSaveSaysNothing()
