@@ -1,6 +1,7 @@
 #include "shell/KeptTextChoice.h"
 
 #include "shell/DocumentTable.h"
+#include "shell/MEditCommands.h"
 #include "shell/MEditor.h"
 
 #include "platform/codemax/CodeMax.h"
@@ -52,6 +53,8 @@ void ReadAgainInWindowsOf(const QString& path)
             ShowProgramError();
         }
     }
+    // The line count and the caret's place of the active document.
+    UpdateStatusBar();
 }
 
 QString CopiesOf(const platform::RecoveryOutcome& outcome)

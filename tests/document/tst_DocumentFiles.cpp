@@ -159,18 +159,20 @@ private slots:
         QTest::addColumn<QString>("answer");  // a button's caption, or "" for Escape
         QTest::addColumn<bool>("rewritten");  // another program wrote the file after the cut
         QTest::addColumn<QString>("holds");   // "new", "old" or "as it is"
-        QTest::newRow("the text being saved") << BeingSaved << false << "new";
-        QTest::newRow("the text before that save") << Before << false << "old";
-        QTest::newRow("the file as it is") << AsItIs << false << "as it is";
-        QTest::newRow("Escape") << QString() << false << "as it is";
-        QTest::newRow("changed since, the text before that save") << Before << true << "old";
-        QTest::newRow("changed since, the file as it is") << AsItIs << true << "as it is";
+        QTest::addColumn<int>("caretLine");   // where the user put the caret before answering
+        QTest::newRow("the text being saved") << BeingSaved << false << "new" << 3;
+        QTest::newRow("the text before that save") << Before << false << "old" << 3;
+        QTest::newRow("the file as it is") << AsItIs << false << "as it is" << 3;
+        QTest::newRow("Escape") << QString() << false << "as it is" << 3;
+        QTest::newRow("changed since, the text before that save") << Before << true << "old" << 0;
+        QTest::newRow("changed since, the file as it is") << AsItIs << true << "as it is" << 0;
     }
     void cutShortSaveIsSettledThroughTheQuestion()
     {
         QFETCH(QString, answer);
         QFETCH(bool, rewritten);
         QFETCH(QString, holds);
+        QFETCH(int, caretLine);
         cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
@@ -191,9 +193,9 @@ private slots:
         QList<Asked> asked;
         frmNotePad* window = nullptr;
         answers.scriptModal(Answer(answer, asked, [&] {
-            // The user had moved to the fourth line meanwhile.
             window = fixture.Active();
-            window->Text1()->SetSel({3, 2, 3, 2}, true);
+            if (caretLine > 0)
+                window->Text1()->SetSel({caretLine, 2, caretLine, 2}, true);
         }));
         QVERIFY(OpenFileInWindow(path, false));
         QTRY_COMPARE(asked.size(), 1);
@@ -216,7 +218,9 @@ private slots:
         QCOMPARE(window->Text1()->Text(), QString::fromLatin1(expected));
         QVERIFY(!window->Text1()->Modified());
         QVERIFY(!DocumentState[1].Modified);
-        QCOMPARE(window->Text1()->GetSel(false).endLine, 3);
+        QCOMPARE(window->Text1()->GetSel(false).endLine, caretLine);
+        QCOMPARE(fixture.main->lblTotalLines->text(),
+                 QStringLiteral("Total Lines: %1").arg(QString::fromLatin1(expected).count(u'\n') + 1));
         // The user types on in the document.
         QTRY_VERIFY(window->Text1()->isAncestorOf(QApplication::focusWidget()));
         if (holds == QLatin1String("as it is")) {
