@@ -9,7 +9,7 @@
 #include "platform/files/KeptSave.h"
 #include "platform/forms/WaitCursor.h"
 #include "shell/MRecentFiles.h"
-#include "support/CutShortSave.h"
+#include "support/CutShortCases.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
 
@@ -176,17 +176,10 @@ private slots:
         cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
-        const QString path = fixture.Path(QStringLiteral("torn.nc"));
-        const QByteArray old = cut_short::Program("1.5");
-        const QByteArray next = cut_short::Program("2.5");
-        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nN20 G01 Z-2.\r\nN30 G01 X7.\r\nN40 G00 Z5.\r\nM30\r\n");
-        QVERIFY(rewritten ? cut_short::LeaveRewrittenAfterTornSave(path, old, next, theirs)
-                          : cut_short::LeaveTornSave(path, old, next));
-        const QByteArray torn = FileBytes(path);
-        const platform::RecoveryOutcome found = platform::LookForKeptSaveUnreported(path);
-        QCOMPARE(found.kind, platform::RecoveryOutcome::Kind::CutShort);
-        QCOMPARE(FileBytes(found.newCopy), next);
-        QCOMPARE(FileBytes(found.oldCopy), old);
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(rewritten ? cut_short::Left::Rewritten
+                                                                                   : cut_short::Left::Torn)));
+        const auto& [path, old, next, theirs, torn, found, said] = left;
         const QStringList keptBefore = folders.Kept();
 
         platform::ScriptedAnswers answers;
@@ -249,13 +242,9 @@ private slots:
         cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
-        const QString path = fixture.Path(QStringLiteral("torn.nc"));
-        const QByteArray old = cut_short::Program("1.5");
-        const QByteArray next = cut_short::Program("2.5");
-        QVERIFY(cut_short::LeaveTornSave(path, old, next));
-        const QByteArray torn = FileBytes(path);
-        const platform::RecoveryOutcome found = platform::LookForKeptSaveUnreported(path);
-        QCOMPARE(found.kind, platform::RecoveryOutcome::Kind::CutShort);
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
+        const auto& [path, old, next, theirs, torn, found, toSay] = left;
 
         platform::ScriptedAnswers answers;
         QList<Asked> asked;
@@ -285,9 +274,10 @@ private slots:
         cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
-        const QString path = fixture.Path(QStringLiteral("torn.nc"));
-        const QByteArray old = cut_short::Program("1.5");
-        QVERIFY(cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
+        const QString path = left.path;
+        const QByteArray old = left.old;
         platform::ScriptedAnswers answers;
         QList<Asked> asked;
         answers.scriptModal(Answer(Before, asked));
@@ -311,9 +301,10 @@ private slots:
         cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
-        const QString path = fixture.Path(QStringLiteral("torn.nc"));
-        QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
-        const platform::RecoveryOutcome found = platform::LookForKeptSaveUnreported(path);
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
+        const QString path = left.path;
+        const platform::RecoveryOutcome found = left.found;
         QVERIFY(QFile::remove(path));
         const QByteArray fresh("O3000\r\nN10 G00 X9.\r\nM30\r\n");
         QVERIFY(WriteFileBytes(path, fresh));
@@ -339,16 +330,15 @@ private slots:
         cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
-        const QString path = fixture.Path(QStringLiteral("saved.nc"));
-        const QByteArray next = cut_short::Program("2.5");
-        QVERIFY(cut_short::LeaveRewrittenAfterTornSave(path, cut_short::Program("1.5"), next, next));
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("saved.nc")), int(cut_short::Left::Finished)));
         platform::ScriptedAnswers answers;
-        QVERIFY(OpenFileInWindow(path, false));
+        QVERIFY(OpenFileInWindow(left.path, false));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(answers.modals().size(), 0);
         QCOMPARE(answers.msgBoxes().size(), 0);
-        QCOMPARE(FileBytes(path), next);
+        QCOMPARE(FileBytes(left.path), left.next);
         QCOMPARE(folders.Kept(), QStringList());
     }
 
@@ -489,14 +479,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
         if (way == QLatin1String("Insert File"))
             fixture.main->mnuNew_Click();
-        const QString path = fixture.Path(QStringLiteral("torn.nc"));
-        const QByteArray old = cut_short::Program("1.5");
-        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nM30\r\n");
-        QVERIFY(rewritten ? cut_short::LeaveRewrittenAfterTornSave(path, old, cut_short::Program("2.5"), theirs)
-                          : cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
-        const QByteArray now = FileBytes(path);
-        const platform::RecoveryOutcome found = platform::LookForKeptSaveUnreported(path);
-        QCOMPARE(found.kind, platform::RecoveryOutcome::Kind::CutShort);
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(rewritten ? cut_short::Left::Rewritten
+                                                                                   : cut_short::Left::Torn)));
+        const auto& [path, old, next, theirs, now, found, said] = left;
 
         platform::ScriptedAnswers answers;
         QList<Asked> asked;
@@ -541,7 +527,7 @@ private slots:
         QVERIFY2(inserted ? text.contains(QString::fromLatin1(now)) : text == QString::fromLatin1(now),
                  qPrintable(text.left(200)));
         QCOMPARE(FileBytes(found.oldCopy), old);
-        QCOMPARE(FileBytes(found.newCopy), cut_short::Program("2.5"));
+        QCOMPARE(FileBytes(found.newCopy), next);
     }
 };
 
