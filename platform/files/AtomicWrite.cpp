@@ -449,6 +449,9 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
                 return failWith(error, n < 0 ? errno : EIO);
             written += n;
         }
+        // Its way to the disk starts now: the flush after the last write
+        // then finds little left to do.
+        ::sync_file_range(fd, at, size, SYNC_FILE_RANGE_WRITE);
         for (qint64 left = size; left > 0;) {
             skipDone();
             const qint64 step = std::min(left, pieces[piece].size() - offset);

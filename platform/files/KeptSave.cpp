@@ -3,10 +3,10 @@
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
+#include "platform/files/Sha256.h"
 #include "platform/files/OldJournal.h"
 #include "platform/files/RecoveryReport.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +61,7 @@ bool readSmall(int fd, qsizetype most, QByteArray* bytes)
 // The SHA-256 sum and length of what fd holds.
 bool sumOfFile(int fd, qint64* length, QByteArray* sum)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     std::vector<char> buffer(ReadChunk);
     qint64 at = 0;
     for (;;) {
@@ -72,7 +72,7 @@ bool sumOfFile(int fd, qint64* length, QByteArray* sum)
             return false;
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(buffer.data(), got));
+        hash.add(QByteArrayView(buffer.data(), got));
         at += got;
     }
     *length = at;
@@ -453,7 +453,7 @@ std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText wh
         }
     }
     ::close(fd);
-    if (!whole || QCryptographicHash::hash(text, QCryptographicHash::Sha256) != sum) {
+    if (!whole || Sha256::Of(text) != sum) {
         *error = QStringLiteral("the kept copy %1 is not whole").arg(copy);
         return std::nullopt;
     }

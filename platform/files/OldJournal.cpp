@@ -4,8 +4,8 @@
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
+#include "platform/files/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 
@@ -167,14 +167,14 @@ bool keepBytes(int folderFd, const QByteArray& name, int source, qint64 offset, 
     const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     std::vector<char> buffer(std::size_t(1) << 20);
     bool ok = true;
     for (qint64 done = 0; ok && done < length;) {
         const std::size_t step = std::size_t(std::min<qint64>(length - done, qint64(buffer.size())));
         ok = readAt(source, buffer.data(), step, offset + done)
           && ::write(fd, buffer.data(), step) == ssize_t(step);
-        hash.addData(QByteArrayView(buffer.data(), qsizetype(step)));
+        hash.add(QByteArrayView(buffer.data(), qsizetype(step)));
         done += qint64(step);
     }
     ok = ok && ::fsync(fd) == 0;

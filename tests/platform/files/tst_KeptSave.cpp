@@ -665,6 +665,11 @@ void tst_KeptSave::userChoosesWhatTheFileHolds()
     QCOMPARE(found.when.toLocalTime().date(), QDate::currentDate());
     QVERIFY(found.message.contains(found.when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     QCOMPARE(found.savedAs, path);
+    // The record's sums are SHA-256's, as sha256sum checks the copies by hand.
+    const std::optional<KeptRecord> record = KeptRecord::Parse(bytesOf(found.record));
+    QVERIFY(record);
+    QCOMPARE(record->oldSum, QCryptographicHash::hash(old, QCryptographicHash::Sha256));
+    QCOMPARE(record->newSum, QCryptographicHash::hash(next, QCryptographicHash::Sha256));
     const ino_t inode = inodeOf(path);
     if (choice == QLatin1String("as it is")) {
         QString error;
