@@ -278,8 +278,12 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     const QString canonical = QFileInfo(path).canonicalFilePath();
     const QByteArray leaf = encoded.mid(encoded.lastIndexOf('/') + 1);
     const QByteArray canonicalLeaf = QFile::encodeName(canonical.mid(canonical.lastIndexOf(u'/') + 1));
+    // A name as long as a folder takes is cut short in the record's.
+    constexpr qsizetype CutShortName = 200;
     const auto namedAlike = [&](const QByteArray& name) {
-        return !name.isEmpty() && (leaf.startsWith(name) || canonicalLeaf.startsWith(name));
+        return !name.isEmpty()
+            && (name == leaf || name == canonicalLeaf
+                || (name.size() >= CutShortName && (leaf.startsWith(name) || canonicalLeaf.startsWith(name))));
     };
     const auto samePath = [&](const QByteArray& recorded) {
         const QString saved = QFile::decodeName(recorded);
@@ -350,7 +354,10 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
             }
             continue;
         }
-        if (record->identity.Matches(identity)) {
+        // An identity of an old journal's (an inode number alone) is
+        // trusted only together with the path.
+        const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown || samePath(record->path);
+        if (record->identity.Matches(identity) && sure) {
             if (record->left) {
                 ::close(recordFd);
                 continue;

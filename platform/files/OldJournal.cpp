@@ -128,15 +128,20 @@ bool readJournal(int fd, qint64 size, OldJournal* journal)
         return false;
     }
     journal->append = kind == KindLength;
+    // The path first, which a journal that fails the other checks may
+    // still tell: its kept copy is then named at the next open of that file.
+    if (pathLength > 0 && pathLength <= MaxPathLength && headerSize + qint64(pathLength) <= size) {
+        QByteArray path(pathLength, Qt::Uninitialized);
+        if (readAt(fd, path.data(), pathLength, headerSize) && !path.contains('\0') && path.startsWith('/'))
+            journal->path = path;
+    }
     if ((kind != KindContent && kind != KindLength) || pathLength == 0 || pathLength > MaxPathLength
         || journal->oldSize < 0 || (!journal->append && journal->oldSize > size) || units > size / 8)
         return false;
     journal->contentOffset = headerSize + pathLength + units * 8;
     if (journal->contentOffset + (journal->append ? 0 : journal->oldSize) != size)
         return false;
-    journal->path.resize(pathLength);
-    return readAt(fd, journal->path.data(), pathLength, headerSize) && !journal->path.contains('\0')
-        && journal->path.startsWith('/');
+    return !journal->path.isEmpty();
 }
 
 // The file the journal of an append was of, open, when it is still there

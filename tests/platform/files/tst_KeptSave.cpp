@@ -282,18 +282,23 @@ private slots:
 void tst_KeptSave::cutShortSaveLeavesEveryText_data()
 {
     QTest::addColumn<bool>("append");
+    QTest::addColumn<int>("nextSize");  // of the text saved (appended), the old one 5000 bytes
     QTest::addColumn<QString>("event");
-    for (const bool append : {false, true})
-        for (const char* event : Events)
-            QTest::addRow("%s, %s", append ? "append" : "in place", event) << append << QString::fromLatin1(event);
+    for (const char* event : Events) {
+        QTest::addRow("in place, longer, %s", event) << false << 13000 << QString::fromLatin1(event);
+        QTest::addRow("in place, as long, %s", event) << false << 5000 << QString::fromLatin1(event);
+        QTest::addRow("in place, shorter, %s", event) << false << 3000 << QString::fromLatin1(event);
+        QTest::addRow("append, %s", event) << true << 9000 << QString::fromLatin1(event);
+    }
 }
 
 void tst_KeptSave::cutShortSaveLeavesEveryText()
 {
     QFETCH(bool, append);
+    QFETCH(int, nextSize);
     QFETCH(QString, event);
     const QByteArray old = text(5000, "OLD");
-    const QByteArray next = text(13000, "NEW");
+    const QByteArray next = text(nextSize, "NEW");
     const QByteArray whole = append ? old + next : next;
     const QByteArray theirs = text(7000, "THEIRS");
     const bool recordHarmed = event.startsWith(QLatin1String("the record"));
