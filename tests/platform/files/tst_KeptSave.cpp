@@ -247,6 +247,8 @@ private slots:
     void userChoosesWhatTheFileHolds_data();
     void userChoosesWhatTheFileHolds();
     void saveGoingOnIsLeftAlone();
+    void longNamesAreKeptToo_data();
+    void longNamesAreKeptToo();
     void failedWritePutsTheOldTextBack_data();
     void failedWritePutsTheOldTextBack();
     void keptFolderOfAnotherUsersReachIsRefused_data();
@@ -710,6 +712,35 @@ void tst_KeptSave::saveGoingOnIsLeftAlone()
     QCOMPARE(scratch.kept().size(), 3);
     ::close(held);
     QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
+}
+
+// A name as long as the folder takes is kept too: the kept files' names
+// are cut to what the folder takes (never inside a character), and the
+// open of the file finds its save by them.
+void tst_KeptSave::longNamesAreKeptToo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("250 bytes") << QStringLiteral("O") + QString(246, u'7') + QStringLiteral(".NC");
+    QTest::newRow("250 bytes in characters of two") << QString(125, QChar(0xC4));
+}
+
+void tst_KeptSave::longNamesAreKeptToo()
+{
+    QFETCH(QString, name);
+    Scratch scratch;
+    const QString path = scratch.file(name);
+    QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
+    const QStringList kept = scratch.kept();
+    QCOMPARE(kept.size(), 3);
+    for (const QString& file : kept) {
+        const QByteArray leaf = QFile::encodeName(QFileInfo(file).fileName());
+        QVERIFY(leaf.size() <= 255);
+        QCOMPARE(QString::fromUtf8(leaf).toUtf8(), leaf);
+    }
+    const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
+    QString error;
+    QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
 }
 
 // A failure the save sees itself puts the old text back at once, and the
