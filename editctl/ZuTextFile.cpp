@@ -131,9 +131,8 @@ ZuFileResult ZuSaveFile(const QString& path, const ZuTextDocument& document, int
         return {0, error};
     const std::string& bytes = stream.Data();
     if (append && exists) {
-        // The old length is journaled first, with the bytes to append: an
-        // append that fails, or is cut short, is taken off again (at once, or
-        // at the next open or save).
+        // Both texts are kept first: an append that fails is taken off again
+        // at once; one cut short is told of at the next open.
         const QByteArrayView added(bytes.data(), qsizetype(bytes.size()));
         const platform::WriteOutcome appended = platform::AppendToFile(path, std::span<const QByteArrayView>(&added, 1));
         if (!appended)

@@ -185,8 +185,9 @@ void removeLeftTemporaries(const QByteArray& target)
 }
 
 // The file at the end of a path's chain of symbolic links (the path itself
-// when it is no link, or names nothing yet).
-bool followLinks(const QByteArray& path, QByteArray* target, int* error)
+// when it is no link, or names nothing yet). *refusedLink when a link was
+// not to be followed (EACCES).
+bool followLinks(const QByteArray& path, QByteArray* target, int* error, bool* refusedLink)
 {
     QByteArray current = path;
     for (int hop = 0; hop <= MaxLinks; ++hop) {
@@ -202,8 +203,10 @@ bool followLinks(const QByteArray& path, QByteArray* target, int* error)
         if (::stat(folderOf(current).constData(), &folder) != 0)
             return failWith(error, errno);
         if ((folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0
-            && status.st_uid != ::geteuid() && status.st_uid != folder.st_uid)
+            && status.st_uid != ::geteuid() && status.st_uid != folder.st_uid) {
+            *refusedLink = true;
             return failWith(error, EACCES);
+        }
         QByteArray link(qsizetype(std::max<off_t>(status.st_size, 255)) + 1, Qt::Uninitialized);
         ssize_t length = 0;
         while ((length = ::readlink(current.constData(), link.data(), std::size_t(link.size()))) == link.size())
@@ -446,6 +449,9 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
                 return failWith(error, n < 0 ? errno : EIO);
             written += n;
         }
+        // Its way to the disk starts now: the flush after the last write
+        // then finds little left to do.
+        ::sync_file_range(fd, at, size, SYNC_FILE_RANGE_WRITE);
         for (qint64 left = size; left > 0;) {
             skipDone();
             const qint64 step = std::min(left, pieces[piece].size() - offset);
@@ -545,9 +551,10 @@ WriteOutcome writeInPlace(const QByteArray& target, const struct stat& old, std:
 bool prepare(const QString& path, QByteArray* target, WriteOutcome* refusal)
 {
     int error = 0;
-    if (path.isEmpty() || !followLinks(QFile::encodeName(path), target, &error)) {
+    bool refusedLink = false;
+    if (path.isEmpty() || !followLinks(QFile::encodeName(path), target, &error, &refusedLink)) {
         *refusal = failure(path.isEmpty() ? ENOENT : error);
-        if (error == EACCES)
+        if (refusedLink)
             refusal->error += QStringLiteral(" (%1 is a symbolic link of another user's in a shared folder)").arg(path);
         return false;
     }

@@ -4,17 +4,20 @@
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
+#include "platform/files/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -51,6 +54,14 @@ bool writeAt(int fd, const char* data, std::size_t size, qint64 offset, int* err
         offset += done;
     }
     return true;
+}
+
+// Starts writing what was just written to disk, without waiting: the flush
+// that must come before the file is touched then finds most of it done, and
+// a large save's three writes overlap with the disk's.
+void startWriteback(int fd, qint64 offset, qint64 length)
+{
+    ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 // Reads up to `size` bytes at offset; the count read (less at the end), -1 on error.
@@ -177,10 +188,25 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
                         0600);
     };
     std::vector<char> buffer(CopyChunk);
-    QCryptographicHash oldSum(QCryptographicHash::Sha256);
-    QCryptographicHash newSum(QCryptographicHash::Sha256);
+    Sha256 oldSum;
+    Sha256 newSum;
+    // The sum of a whole new text is taken beside the copying, which it
+    // would otherwise add to: the text is in memory and does not change.
+    QByteArray wholeNewSum;
+    std::thread summing;
+    if (!append)
+        summing = std::thread([&] {
+            Sha256 sum;
+            for (const QByteArrayView piece : pieces)
+                sum.add(piece);
+            wholeNewSum = sum.result();
+        });
+    const auto joinSumming = qScopeGuard([&] {
+        if (summing.joinable())
+            summing.join();
+    });
     int error = 0;
-    const auto copyFile = [&](int copy, QCryptographicHash* first, QCryptographicHash* second, qint64* length) {
+    const auto copyFile = [&](int copy, Sha256* first, Sha256* second, qint64* length) {
         for (qint64 at = 0;;) {
             const ssize_t got = readAt(fd, buffer.data(), buffer.size(), at);
             if (got < 0)
@@ -189,11 +215,12 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
                 *length = at;
                 return true;
             }
-            first->addData(QByteArrayView(buffer.data(), got));
+            first->add(QByteArrayView(buffer.data(), got));
             if (second != nullptr)
-                second->addData(QByteArrayView(buffer.data(), got));
+                second->add(QByteArrayView(buffer.data(), got));
             if (!writeAt(copy, buffer.data(), std::size_t(got), at, &error))
                 return false;
+            startWriteback(copy, at, got);
             at += got;
             if (StopHereForTests())
                 return (error = -1), false;
@@ -247,6 +274,8 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
                 newKept = failWith(&error, got < 0 ? errno : EIO);
             else
                 newKept = writeAt(copy, buffer.data(), std::size_t(got), at, &error);
+            if (newKept)
+                startWriteback(copy, at, got);
             at += got;
         }
         if (oldCopy >= 0)
@@ -255,16 +284,24 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     for (const QByteArrayView piece : pieces) {
         if (!newKept)
             break;
-        newSum.addData(piece);
-        newKept = writeAt(copy, piece.data(), std::size_t(piece.size()), at, &error);
-        at += piece.size();
+        if (append)
+            newSum.add(piece);
+        for (qsizetype done = 0; newKept && done < piece.size();) {
+            const qsizetype step = std::min<qsizetype>(piece.size() - done, qsizetype(CopyChunk));
+            newKept = writeAt(copy, piece.data() + done, std::size_t(step), at, &error);
+            startWriteback(copy, at, step);
+            at += step;
+            done += step;
+        }
         if (newKept && StopHereForTests())
             newKept = failWith(&error, -1);
     }
     if (!finishCopy(copy, newKept))
         return failed("the text being saved");
     record.newLength = at;
-    record.newSum = append ? newSum.result() : newSum.result();
+    if (summing.joinable())
+        summing.join();
+    record.newSum = append ? newSum.result() : wholeNewSum;
     // The record makes it whole.
     const QByteArray text = record.Format();
     if (!writeAt(recordFd_, text.constData(), std::size_t(text.size()), 0, &error))

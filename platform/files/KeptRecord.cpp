@@ -1,6 +1,6 @@
 #include "platform/files/KeptRecord.h"
+#include "platform/files/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QList>
 
 #include <fcntl.h>
@@ -40,7 +40,7 @@ std::optional<KeptRecord::Origin> originOf(QByteArrayView name)
     return std::nullopt;
 }
 
-QByteArray sumOf(QByteArrayView bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+QByteArray sumOf(QByteArrayView bytes) { return Sha256::Of(bytes); }
 
 // A number of digits alone, within its type.
 template <typename Number>

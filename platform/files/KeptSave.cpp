@@ -3,10 +3,10 @@
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
+#include "platform/files/Sha256.h"
 #include "platform/files/OldJournal.h"
 #include "platform/files/RecoveryReport.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +61,7 @@ bool readSmall(int fd, qsizetype most, QByteArray* bytes)
 // The SHA-256 sum and length of what fd holds.
 bool sumOfFile(int fd, qint64* length, QByteArray* sum)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     std::vector<char> buffer(ReadChunk);
     qint64 at = 0;
     for (;;) {
@@ -72,7 +72,7 @@ bool sumOfFile(int fd, qint64* length, QByteArray* sum)
             return false;
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(buffer.data(), got));
+        hash.add(QByteArrayView(buffer.data(), got));
         at += got;
     }
     *length = at;
@@ -278,8 +278,12 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     const QString canonical = QFileInfo(path).canonicalFilePath();
     const QByteArray leaf = encoded.mid(encoded.lastIndexOf('/') + 1);
     const QByteArray canonicalLeaf = QFile::encodeName(canonical.mid(canonical.lastIndexOf(u'/') + 1));
+    // A name as long as a folder takes is cut short in the record's.
+    constexpr qsizetype CutShortName = 200;
     const auto namedAlike = [&](const QByteArray& name) {
-        return !name.isEmpty() && (leaf.startsWith(name) || canonicalLeaf.startsWith(name));
+        return !name.isEmpty()
+            && (name == leaf || name == canonicalLeaf
+                || (name.size() >= CutShortName && (leaf.startsWith(name) || canonicalLeaf.startsWith(name))));
     };
     const auto samePath = [&](const QByteArray& recorded) {
         const QString saved = QFile::decodeName(recorded);
@@ -350,7 +354,10 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
             }
             continue;
         }
-        if (record->identity.Matches(identity)) {
+        // An identity of an old journal's (an inode number alone) is
+        // trusted only together with the path.
+        const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown || samePath(record->path);
+        if (record->identity.Matches(identity) && sure) {
             if (record->left) {
                 ::close(recordFd);
                 continue;
@@ -453,7 +460,7 @@ std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText wh
         }
     }
     ::close(fd);
-    if (!whole || QCryptographicHash::hash(text, QCryptographicHash::Sha256) != sum) {
+    if (!whole || Sha256::Of(text) != sum) {
         *error = QStringLiteral("the kept copy %1 is not whole").arg(copy);
         return std::nullopt;
     }

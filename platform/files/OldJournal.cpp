@@ -4,8 +4,8 @@
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
+#include "platform/files/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 
@@ -128,15 +128,20 @@ bool readJournal(int fd, qint64 size, OldJournal* journal)
         return false;
     }
     journal->append = kind == KindLength;
+    // The path first, which a journal that fails the other checks may
+    // still tell: its kept copy is then named at the next open of that file.
+    if (pathLength > 0 && pathLength <= MaxPathLength && headerSize + qint64(pathLength) <= size) {
+        QByteArray path(pathLength, Qt::Uninitialized);
+        if (readAt(fd, path.data(), pathLength, headerSize) && !path.contains('\0') && path.startsWith('/'))
+            journal->path = path;
+    }
     if ((kind != KindContent && kind != KindLength) || pathLength == 0 || pathLength > MaxPathLength
         || journal->oldSize < 0 || (!journal->append && journal->oldSize > size) || units > size / 8)
         return false;
     journal->contentOffset = headerSize + pathLength + units * 8;
     if (journal->contentOffset + (journal->append ? 0 : journal->oldSize) != size)
         return false;
-    journal->path.resize(pathLength);
-    return readAt(fd, journal->path.data(), pathLength, headerSize) && !journal->path.contains('\0')
-        && journal->path.startsWith('/');
+    return !journal->path.isEmpty();
 }
 
 // The file the journal of an append was of, open, when it is still there
@@ -167,14 +172,14 @@ bool keepBytes(int folderFd, const QByteArray& name, int source, qint64 offset, 
     const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     std::vector<char> buffer(std::size_t(1) << 20);
     bool ok = true;
     for (qint64 done = 0; ok && done < length;) {
         const std::size_t step = std::size_t(std::min<qint64>(length - done, qint64(buffer.size())));
         ok = readAt(source, buffer.data(), step, offset + done)
           && ::write(fd, buffer.data(), step) == ssize_t(step);
-        hash.addData(QByteArrayView(buffer.data(), qsizetype(step)));
+        hash.add(QByteArrayView(buffer.data(), qsizetype(step)));
         done += qint64(step);
     }
     ok = ok && ::fsync(fd) == 0;

@@ -116,7 +116,7 @@ inline bool GiveSecondName(const QString& path)
             return true;
     }
     const qsizetype slash = file.lastIndexOf('/');
-    const QByteArray beside = file.left(slash + 1) + '.' + file.mid(slash + 1) + ".link" + QByteArray::number(++counter);
+    const QByteArray beside = file.left(slash + 1) + ".second-name-" + QByteArray::number(++counter);
     return ::link(file.constData(), beside.constData()) == 0;
 }
 

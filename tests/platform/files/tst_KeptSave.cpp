@@ -247,6 +247,8 @@ private slots:
     void userChoosesWhatTheFileHolds_data();
     void userChoosesWhatTheFileHolds();
     void saveGoingOnIsLeftAlone();
+    void longNamesAreKeptToo_data();
+    void longNamesAreKeptToo();
     void failedWritePutsTheOldTextBack_data();
     void failedWritePutsTheOldTextBack();
     void keptFolderOfAnotherUsersReachIsRefused_data();
@@ -282,18 +284,23 @@ private slots:
 void tst_KeptSave::cutShortSaveLeavesEveryText_data()
 {
     QTest::addColumn<bool>("append");
+    QTest::addColumn<int>("nextSize");  // of the text saved (appended), the old one 5000 bytes
     QTest::addColumn<QString>("event");
-    for (const bool append : {false, true})
-        for (const char* event : Events)
-            QTest::addRow("%s, %s", append ? "append" : "in place", event) << append << QString::fromLatin1(event);
+    for (const char* event : Events) {
+        QTest::addRow("in place, longer, %s", event) << false << 13000 << QString::fromLatin1(event);
+        QTest::addRow("in place, as long, %s", event) << false << 5000 << QString::fromLatin1(event);
+        QTest::addRow("in place, shorter, %s", event) << false << 3000 << QString::fromLatin1(event);
+        QTest::addRow("append, %s", event) << true << 9000 << QString::fromLatin1(event);
+    }
 }
 
 void tst_KeptSave::cutShortSaveLeavesEveryText()
 {
     QFETCH(bool, append);
+    QFETCH(int, nextSize);
     QFETCH(QString, event);
     const QByteArray old = text(5000, "OLD");
-    const QByteArray next = text(13000, "NEW");
+    const QByteArray next = text(nextSize, "NEW");
     const QByteArray whole = append ? old + next : next;
     const QByteArray theirs = text(7000, "THEIRS");
     const bool recordHarmed = event.startsWith(QLatin1String("the record"));
@@ -665,6 +672,11 @@ void tst_KeptSave::userChoosesWhatTheFileHolds()
     QCOMPARE(found.when.toLocalTime().date(), QDate::currentDate());
     QVERIFY(found.message.contains(found.when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     QCOMPARE(found.savedAs, path);
+    // The record's sums are SHA-256's, as sha256sum checks the copies by hand.
+    const std::optional<KeptRecord> record = KeptRecord::Parse(bytesOf(found.record));
+    QVERIFY(record);
+    QCOMPARE(record->oldSum, QCryptographicHash::hash(old, QCryptographicHash::Sha256));
+    QCOMPARE(record->newSum, QCryptographicHash::hash(next, QCryptographicHash::Sha256));
     const ino_t inode = inodeOf(path);
     if (choice == QLatin1String("as it is")) {
         QString error;
@@ -700,6 +712,35 @@ void tst_KeptSave::saveGoingOnIsLeftAlone()
     QCOMPARE(scratch.kept().size(), 3);
     ::close(held);
     QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
+}
+
+// A name as long as the folder takes is kept too: the kept files' names
+// are cut to what the folder takes (never inside a character), and the
+// open of the file finds its save by them.
+void tst_KeptSave::longNamesAreKeptToo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("250 bytes") << QStringLiteral("O") + QString(246, u'7') + QStringLiteral(".NC");
+    QTest::newRow("250 bytes in characters of two") << QString(125, QChar(0xC4));
+}
+
+void tst_KeptSave::longNamesAreKeptToo()
+{
+    QFETCH(QString, name);
+    Scratch scratch;
+    const QString path = scratch.file(name);
+    QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
+    const QStringList kept = scratch.kept();
+    QCOMPARE(kept.size(), 3);
+    for (const QString& file : kept) {
+        const QByteArray leaf = QFile::encodeName(QFileInfo(file).fileName());
+        QVERIFY(leaf.size() <= 255);
+        QCOMPARE(QString::fromUtf8(leaf).toUtf8(), leaf);
+    }
+    const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
+    QString error;
+    QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
 }
 
 // A failure the save sees itself puts the old text back at once, and the
