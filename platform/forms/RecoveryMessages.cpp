@@ -4,9 +4,11 @@
 #include "platform/forms/ShowModal.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QWidget>
 
 #include <utility>
 
@@ -48,13 +50,50 @@ std::optional<KeptText> AskKeptText(const RecoveryOutcome& outcome, const QStrin
     return std::nullopt;
 }
 
+namespace {
+
+// Runs a call once its window shows, then goes.
+class WhenShown : public QObject {
+public:
+    WhenShown(QWidget& window, std::function<void()> call) : QObject(&window), call_(std::move(call))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            // After the window has been placed and shown whole.
+            QMetaObject::invokeMethod(watched, std::move(call_), Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> call_;
+};
+
+}  // namespace
+
 RecoveryMessages::RecoveryMessages(QObject* owner, const QString& title, Show show)
 {
     if (!show)
         show = [title](const RecoveryOutcome& outcome) { ShowRecoveryMessage(outcome, title); };
     before_ = SetRecoveryReporter([owner = QPointer<QObject>(owner), show](const RecoveryOutcome& outcome) {
-        if (owner != nullptr)
-            QMetaObject::invokeMethod(owner.data(), [show, outcome] { show(outcome); }, Qt::QueuedConnection);
+        if (owner == nullptr)
+            return;
+        QMetaObject::invokeMethod(owner.data(), [owner, show, outcome] {
+            // A file named at start is read before the window appears: the
+            // message waits for it, so that the user sees what it is about.
+            auto* window = qobject_cast<QWidget*>(owner.data());
+            if (window != nullptr && !window->isVisible())
+                new WhenShown(*window, [show, outcome] { show(outcome); });
+            else
+                show(outcome);
+        }, Qt::QueuedConnection);
     });
 }
 

@@ -33,8 +33,8 @@ std::optional<KeptText> AskKeptText(const RecoveryOutcome& outcome, const QStrin
 
 // While it lives, the process's recovery reporter shows each outcome once
 // the event loop is back with `owner`, never in the middle of the load that
-// found it; outcomes found after `owner` is gone are dropped. The reporter
-// before comes back when it goes.
+// found it, and not before `owner` (a window) shows; outcomes found after
+// `owner` is gone are dropped. The reporter before comes back when it goes.
 class RecoveryMessages {
 public:
     using Show = std::function<void(const RecoveryOutcome&)>;

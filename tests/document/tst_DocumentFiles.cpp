@@ -267,6 +267,30 @@ private slots:
         QCOMPARE(platform::LookForKeptSaveUnreported(path).kind, platform::RecoveryOutcome::Kind::CutShort);
     }
 
+    // A file named at start is read before the main window shows: the
+    // question waits for it, so that it is asked over the editor.
+    void questionWaitsForTheMainWindow()
+    {
+        cut_short::KeptFolders folders;
+        DocumentFixture fixture;
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
+        fixture.main->hide();
+        platform::ScriptedAnswers answers;
+        QList<Asked> asked;
+        bool mainShown = false;
+        answers.scriptModal(Answer(AsItIs, asked, [&] { mainShown = fixture.main->isVisible(); }));
+        QVERIFY(OpenFileInWindow(left.path, false));
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        QCOMPARE(asked.size(), 0);
+        fixture.main->show();
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY(mainShown);
+        QCOMPARE(answers.msgBoxes().size(), 0);
+    }
+
     // A file opened in two windows before the question was answered is
     // asked about once: the second question would be about a settled save.
     void fileOpenedTwiceIsAskedAboutOnce()
