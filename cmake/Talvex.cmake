@@ -98,7 +98,10 @@ endfunction()
 set(TALVEX_FILES_FUZZ_SOURCES
     "${CMAKE_SOURCE_DIR}/platform/files/AtomicWrite.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileLock.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/FileName.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileStamp.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileText.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/RecoveryReport.cpp" "${CMAKE_SOURCE_DIR}/platform/files/SaveJournal.cpp")
+    "${CMAKE_SOURCE_DIR}/platform/files/RecoveryReport.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptCopies.cpp"
+    "${CMAKE_SOURCE_DIR}/platform/files/KeptFolder.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptNames.cpp"
+    "${CMAKE_SOURCE_DIR}/platform/files/KeptRecord.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptSave.cpp"
+    "${CMAKE_SOURCE_DIR}/platform/files/OldJournal.cpp" "${CMAKE_SOURCE_DIR}/platform/files/Sha256.cpp")
 
 # talvex_fuzzer(name WHAT text SOURCES ... [DEPENDS ...] [FLAGS ...] [LIBS ...] SEEDS dir [RUN_ARGS ...])
 # A reader of one of our file formats under libFuzzer, when clang is at hand:
@@ -120,7 +123,7 @@ function(talvex_fuzzer name)
     COMMAND "${TALVEX_CLANGXX}" -std=c++20 -O1 -g1 -Wall -Wextra -Werror ${F_FLAGS}
             -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
             "-I${CMAKE_SOURCE_DIR}" "-I${CMAKE_SOURCE_DIR}/tests"
-            ${F_SOURCES} ${F_LIBS} -o "${fuzzer}"
+            ${F_SOURCES} ${F_LIBS} -lcrypto -o "${fuzzer}"
     DEPENDS ${F_SOURCES} ${F_DEPENDS}
     COMMAND_EXPAND_LISTS
     COMMENT "Building the ${F_WHAT} fuzzer with clang")

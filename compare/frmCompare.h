@@ -116,7 +116,7 @@ private:
     bool closeAfterStop_ = false;
     bool buttonsEnabled_ = false;
     QString lastSavedPath_;
-    // A file opened may be put back as it is read, after a save of it was
-    // cut short: the user is told once the load is over.
+    // A file opened may have been left by a save of it cut short: it is
+    // compared as it is, and the user is told once the load is over.
     platform::RecoveryMessages recoveryMessages_{this, QStringLiteral("Talvex Compare")};
 };

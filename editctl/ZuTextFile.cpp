@@ -3,7 +3,7 @@
 #include "editctl/engine/ZuFileInStream.h"
 #include "editctl/engine/ZuGlobalOutStream.h"
 #include "platform/files/AtomicWrite.h"
-#include "platform/files/SaveJournal.h"
+#include "platform/files/KeptSave.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -81,8 +81,8 @@ ZuFileResult OpenForReading(const QString& path, Descriptor& fd)
 
 ZuFileResult ZuLoadFile(const QString& path, ZuTextDocument& document, int& type, bool convert)
 {
-    // A save of it cut short is rolled back first: the old text loads.
-    platform::RecoverInterruptedSave(path);
+    // A save of it cut short is told of; the file loads as it is.
+    platform::LookForKeptSave(path);
     Descriptor fd(-1);
     if (const ZuFileResult opened = OpenForReading(path, fd); !opened.Ok())
         return opened;
@@ -96,7 +96,7 @@ ZuFileResult ZuLoadFile(const QString& path, ZuTextDocument& document, int& type
 
 ZuFileResult ZuReadFile(const QString& path, QByteArray& bytes)
 {
-    platform::RecoverInterruptedSave(path);
+    platform::LookForKeptSave(path);
     Descriptor fd(-1);
     if (const ZuFileResult opened = OpenForReading(path, fd); !opened.Ok())
         return opened;
@@ -131,9 +131,8 @@ ZuFileResult ZuSaveFile(const QString& path, const ZuTextDocument& document, int
         return {0, error};
     const std::string& bytes = stream.Data();
     if (append && exists) {
-        // The old length is journaled first, with the bytes to append: an
-        // append that fails, or is cut short, is taken off again (at once, or
-        // at the next open or save).
+        // Both texts are kept first: an append that fails is taken off again
+        // at once; one cut short is told of at the next open.
         const QByteArrayView added(bytes.data(), qsizetype(bytes.size()));
         const platform::WriteOutcome appended = platform::AppendToFile(path, std::span<const QByteArrayView>(&added, 1));
         if (!appended)

@@ -13,10 +13,12 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QPageLayout>
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace prentil {
 
@@ -38,7 +40,17 @@ CTxtPrintApp::~CTxtPrintApp()
 
 void CTxtPrintApp::ReportRecovery(platform::RecoveryReporter reporter)
 {
-    platform::RecoveryReporter before = platform::SetRecoveryReporter(std::move(reporter));
+    // A file is read more than once for a print (its pages counted, then
+    // printed), and each read finds the same record: it is said once.
+    auto said = std::make_shared<QSet<QString>>();
+    platform::RecoveryReporter before = platform::SetRecoveryReporter(
+        [said, reporter = std::move(reporter)](const platform::RecoveryOutcome& outcome) {
+            const QString record = outcome.record.isEmpty() ? outcome.message : outcome.record;
+            if (said->contains(record))
+                return;
+            said->insert(record);
+            reporter(outcome);
+        });
     if (!reportsRecovery_)
         reporterBefore_ = std::move(before);
     reportsRecovery_ = true;
@@ -114,23 +126,21 @@ int CTxtPrintApp::InitInstance(const QStringList& arguments)
             return 1;
         }
         frame_->View()->SetReporter(report);
-        // A file put back as it is read, after a save of it was cut short
-        // (or left changed, its old content kept apart), is said there too.
+        // A file left by a save of it cut short is said there too; it is
+        // printed as it is.
         ReportRecovery([report](const platform::RecoveryOutcome& outcome) {
             report(outcome.message, platform::vbOKOnly, QString());
         });
         const int sheets = frame_->OnFilePrintDirect();
         return sheets > 0 ? 0 : 1;
     }
-    // The files are read while a print or preview runs: what recovery of a
-    // cut-short save did to one is said once that read is over.
+    // The files are read while a print or preview runs: a file left by a
+    // save of it cut short is said once that read is over, as a warning.
     ReportRecovery([frame = QPointer<CMainFrame>(frame_.get())](const platform::RecoveryOutcome& outcome) {
         if (frame == nullptr)
             return;
         QMetaObject::invokeMethod(frame.data(), [outcome] {
-            MessageKeepingFocus(outcome.message, outcome.kind == platform::RecoveryOutcome::Kind::Restored
-                                                     ? platform::vbInformation
-                                                     : platform::vbExclamation);
+            MessageKeepingFocus(outcome.message, platform::vbExclamation);
         }, Qt::QueuedConnection);
     });
     frame_->RestorePlacement();

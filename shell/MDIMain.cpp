@@ -38,7 +38,7 @@
 namespace {
 
 MDIMain* TheMainWindow = nullptr;
-// Says what recovery of a cut-short save did, once the load is over.
+// Says what was found of a cut-short save, once the load is over.
 std::unique_ptr<platform::RecoveryMessages> RecoveryMessagesOfMain;
 
 QEvent::Type StatusPaintEvent()
@@ -100,8 +100,8 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
     addToolBar(Qt::TopToolBarArea, cToolbar4);
 
     // Whatever Pelmar reads (a document by any way, an inserted file, the
-    // clipboard history) may be put back after a save of it was cut short:
-    // the user is told once the load is over, never in its middle.
+    // clipboard history) may have been left by a save of it cut short: the
+    // user is asked once the load is over, never in its middle.
     RecoveryMessagesOfMain = std::make_unique<platform::RecoveryMessages>(this, QString(), ShowRecoveryOutcome);
 }
 

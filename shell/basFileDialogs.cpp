@@ -9,6 +9,7 @@
 #include "shell/CommonDialogObject.h"
 #include "shell/DocumentForm.h"
 #include "shell/DocumentTable.h"
+#include "shell/KeptTextChoice.h"
 #include "shell/MDIMain.h"
 #include "shell/MEditCommands.h"
 #include "shell/MEditor.h"
@@ -227,9 +228,8 @@ bool OpenFileInWindow(const QString& path, bool flag)
         if (text == nullptr)
             throw platform::Error(91, QStringLiteral("The document window has no text."));
         // A save of it cut short (the program killed, the power lost) is
-        // rolled back as it is read, or, when the file was changed since,
-        // its old content kept apart; the main window's reporter tells the
-        // user once the load is over.
+        // read as it is; the main window's reporter asks the user which
+        // text it is to hold once the load is over.
         text->OpenFile(full);
         text->SetReadOnly(flag);
         window->Tag = QString::number(slot);
@@ -262,7 +262,10 @@ void ShowRecoveryOutcome(const platform::RecoveryOutcome& outcome)
     // events meanwhile; that command's pointer comes back after it.
     const bool waiting = platform::IsWaitCursor();
     platform::SetWaitCursor(false);
-    platform::ShowRecoveryMessage(outcome);
+    if (outcome.kind == platform::RecoveryOutcome::Kind::CutShort)
+        ChooseKeptText(outcome);
+    else
+        platform::ShowRecoveryMessage(outcome);
     platform::SetWaitCursor(waiting);
 }
 

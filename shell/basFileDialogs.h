@@ -47,10 +47,10 @@ void OpenFiles();
 // is the normal pointer from before the message of a failure on.
 bool OpenFileInWindow(const QString& path, bool flag);
 
-// Says what recovery of a cut-short save did to a file Pelmar read (put it
-// back, or left it changed and kept its old content apart, or could not):
-// an information box when it was put back, a warning otherwise. The main
-// window calls it for every outcome, once the load that met it is over.
+// Says what Pelmar found of a cut-short save of a file it read: for a save
+// cut short (or a file changed since), the user chooses which text the file
+// is to hold (KeptTextChoice.h); anything else is a warning. The main window
+// calls it for every outcome, once the load that met it is over.
 void ShowRecoveryOutcome(const platform::RecoveryOutcome& outcome);
 
 // The caption text of a path: unchanged when it names an "Untitled" document

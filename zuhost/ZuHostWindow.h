@@ -28,7 +28,7 @@ private:
     ZuHostScript& script_;
     QPlainTextEdit* log_;
     QLineEdit* command_;
-    // The control may put a file back as it reads it, after a save of it
-    // was cut short: the user is told once the read is over.
+    // A file the control reads may have been left by a save of it cut
+    // short: it is read as it is, and the user is told once the read is over.
     platform::RecoveryMessages recoveryMessages_{this};
 };

@@ -1,5 +1,6 @@
 // zuhost: the container program of ZUEDIT32 (see zuhost/ZuHostScript.h); its
 // usage is below. A script takes the files it names from the working folder.
+#include "platform/files/RecoveryReport.h"
 #include "platform/forms/Error.h"
 #include "zuhost/ZuHostScript.h"
 #include "zuhost/ZuHostWindow.h"
@@ -51,6 +52,11 @@ int main(int argc, char* argv[])
             return 2;
         }
         const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        // A file a line reads may have been left by a save of it cut short:
+        // it is read as it is, and said on the error output, never waited on.
+        platform::SetRecoveryReporter([](const platform::RecoveryOutcome& outcome) {
+            QTextStream(stderr) << "zuhost: " << QString(outcome.message).replace(u'\n', u' ') << '\n';
+        });
         return script.Run(lines, out);
     }
     ZuHostWindow window(script);

@@ -11,7 +11,7 @@
 #include "platform/codemax/CodeMaxTextScan.h"
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/MemoryRoom.h"
-#include "platform/files/SaveJournal.h"
+#include "platform/files/KeptSave.h"
 #include "platform/forms/Error.h"
 #include "platform/forms/MsgBox.h"
 
@@ -520,7 +520,7 @@ void CodeMax::typeText(const QString& text)
 QByteArray CodeMax::readWholeFile(const QString& path)
 {
     checkRegularFile(path, true);
-    platform::RecoverInterruptedSave(path);
+    platform::LookForKeptSave(path);
     checkRoom(path, insertMemoryPerByte);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -534,9 +534,8 @@ QByteArray CodeMax::readWholeFile(const QString& path)
 void CodeMax::OpenFile(const QString& path)
 {
     checkRegularFile(path, true);
-    // A save of it cut short is rolled back: the file is whole again (the
-    // program that shows messages asked first and told the user).
-    platform::RecoverInterruptedSave(path);
+    // A save of it cut short is told of; the file loads as it is.
+    platform::LookForKeptSave(path);
     checkRoom(path, openMemoryPerByte);
     loadFile(path);
 }

@@ -1,9 +1,9 @@
 #include "platform/files/AtomicWrite.h"
 
 #include "platform/files/FileName.h"
-#include "platform/files/SaveJournal.h"
-#include "platform/files/RecoveryReport.h"
+#include "platform/files/KeptCopies.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -27,6 +27,7 @@ namespace {
 
 std::atomic<qint64> simulatedFree{-1};
 std::function<void()> beforeOpenHook;  // test seam: runs between the checks and the open
+std::function<void()> beforePutBackHook;  // test seam: runs before a failed save's old text is put back
 
 // More links in a chain than this is a loop, as the system counts.
 constexpr int MaxLinks = 40;
@@ -184,8 +185,9 @@ void removeLeftTemporaries(const QByteArray& target)
 }
 
 // The file at the end of a path's chain of symbolic links (the path itself
-// when it is no link, or names nothing yet).
-bool followLinks(const QByteArray& path, QByteArray* target, int* error)
+// when it is no link, or names nothing yet). *refusedLink when a link was
+// not to be followed (EACCES).
+bool followLinks(const QByteArray& path, QByteArray* target, int* error, bool* refusedLink)
 {
     QByteArray current = path;
     for (int hop = 0; hop <= MaxLinks; ++hop) {
@@ -193,6 +195,17 @@ bool followLinks(const QByteArray& path, QByteArray* target, int* error)
         if (::lstat(current.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
             *target = current;
             return true;
+        }
+        // The kernel's own rule for links in a shared folder (sticky, others
+        // may write it), kept whatever fs.protected_symlinks says: a link
+        // there is followed only when it is the user's or the folder's owner's.
+        struct stat folder {};
+        if (::stat(folderOf(current).constData(), &folder) != 0)
+            return failWith(error, errno);
+        if ((folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0
+            && status.st_uid != ::geteuid() && status.st_uid != folder.st_uid) {
+            *refusedLink = true;
+            return failWith(error, EACCES);
         }
         QByteArray link(qsizetype(std::max<off_t>(status.st_size, 255)) + 1, Qt::Uninitialized);
         ssize_t length = 0;
@@ -383,15 +396,13 @@ WriteOutcome replacedWhileSaving(const QByteArray& target)
 }
 
 // Writes the pieces in order at the descriptor's position, which is `start`
-// in the file, each write ending on a multiple of the journal's block but
-// the last: a save cut short between two writes leaves whole blocks, which
-// is what lets the journal tell a torn file from one changed since. Writes
-// go on to that end after a partial write; at most `limit` bytes fit
-// (negative: no limit).
-bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start, qint64 limit, int* error)
+// in the file, in writes of at most a megabyte (a block, while a test may
+// stop the save between two of them), going on after a partial write; at
+// most `limit` bytes fit (negative: no limit). *stopped when a test stopped it.
+bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start, qint64 limit, int* error,
+                   bool* stopped)
 {
-    constexpr qint64 Chunk = qint64(1) << 20;
-    static_assert(Chunk % JournalBlockSize == 0);
+    const qint64 Chunk = StoppingForTests() ? 4096 : qint64(1) << 20;
     const qint64 total = totalOf(pieces);
     std::vector<char> gathered;
     std::size_t piece = 0;  // the first piece not yet written whole
@@ -425,6 +436,11 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
             }
             data = gathered.data();
         }
+        MarkFileStepForTests();
+        if (StopHereForTests()) {
+            *stopped = true;
+            return false;
+        }
         for (qint64 written = 0; written < size;) {
             const ssize_t n = ::write(fd, data + written, std::size_t(size - written));
             if (n < 0 && errno == EINTR)
@@ -433,6 +449,9 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
                 return failWith(error, n < 0 ? errno : EIO);
             written += n;
         }
+        // Its way to the disk starts now: the flush after the last write
+        // then finds little left to do.
+        ::sync_file_range(fd, at, size, SYNC_FILE_RANGE_WRITE);
         for (qint64 left = size; left > 0;) {
             skipDone();
             const qint64 step = std::min(left, pieces[piece].size() - offset);
@@ -444,35 +463,31 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
     return true;
 }
 
-// The file itself is written: for one with other names (hard links), whose
-// folder the user may not write, or which a new file cannot stand in for.
-// Starts the journal of a file about to change in place; on failure the
-// file is closed and the outcome says why.
-bool beginJournal(SaveJournal& journal, const QByteArray& target, int fd, std::span<const QByteArrayView> pieces,
-                  bool append, WriteOutcome* refusal)
+QByteArray absolute(const QByteArray& target)
 {
-    int error = 0;
-    QString cause;
-    if (journal.begin(target, fd, pieces, append, &error, &cause))
-        return true;
-    ::close(fd);
-    *refusal = failure(error);
-    refusal->error += QStringLiteral(" (%1)").arg(cause);
-    return false;
+    return target.startsWith('/') ? target : QFile::encodeName(QDir::current().absoluteFilePath(QFile::decodeName(target)));
 }
 
-// Ends a change in place: a failed one is undone from the journal
-// (`changing`: the file was touched), and the journal goes once the file is
-// whole, old or new.
-WriteOutcome endInPlace(int fd, SaveJournal& journal, bool ok, int error, bool changing)
+// Ends a change in place: a failed one is undone from the kept copy of the
+// old text (`changing`: the file was touched), and the copies go once the
+// file is whole, old or new.
+WriteOutcome endInPlace(int fd, KeptCopies& kept, bool ok, int error, bool changing, bool stopped)
 {
-    const bool restored = !ok && (!changing || journal.restore(fd));
+    if (stopped) {
+        // As a kill leaves it: the file as far as it got, the copies and the record.
+        ::close(fd);
+        return StoppedForTests();
+    }
+    int putBackError = 0;
+    if (!ok && changing && beforePutBackHook)
+        beforePutBackHook();
+    const bool restored = !ok && (!changing || kept.PutBack(fd, &putBackError));
     // After the last change: what the caller records as its own write.
     const FileStamp stamp = StampOfFile(fd);
     if (::close(fd) != 0 && ok)
         ok = failWith(&error, errno);
-    if (ok || restored)
-        journal.finish();
+    if ((ok || restored) && !kept.Remove())
+        return StoppedForTests();
     if (ok)
         return success(stamp);
     WriteOutcome outcome = failure(error);
@@ -480,15 +495,17 @@ WriteOutcome endInPlace(int fd, SaveJournal& journal, bool ok, int error, bool c
         outcome.rolledBack = changing;
         outcome.written = stamp;
     } else {
-        outcome.error += QStringLiteral("; the file is put back as it was when it is next opened (unless it is "
-                                        "changed before), from %1")
-                             .arg(journal.path());
+        outcome.error += QStringLiteral("; the file may be part old, part new, and could not be put back (%1): the "
+                                        "text before the save is kept in %2, the text being saved in %3")
+                             .arg(systemError(putBackError), kept.OldCopy(), kept.NewCopy());
     }
     return outcome;
 }
 
-// Its old content goes to the rollback journal first, is put back should
-// the write fail, and stays there should the save be cut short.
+// The file itself is written: for one with other names (hard links), whose
+// folder the user may not write, or which a new file cannot stand in for.
+// Both texts are kept first; the old one is put back should the write
+// fail, and both stay should the save be cut short.
 WriteOutcome writeInPlace(const QByteArray& target, const struct stat& old, std::span<const QByteArrayView> pieces)
 {
     const int fd = openCheckedFile(target, old, O_RDWR);
@@ -500,9 +517,13 @@ WriteOutcome writeInPlace(const QByteArray& target, const struct stat& old, std:
             outcome.error += QStringLiteral(" (the file %1 may not be read)").arg(QFile::decodeName(target));
         return outcome;
     }
-    SaveJournal journal;
-    if (WriteOutcome refusal; !beginJournal(journal, target, fd, pieces, false, &refusal))
+    KeptCopies kept;
+    WriteOutcome refusal;
+    bool stopped = false;
+    if (!kept.Keep(absolute(target), fd, pieces, false, &refusal, &stopped)) {
+        ::close(fd);
         return refusal;
+    }
     int error = 0;
     const qint64 total = totalOf(pieces);
     bool ok = true;
@@ -514,32 +535,29 @@ WriteOutcome writeInPlace(const QByteArray& target, const struct stat& old, std:
     const bool changing = ok;
     if (ok && ::lseek(fd, 0, SEEK_SET) != 0)
         ok = failWith(&error, errno);
-    ok = ok && writeInBlocks(fd, pieces, 0, simulatedFree.load(), &error);
+    ok = ok && writeInBlocks(fd, pieces, 0, simulatedFree.load(), &error, &stopped);
+    if (ok && (stopped = StopHereForTests()))
+        ok = false;
     if (ok && ::ftruncate(fd, total) != 0)
         ok = failWith(&error, errno);
+    if (ok && (stopped = StopHereForTests()))
+        ok = false;
     if (ok && ::fsync(fd) != 0)
         ok = failWith(&error, errno);
-    return endInPlace(fd, journal, ok, error, changing);
+    return endInPlace(fd, kept, ok, error, changing, stopped);
 }
 
-// The real file a path leads to, after the rollback of a save of it that
-// was cut short; false with the outcome to give when there is none.
+// The real file a path leads to; false with the outcome to give when there is none.
 bool prepare(const QString& path, QByteArray* target, WriteOutcome* refusal)
 {
     int error = 0;
-    if (path.isEmpty() || !followLinks(QFile::encodeName(path), target, &error)) {
+    bool refusedLink = false;
+    if (path.isEmpty() || !followLinks(QFile::encodeName(path), target, &error, &refusedLink)) {
         *refusal = failure(path.isEmpty() ? ENOENT : error);
+        if (refusedLink)
+            refusal->error += QStringLiteral(" (%1 is a symbolic link of another user's in a shared folder)").arg(path);
         return false;
     }
-    // A rollback that failed is this save's refusal, said once by whoever
-    // shows it; anything else recovery did is the program's to say.
-    const RecoveryOutcome recovery = RecoverInterruptedSaveUnreported(QFile::decodeName(*target));
-    if (recovery.kind == RecoveryOutcome::Kind::Failed) {
-        *refusal = failure(EIO);
-        refusal->error = recovery.message;
-        return false;
-    }
-    ReportRecovery(recovery);
     return true;
 }
 
@@ -553,6 +571,8 @@ bool folderWritable(const QByteArray& target)
 void SetSimulatedFreeSpaceForTests(qint64 bytes) { simulatedFree.store(bytes); }
 
 void SetBeforeOpenInPlaceHookForTests(std::function<void()> hook) { beforeOpenHook = std::move(hook); }
+
+void SetBeforePutBackHookForTests(std::function<void()> hook) { beforePutBackHook = std::move(hook); }
 
 WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes)
 {
@@ -600,18 +620,24 @@ WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> p
         return refusedBy(errno, "file", target);
     if (!S_ISREG(checked.st_mode))
         return failure(S_ISDIR(checked.st_mode) ? EISDIR : EINVAL);
-    const int fd = openCheckedFile(target, checked, O_WRONLY | O_APPEND);
+    // Read too: its old text is kept first.
+    const int fd = openCheckedFile(target, checked, O_RDWR | O_APPEND);
     if (fd < 0)
         return errno == ESTALE ? replacedWhileSaving(target) : refusedBy(errno, "file", target);
-    SaveJournal journal;
-    if (WriteOutcome refusal; !beginJournal(journal, target, fd, pieces, true, &refusal))
+    KeptCopies kept;
+    bool stopped = false;
+    if (!kept.Keep(absolute(target), fd, pieces, true, &refusal, &stopped)) {
+        ::close(fd);
         return refusal;
+    }
     int error = 0;
-    bool ok = writeInBlocks(fd, pieces, journal.oldSize(), simulatedFree.load(), &error);
+    bool ok = writeInBlocks(fd, pieces, kept.OldLength(), simulatedFree.load(), &error, &stopped);
+    if (ok && (stopped = StopHereForTests()))
+        ok = false;
     if (ok && ::fsync(fd) != 0)
         ok = failWith(&error, errno);
     // What was appended goes again: the file stays exactly as it was.
-    return endInPlace(fd, journal, ok, error, true);
+    return endInPlace(fd, kept, ok, error, true, stopped);
 }
 
 }  // namespace platform

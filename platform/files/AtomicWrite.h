@@ -17,12 +17,13 @@
 // group, ACL and other extended attributes, and its other names. Where a
 // new file could not keep them all (a file with hard links, one the user
 // may write but does not own, one in a folder the user may not write), the
-// file is written in place instead, its old content kept in the rollback
-// journal (SaveJournal.h) until the new content is flushed: put back at
-// once should the write fail, and at the next open or save should the save
-// be cut short (unless the file was changed since, or holds the whole new
-// content). Permissions never grow. A chain of symbolic links is
-// followed to the real file, which is written; the links stay. A new file
+// file is written in place instead, after both its current content and the
+// text being saved are kept in the kept folder (KeptSave.h): the old text is
+// put back at once should the write fail, and both stay there should the
+// save be cut short, for the user to choose from. Permissions never grow.
+// A chain of symbolic links is followed to the real file, which is written
+// (the links stay), but never a link of another user's in a shared folder
+// (sticky, others may write it), unless it is that folder owner's. A new file
 // gets what any new file gets in its folder: 0666 less the umask, or what
 // the folder's default ACL gives.
 
@@ -51,16 +52,31 @@ WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes);
 // as they lie, so that a large file need not be gathered in memory first.
 WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArrayView> pieces);
 
-// Appends the pieces, one after the other, to an existing file. The old
-// length is journaled first, with what is to be appended: a failed append is
-// cut off at once, one cut short at the next open or save of the file
-// (unless the file was changed since, or holds all that was appended).
+// Appends the pieces, one after the other, to an existing file. Both texts
+// are kept first, as for a save in place: a failed append is cut off at
+// once; one cut short is told of at the next open of the file.
 WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces);
 
 // Test seam: when set, the routine behaves as if the disk had only this
 // many bytes free for the new content (a short write with ENOSPC).
 // Negative turns it off.
 void SetSimulatedFreeSpaceForTests(qint64 bytes);
+
+// Test seam of the kill table: the save in place or append stops at its
+// `step`th point where a kill could come (counted from 0 over the whole
+// save: keeping the texts, writing the file, removing the copies), leaving
+// what a kill there leaves, and fails with ECANCELED. -1 turns it off.
+// Setting it (even to a step never reached) counts the points from 0 again.
+void SetStopInPlaceAtForTests(int step);
+// The point of the first write into the file itself in the save since the
+// seam was last set; -1 when none came.
+int FirstFileStepForTests();
+// How many such points the saves since the seam was last set passed.
+int StepsPassedForTests();
+
+// Test seam: when set, runs before the old text of a failed save in place
+// is put back from its kept copy. An empty function turns it off.
+void SetBeforePutBackHookForTests(std::function<void()> hook);
 
 // Test seam: when set, runs between the checks of a file written in place
 // (or appended to) and its open, so that a test can put something else in

@@ -1,11 +1,11 @@
 #pragma once
-// Where a program hears what recovery of a cut-short save did to a file it
-// opened. Recovery runs deep inside the loaders (the editing control, the
-// text reader, the container's file code), which have no window to speak
-// through; each program sets one reporter at start and says it in its own
-// way (a message in its window, a line on the terminal).
+// Where a program hears what the look for a save cut short found on a file
+// it opened (KeptSave.h). The look runs deep inside the loaders (the editing
+// control, the text reader, the container's file code), which have no window
+// to speak through; each program sets one reporter at start and says it in
+// its own way (a message in its window, a line on the terminal).
 
-#include "platform/files/SaveJournal.h"
+#include "platform/files/KeptSave.h"
 
 #include <functional>
 

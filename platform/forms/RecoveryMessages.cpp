@@ -1,8 +1,14 @@
 #include "platform/forms/RecoveryMessages.h"
 
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/ShowModal.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QWidget>
 
 #include <utility>
 
@@ -10,16 +16,84 @@ namespace platform {
 
 void ShowRecoveryMessage(const RecoveryOutcome& outcome, const QString& title)
 {
-    MsgBox(outcome.message, outcome.kind == RecoveryOutcome::Kind::Restored ? vbInformation : vbExclamation, title);
+    MsgBox(outcome.message, vbExclamation, title);
 }
+
+std::optional<KeptText> AskKeptText(const RecoveryOutcome& outcome, const QString& title)
+{
+    if (outcome.newCopy.isEmpty() && outcome.oldCopy.isEmpty()) {
+        ShowRecoveryMessage(outcome, title);
+        return std::nullopt;
+    }
+    QMessageBox box(QMessageBox::Warning, title.isEmpty() ? QCoreApplication::applicationName() : title,
+                    outcome.message);
+    box.setObjectName(QStringLiteral("KeptTextQuestion"));
+    // One role for all three: every desktop's button order shows them as
+    // listed.
+    QPushButton* beingSaved = nullptr;
+    QPushButton* before = nullptr;
+    if (!outcome.newCopy.isEmpty())
+        beingSaved = box.addButton(TextBeingSavedCaption, QMessageBox::ActionRole);
+    if (!outcome.oldCopy.isEmpty())
+        before = box.addButton(TextBeforeCaption, QMessageBox::ActionRole);
+    QPushButton* asItIs = box.addButton(FileAsItIsCaption, QMessageBox::ActionRole);
+    // Enter and Escape change nothing: either text written over the file
+    // would drop what it holds now.
+    box.setDefaultButton(asItIs);
+    box.setEscapeButton(asItIs);
+    ShowModal(box);
+    QAbstractButton* chosen = box.clickedButton();
+    if (chosen != nullptr && chosen == beingSaved)
+        return KeptText::BeingSaved;
+    if (chosen != nullptr && chosen == before)
+        return KeptText::Before;
+    return std::nullopt;
+}
+
+namespace {
+
+// Runs a call once its window shows, then goes.
+class WhenShown : public QObject {
+public:
+    WhenShown(QWidget& window, std::function<void()> call) : QObject(&window), call_(std::move(call))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            // After the window has been placed and shown whole.
+            QMetaObject::invokeMethod(watched, std::move(call_), Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> call_;
+};
+
+}  // namespace
 
 RecoveryMessages::RecoveryMessages(QObject* owner, const QString& title, Show show)
 {
     if (!show)
         show = [title](const RecoveryOutcome& outcome) { ShowRecoveryMessage(outcome, title); };
     before_ = SetRecoveryReporter([owner = QPointer<QObject>(owner), show](const RecoveryOutcome& outcome) {
-        if (owner != nullptr)
-            QMetaObject::invokeMethod(owner.data(), [show, outcome] { show(outcome); }, Qt::QueuedConnection);
+        if (owner == nullptr)
+            return;
+        QMetaObject::invokeMethod(owner.data(), [owner, show, outcome] {
+            // A file named at start is read before the window appears: the
+            // message waits for it, so that the user sees what it is about.
+            auto* window = qobject_cast<QWidget*>(owner.data());
+            if (window != nullptr && !window->isVisible())
+                new WhenShown(*window, [show, outcome] { show(outcome); });
+            else
+                show(outcome);
+        }, Qt::QueuedConnection);
     });
 }
 

@@ -12,7 +12,7 @@
 #include "platform/files/MemoryRoom.h"
 #include "platform/forms/ScriptedAnswers.h"
 #include "shell/FileTestHelpers.h"
-#include "support/CutShortSave.h"
+#include "support/CutShortCases.h"
 #include "support/TestRegistry.h"
 #include "support/ToolbarLook.h"
 #include "support/WindowFits.h"
@@ -396,28 +396,18 @@ private slots:
         QCOMPARE(f.window.lblEditor[1]->text(), QStringLiteral(" File #2 ") + f.dir.filePath(QStringLiteral("TWO.NC")));
     }
 
-    // A file a cut-short save left torn is put back as it is opened, and
-    // the window says so once it has loaded, before the second file is
-    // asked for; one changed since opens as it is, with a warning naming
-    // where its old content went.
-    void recoveryOfAnOpenedFileIsSaid_data()
+    // A file a save in place left cut short (or changed since) opens as it
+    // is, and a warning says so once it has loaded, before the second file
+    // is asked for, naming both kept texts; Brevlin never writes the file.
+    // One a finished save left opens without a word.
+    void cutShortSaveOfAnOpenedFileIsSaid_data() { cut_short::AddLeftRows(); }
+    void cutShortSaveOfAnOpenedFileIsSaid()
     {
-        QTest::addColumn<bool>("rewritten");
-        QTest::addColumn<int>("icon");
-        QTest::newRow("put back") << false << int(vbInformation);
-        QTest::newRow("changed since, old content kept") << true << int(vbExclamation);
-    }
-    void recoveryOfAnOpenedFileIsSaid()
-    {
-        QFETCH(bool, rewritten);
-        QFETCH(int, icon);
-        cut_short::JournalFolders folders;
+        QFETCH(int, left);
+        cut_short::KeptFolders folders;
         Fixture f;
-        const QString path = f.dir.filePath(QStringLiteral("ONE.NC"));
-        const QByteArray old = cut_short::Program("1.5");
-        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nM30\r\n");
-        QVERIFY(rewritten ? cut_short::LeaveRewrittenAfterTornSave(path, old, cut_short::Program("2.5"), theirs)
-                          : cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
+        cut_short::Case torn;
+        QVERIFY(torn.Leave(f.dir.filePath(QStringLiteral("ONE.NC")), left));
         f.Write(QStringLiteral("TWO.NC"), "N1\r\n");
         struct Shown {
             QString prompt;
@@ -436,16 +426,18 @@ private slots:
         f.answers.scriptModal(ChooseFiles(f.dir.path(), {QStringLiteral("TWO.NC")}));
         f.window.Button(QStringLiteral("Open"))->trigger();
         QCoreApplication::processEvents();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].prompt.contains(path), qPrintable(shown[0].prompt));
-        QCOMPARE(shown[0].style, icon);
+        QCOMPARE(f.answers.modals().size(), 2);
+        QCOMPARE(f.window.Editor[0]->Text(), QString::fromLatin1(torn.now));
+        QCOMPARE(shown.size(), torn.said ? 1 : 0);
+        const QString fault = torn.Fault(folders, shown.isEmpty() ? QString() : shown[0].prompt);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (!torn.said)
+            return;
+        QCOMPARE(shown[0].style, int(vbExclamation));
         QCOMPARE(shown[0].title, QStringLiteral("Talvex Compare"));
         // Shown with the file loaded, before the second dialog.
-        QCOMPARE(shown[0].pane1, QString::fromLatin1(rewritten ? theirs : old));
+        QCOMPARE(shown[0].pane1, QString::fromLatin1(torn.now));
         QCOMPARE(shown[0].dialogs, 1);
-        QCOMPARE(cut_short::Bytes(path), rewritten ? theirs : old);
-        const QString keptFault = cut_short::KeptCopyFault(folders, shown[0].prompt, rewritten, old);
-        QVERIFY2(keptFault.isEmpty(), qPrintable(keptFault));
     }
 
     // A file far larger than the memory is refused before it is read, by its

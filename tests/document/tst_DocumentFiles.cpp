@@ -5,18 +5,23 @@
 #include "DocumentFixture.h"
 #include "DocumentTestHelpers.h"
 #include "platform/files/MemoryRoom.h"
-#include "platform/files/SaveJournal.h"
+#include "platform/files/AtomicWrite.h"
+#include "platform/files/KeptSave.h"
 #include "platform/forms/WaitCursor.h"
 #include "shell/MRecentFiles.h"
-#include "support/CutShortSave.h"
+#include "support/CutShortCases.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+
+#include <algorithm>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,21 +61,51 @@ bool FocusText(frmNotePad& window)
 
 void PressCtrlS() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); }
 
-// Leaves the file as a save killed after its journal was flushed leaves it:
-// the journal of a save of `next`, the file with `written` at its start.
-bool LeaveCutShortSave(const QString& path, QByteArrayView next, QByteArrayView written)
+// What the question about a cut-short save showed.
+struct Asked {
+    QString title;
+    QString prompt;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;  // as seen, left to right
+    QString focused;      // the button Enter would press
+    bool waitPointer = false;
+    bool closed = false;  // the answer closed the box
+};
+
+// Answers the question about a cut-short save as the user would: presses
+// the button with that caption, or Escape when it is empty. What the box
+// showed goes to `asked`; `before` runs first (the user's last moves).
+platform::ScriptedAnswers::ModalScript Answer(const QString& caption, QList<Asked>& asked,
+                                              std::function<void()> before = {})
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    platform::SaveJournal journal;
-    int error = 0;
-    QString cause;
-    bool ok = journal.begin(QFile::encodeName(path), fd, {&next, 1}, false, &error, &cause);
-    ok = ok && ::pwrite(fd, written.data(), std::size_t(written.size()), 0) == ssize_t(written.size());
-    ::close(fd);
-    return ok;
+    return [caption, &asked, before](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (box == nullptr)
+            return;
+        box->show();
+        QList<QAbstractButton*> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+        Asked seen{box->windowTitle(), box->text(), box->icon(), {}, QString(), platform::IsWaitCursor()};
+        for (QAbstractButton* button : buttons)
+            seen.buttons.append(button->text());
+        if (QPushButton* enter = box->defaultButton())
+            seen.focused = enter->text();
+        asked.append(seen);
+        if (before)
+            before();
+        if (caption.isEmpty())
+            QTest::keyClick(box, Qt::Key_Escape);
+        for (QAbstractButton* button : buttons)
+            if (!caption.isEmpty() && button->text() == caption)
+                button->click();
+        asked.last().closed = !box->isVisible();
+    };
 }
+
+const QString BeingSaved = QStringLiteral("The text being saved");
+const QString Before = QStringLiteral("The text before that save");
+const QString AsItIs = QStringLiteral("The file as it is");
 
 }  // namespace
 
@@ -114,64 +149,221 @@ private slots:
         QVERIFY(window->Text1()->Modified());
     }
 
-    // A save cut short (Pelmar killed, the power lost) left the program half
-    // new, half old, with its old text only in a hidden file nothing named.
-    // Opening it puts the old program back and says so; saving it again asks
-    // nothing, as no other program changed it.
-    void interruptedSaveIsRolledBackWhenOpened()
+    // A save in place cut short (Pelmar killed, the power lost) left the
+    // program part new, part old. Opening it reads it as it is and asks
+    // which text it is to hold; either text is written by a normal save and
+    // the window shows it, unmodified, its caret on its line; the file as it
+    // is (also Escape) keeps both texts and is not asked about again.
+    void cutShortSaveIsSettledThroughTheQuestion_data()
     {
+        QTest::addColumn<QString>("answer");  // a button's caption, or "" for Escape
+        QTest::addColumn<bool>("rewritten");  // another program wrote the file after the cut
+        QTest::addColumn<QString>("holds");   // "new", "old" or "as it is"
+        QTest::addColumn<int>("caretLine");   // where the user put the caret before answering
+        QTest::newRow("the text being saved") << BeingSaved << false << "new" << 3;
+        QTest::newRow("the text before that save") << Before << false << "old" << 3;
+        QTest::newRow("the file as it is") << AsItIs << false << "as it is" << 3;
+        QTest::newRow("Escape") << QString() << false << "as it is" << 3;
+        QTest::newRow("changed since, the text before that save") << Before << true << "old" << 0;
+        QTest::newRow("changed since, the file as it is") << AsItIs << true << "as it is" << 0;
+    }
+    void cutShortSaveIsSettledThroughTheQuestion()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, rewritten);
+        QFETCH(QString, holds);
+        QFETCH(int, caretLine);
+        cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
-        const QString path = fixture.Path(QStringLiteral("cut.nc"));
-        const QByteArray old("O1000\r\nN10 G00 X1.\r\nN20 G01 Z-2.\r\nM30\r\n");
-        QVERIFY(WriteFileBytes(path, old));
-        const QByteArrayView next("%NEW\r\n", 7);
-        QVERIFY(LeaveCutShortSave(path, next, next));
-        platform::ScriptedAnswers answers;
-        QVERIFY(OpenFileInWindow(path, false));
-        frmNotePad* window = fixture.Active();
-        QCOMPARE(FileBytes(path), old);
-        QCOMPARE(window->Text1()->Text(), QString::fromLatin1(old));
-        QTRY_COMPARE(answers.msgBoxes().size(), 1);
-        QCOMPARE(answers.msgBoxes()[0].prompt,
-                 QStringLiteral("A save of %1 was cut short. The file was put back as it was before that save.")
-                     .arg(path));
-        QCOMPARE(answers.msgBoxes()[0].style, platform::vbInformation);
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(rewritten ? cut_short::Left::Rewritten
+                                                                                   : cut_short::Left::Torn)));
+        const auto& [path, old, next, theirs, torn, found, said] = left;
+        const QStringList keptBefore = folders.Kept();
 
-        QVERIFY(FocusText(*window));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Percent);
-        PressCtrlS();
-        QCOMPARE(answers.msgBoxes().size(), 1);
-        QCOMPARE(FileBytes(path), "%" + old);
+        platform::ScriptedAnswers answers;
+        QList<Asked> asked;
+        frmNotePad* window = nullptr;
+        answers.scriptModal(Answer(answer, asked, [&] {
+            window = fixture.Active();
+            if (caretLine > 0)
+                window->Text1()->SetSel({caretLine, 2, caretLine, 2}, true);
+        }));
+        QVERIFY(OpenFileInWindow(path, false));
+        QTRY_COMPARE(asked.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(answers.msgBoxes().size(), 0);
+        QCOMPARE(asked[0].prompt, found.message);
+        QVERIFY2(asked[0].prompt.contains(found.newCopy) && asked[0].prompt.contains(found.oldCopy),
+                 qPrintable(asked[0].prompt));
+        QCOMPARE(asked[0].icon, QMessageBox::Warning);
+        QCOMPARE(asked[0].buttons, (QStringList{BeingSaved, Before, AsItIs}));
+        // Enter changes nothing: either text would drop what the file holds.
+        QCOMPARE(asked[0].focused, AsItIs);
+        QVERIFY(!asked[0].waitPointer);
+        QVERIFY(asked[0].closed);
+
+        const QByteArray expected = holds == QLatin1String("new") ? next : holds == QLatin1String("old") ? old : torn;
+        QCOMPARE(FileBytes(path), expected);
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->Text1()->Text(), QString::fromLatin1(expected));
+        QVERIFY(!window->Text1()->Modified());
+        QVERIFY(!DocumentState[1].Modified);
+        QCOMPARE(window->Text1()->GetSel(false).endLine, caretLine);
+        QCOMPARE(fixture.main->lblTotalLines->text(),
+                 QStringLiteral("Total Lines: %1").arg(QString::fromLatin1(expected).count(u'\n') + 1));
+        // The user types on in the document.
+        QTRY_VERIFY(window->Text1()->isAncestorOf(QApplication::focusWidget()));
+        if (holds == QLatin1String("as it is")) {
+            QCOMPARE(folders.Kept(), keptBefore);
+            QCOMPARE(FileBytes(found.newCopy), next);
+            QCOMPARE(FileBytes(found.oldCopy), old);
+        } else {
+            QCOMPARE(folders.Kept(), QStringList());
+        }
+
+        // The next open asks nothing, whatever was chosen.
+        QVERIFY(UnloadDocument(*window, vbFormCode, false));
+        QVERIFY(OpenFileInWindow(path, false));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(answers.msgBoxes().size(), 0);
+        QCOMPARE(FileBytes(path), expected);
     }
 
-    // Another program wrote the file after a save of it was cut short: the
-    // open put the old program back over theirs. It is left as it is now,
-    // its old text kept apart, and the warning says where.
-    void fileChangedSinceACutShortSaveIsLeftWhenOpened()
+    // The chosen text cannot be written (the disk is full): the file stays
+    // as it was, the window too, and the message says why and where both
+    // texts are kept.
+    void chosenTextThatCannotBeWrittenLosesNothing()
     {
+        cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
-        const QString path = fixture.Path(QStringLiteral("changed.nc"));
-        const QByteArray old("O1000\r\nN10 G00 X1.\r\nN20 G01 Z-2.\r\nM30\r\n");
-        QVERIFY(WriteFileBytes(path, old));
-        QVERIFY(LeaveCutShortSave(path, QByteArrayView("%NEW\r\n"), QByteArrayView()));
-        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nM30\r\n");
-        QVERIFY(WriteFileBytes(path, theirs));
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
+        const auto& [path, old, next, theirs, torn, found, toSay] = left;
+
+        platform::ScriptedAnswers answers;
+        QList<Asked> asked;
+        answers.scriptModal(Answer(BeingSaved, asked, [] { platform::SetSimulatedFreeSpaceForTests(100); }));
+        const auto roomBack = qScopeGuard([] { platform::SetSimulatedFreeSpaceForTests(-1); });
+        QVERIFY(OpenFileInWindow(path, false));
+        QTRY_COMPARE(answers.msgBoxes().size(), 1);
+        QCOMPARE(asked.size(), 1);
+        const QString said = answers.msgBoxes()[0].prompt;
+        QVERIFY2(said.contains(path) && said.contains(QStringLiteral("No space left on device"))
+                     && said.contains(found.newCopy) && said.contains(found.oldCopy),
+                 qPrintable(said));
+        QCOMPARE(answers.msgBoxes()[0].style, platform::vbExclamation);
+        QCOMPARE(FileBytes(path), torn);
+        QCOMPARE(fixture.Active()->Text1()->Text(), QString::fromLatin1(torn));
+        QCOMPARE(FileBytes(found.newCopy), next);
+        QCOMPARE(FileBytes(found.oldCopy), old);
+        // Nothing was settled: the next open asks again.
+        platform::SetSimulatedFreeSpaceForTests(-1);
+        QCOMPARE(platform::LookForKeptSaveUnreported(path).kind, platform::RecoveryOutcome::Kind::CutShort);
+    }
+
+    // A file named at start is read before the main window shows: the
+    // question waits for it, so that it is asked over the editor.
+    void questionWaitsForTheMainWindow()
+    {
+        cut_short::KeptFolders folders;
+        DocumentFixture fixture;
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
+        fixture.main->hide();
+        platform::ScriptedAnswers answers;
+        QList<Asked> asked;
+        bool mainShown = false;
+        answers.scriptModal(Answer(AsItIs, asked, [&] { mainShown = fixture.main->isVisible(); }));
+        QVERIFY(OpenFileInWindow(left.path, false));
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        QCOMPARE(asked.size(), 0);
+        fixture.main->show();
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY(mainShown);
+        QCOMPARE(answers.msgBoxes().size(), 0);
+    }
+
+    // A file opened in two windows before the question was answered is
+    // asked about once: the second question would be about a settled save.
+    void fileOpenedTwiceIsAskedAboutOnce()
+    {
+        cut_short::KeptFolders folders;
+        DocumentFixture fixture;
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
+        const QString path = left.path;
+        const QByteArray old = left.old;
+        platform::ScriptedAnswers answers;
+        QList<Asked> asked;
+        answers.scriptModal(Answer(Before, asked));
+        QVERIFY(OpenFileInWindow(path, false));
+        QVERIFY(OpenFileInWindow(path, false));
+        QTRY_COMPARE(asked.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(answers.msgBoxes().size(), 0);
+        QCOMPARE(FileBytes(path), old);
+        // Both windows show the text chosen.
+        QCOMPARE(fixture.Window(1)->Text1()->Text(), QString::fromLatin1(old));
+        QCOMPARE(fixture.Window(2)->Text1()->Text(), QString::fromLatin1(old));
+    }
+
+    // Another file now has the name of a file whose save was cut short (the
+    // torn one moved away): it opens as it is, and a warning names both kept
+    // texts; nothing is offered to write, as they are another file's.
+    void newFileAtTheNameOfACutShortSaveIsOnlySaid()
+    {
+        cut_short::KeptFolders folders;
+        DocumentFixture fixture;
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
+        const QString path = left.path;
+        const platform::RecoveryOutcome found = left.found;
+        QVERIFY(QFile::remove(path));
+        const QByteArray fresh("O3000\r\nN10 G00 X9.\r\nM30\r\n");
+        QVERIFY(WriteFileBytes(path, fresh));
+        const QStringList kept = folders.Kept();
         platform::ScriptedAnswers answers;
         QVERIFY(OpenFileInWindow(path, false));
-        QCOMPARE(FileBytes(path), theirs);
-        QCOMPARE(fixture.Active()->Text1()->Text(), QString::fromLatin1(theirs));
         QTRY_COMPARE(answers.msgBoxes().size(), 1);
-        const QString prompt = answers.msgBoxes()[0].prompt;
-        const QString kept = prompt.mid(prompt.lastIndexOf(QLatin1String(" kept in ")) + 9).chopped(1);
-        QCOMPARE(prompt, QStringLiteral("A save of %1 was cut short, and the file has been changed since. It was left as "
-                                        "it is; its content from before that save is kept in %2.")
-                             .arg(path, kept));
-        // Not put back: a warning, so that the kept copy is not overlooked.
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.msgBoxes().size(), 1);
+        QCOMPARE(answers.modals().size(), 0);
+        const QString said = answers.msgBoxes()[0].prompt;
+        QVERIFY2(said.contains(found.newCopy) && said.contains(found.oldCopy), qPrintable(said));
         QCOMPARE(answers.msgBoxes()[0].style, platform::vbExclamation);
-        QCOMPARE(FileBytes(kept), old);
-        QVERIFY(QFile::remove(kept));
+        QCOMPARE(FileBytes(path), fresh);
+        QCOMPARE(fixture.Active()->Text1()->Text(), QString::fromLatin1(fresh));
+        QCOMPARE(folders.Kept(), kept);
+    }
+
+    // A save in place that finished but was killed before its kept texts
+    // went: the file holds the text saved, and nothing is said.
+    void finishedSaveSaysNothing()
+    {
+        cut_short::KeptFolders folders;
+        DocumentFixture fixture;
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("saved.nc")), int(cut_short::Left::Finished)));
+        platform::ScriptedAnswers answers;
+        QVERIFY(OpenFileInWindow(left.path, false));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.modals().size(), 0);
+        QCOMPARE(answers.msgBoxes().size(), 0);
+        QCOMPARE(FileBytes(left.path), left.next);
+        QCOMPARE(folders.Kept(), QStringList());
     }
 
     // A CAM post-processor wrote the program again after it was opened (or
@@ -291,11 +483,9 @@ private slots:
         QVERIFY(DocumentState[1].Modified);
     }
 
-    // Every way Pelmar reads a file says what recovery of a cut-short save
-    // did to it, once, after the read and with the normal pointer: an
-    // information when it was put back, a warning naming the kept copy
-    // when it was changed since.
-    void everyWayOfOpeningSaysWhatRecoveryDid_data()
+    // Every way Pelmar reads a file asks about a cut-short save of it, once,
+    // after the read and with the normal pointer; the file is read as it is.
+    void everyWayOfOpeningAsksAboutACutShortSave_data()
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("rewritten");
@@ -304,37 +494,28 @@ private slots:
         QTest::newRow("File > Open, changed since") << QStringLiteral("File > Open") << true;
         QTest::newRow("Insert File, changed since") << QStringLiteral("Insert File") << true;
     }
-    void everyWayOfOpeningSaysWhatRecoveryDid()
+    void everyWayOfOpeningAsksAboutACutShortSave()
     {
         QFETCH(QString, way);
         QFETCH(bool, rewritten);
-        cut_short::JournalFolders folders;
+        cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
         if (way == QLatin1String("Insert File"))
             fixture.main->mnuNew_Click();
-        const QString path = fixture.Path(QStringLiteral("torn.nc"));
-        const QByteArray old = cut_short::Program("1.5");
-        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nM30\r\n");
-        QVERIFY(rewritten ? cut_short::LeaveRewrittenAfterTornSave(path, old, cut_short::Program("2.5"), theirs)
-                          : cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
-        const QByteArray now = rewritten ? theirs : old;
+        cut_short::Case left;
+        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(rewritten ? cut_short::Left::Rewritten
+                                                                                   : cut_short::Left::Torn)));
+        const auto& [path, old, next, theirs, now, found, said] = left;
 
         platform::ScriptedAnswers answers;
-        struct Shown {
-            QString prompt;
-            int style;
-            bool waitPointer;
-        };
-        QList<Shown> shown;
-        const platform::MsgBoxHandler previous =
-            platform::SetMsgBoxHandler([&](const QString& prompt, int style, const QString&) {
-                shown.append({prompt, style, platform::IsWaitCursor()});
-                return platform::vbOK;
-            });
-        const auto putBack = qScopeGuard([&] { platform::SetMsgBoxHandler(previous); });
-        if (way == QLatin1String("File > Open")) {
+        QList<Asked> asked;
+        // The dialog that chooses the file comes first, the question after the read.
+        const bool chosen = way == QLatin1String("File > Open") || way == QLatin1String("Insert File");
+        if (chosen)
             answers.scriptModal(ChooseFiles(fixture.Folder(), {"torn.nc"}));
+        answers.scriptModal(Answer(AsItIs, asked));
+        if (way == QLatin1String("File > Open")) {
             fixture.main->mnuOpen->trigger();
         } else if (way == QLatin1String("/f")) {
             fixture.main->ApplyCommandLine(QStringLiteral("/f ") + path);
@@ -351,24 +532,26 @@ private slots:
             QDropEvent drop(QPointF(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(fixture.main.get(), &drop);
         } else {
-            answers.scriptModal(ChooseFiles(fixture.Folder(), {"torn.nc"}));
             fixture.Active()->mnuInsertFile->trigger();
         }
-        QTRY_COMPARE(shown.size(), 1);
+        QTRY_COMPARE(asked.size(), 1);
         QCoreApplication::processEvents();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].prompt.contains(path), qPrintable(shown[0].prompt));
-        QCOMPARE(shown[0].style, rewritten ? platform::vbExclamation : platform::vbInformation);
-        QVERIFY(!shown[0].waitPointer);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(answers.msgBoxes().size(), 0);
+        QVERIFY2(asked[0].prompt.contains(path), qPrintable(asked[0].prompt));
+        QVERIFY2(asked[0].prompt.contains(found.newCopy) && asked[0].prompt.contains(found.oldCopy),
+                 qPrintable(asked[0].prompt));
+        QCOMPARE(asked[0].icon, QMessageBox::Warning);
+        QVERIFY(!asked[0].waitPointer);
         QCOMPARE(answers.pendingCount(), 0);
         QCOMPARE(FileBytes(path), now);
-        // The document holds the file as it is now (inserted: among the text).
+        // The document holds the file as it is (inserted: among the text).
         const QString text = fixture.Active()->Text1()->Text();
         const bool inserted = way == QLatin1String("Insert File");
         QVERIFY2(inserted ? text.contains(QString::fromLatin1(now)) : text == QString::fromLatin1(now),
                  qPrintable(text.left(200)));
-        const QString keptFault = cut_short::KeptCopyFault(folders, shown[0].prompt, rewritten, old);
-        QVERIFY2(keptFault.isEmpty(), qPrintable(keptFault));
+        QCOMPARE(FileBytes(found.oldCopy), old);
+        QCOMPARE(FileBytes(found.newCopy), next);
     }
 };
 

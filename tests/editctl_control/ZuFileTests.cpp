@@ -3,7 +3,7 @@
 // fails leaves the file exactly as it was, in every mode and format.
 
 #include "ZuControlSupport.h"
-#include "platform/files/SaveJournal.h"
+#include "support/CutShortSave.h"
 #include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
@@ -166,49 +166,44 @@ private slots:
                  QStringList{QStringLiteral("PART.NC")});
     }
 
-    // An append cut short (the program killed) left a piece of a line that
-    // the next append built on. The next load or save takes it off first.
-    void interruptedAppendIsTakenOff_data()
+    // An append killed part way was taken off at the next load or save, on
+    // a guess from the file's blocks of what it had been. The file is left
+    // as it is now; both texts stay kept for the user to choose from.
+    void interruptedAppendIsLeftAsItIs_data()
     {
         QTest::addColumn<bool>("append");  // the next step: an append, else a load
         QTest::newRow("load") << false;
         QTest::newRow("append") << true;
     }
-    void interruptedAppendIsTakenOff()
+    void interruptedAppendIsLeftAsItIs()
     {
         QFETCH(bool, append);
+        cut_short::KeptFolders folders;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("LOG.NC"));
         const QByteArray old = Program(300);
+        const QByteArray more = Program(9000);
         QVERIFY(Write(path, old));
-        {
-            // As an append killed part way, before its flush, leaves the file
-            // and its journal (a whole append is a finished one, and stays).
-            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-            QVERIFY(fd >= 0);
-            platform::SaveJournal journal;
-            int error = 0;
-            QString cause;
-            const QByteArray more = Program(9000);
-            const QByteArrayView added(more);
-            QVERIFY(journal.begin(QFile::encodeName(path), fd, {&added, 1}, true, &error, &cause));
-            // The writer ends each write on a whole block of the file.
-            const ssize_t first = ssize_t(platform::JournalBlockSize - old.size());
-            QCOMPARE(::write(fd, more.constData(), std::size_t(first)), first);
-            ::close(fd);
-        }
+        QVERIFY(cut_short::LeaveSaveStoppedAfter(path, more, 1, true));
+        const QByteArray torn = Read(path);
+        QVERIFY(torn.size() > old.size() && torn.size() < old.size() + more.size());
         const auto control = NewControl();
         Let(control.get(), "TextType", 1);
         if (append) {
             Let(control.get(), "TextAll", QStringLiteral("N9990 M30\r\n"));
             Let(control.get(), "FileSaveAppend", true);
             Let(control.get(), "FileSave", path);
-            QCOMPARE(Read(path), old + "N9990 M30\r\n");
+            QCOMPARE(Read(path), torn + "N9990 M30\r\n");
         } else {
             Let(control.get(), "FileOpen", path);
-            QCOMPARE(Get(control.get(), "TextAll").toString(), QString::fromLatin1(old));
-            QCOMPARE(Read(path), old);
+            QCOMPARE(Get(control.get(), "TextAll").toString(), QString::fromLatin1(torn));
+            QCOMPARE(Read(path), torn);
         }
+        QStringList texts;
+        for (const QString& kept : folders.Kept())
+            if (!kept.endsWith(QLatin1String(".record")))
+                texts << QString::fromLatin1(Read(kept));
+        QCOMPARE(texts, QStringList({QString::fromLatin1(old + more), QString::fromLatin1(old)}));
     }
 };
 

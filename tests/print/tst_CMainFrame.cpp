@@ -8,7 +8,7 @@
 #include "print/PrintProfile.h"
 #include "print/PrintStrings.h"
 #include "platform/forms/ScriptedAnswers.h"
-#include "support/CutShortSave.h"
+#include "support/CutShortCases.h"
 #include "support/TestRegistry.h"
 #include "support/ToolbarLook.h"
 
@@ -500,65 +500,59 @@ private slots:
         QVERIFY(!text.contains("a.nc/a.nc"));
     }
 
-    // A file a cut-short save left torn is put back as it is read for
-    // printing, and the window says so once the print is over; one changed
-    // since prints as it is, and a warning says where its old content went.
-    void recoveryOfAPrintedFileIsSaid_data()
+    // A file a save in place left cut short (or changed since) prints as it
+    // is, and a warning says so once the print is over, naming both kept
+    // texts; Prentil never writes the file. A finished save says nothing.
+    void cutShortSaveOfAPrintedFileIsSaid_data() { cut_short::AddLeftRows(); }
+    void cutShortSaveOfAPrintedFileIsSaid()
     {
-        QTest::addColumn<bool>("rewritten");
-        QTest::addColumn<int>("icon");
-        QTest::newRow("put back") << false << int(platform::vbInformation);
-        QTest::newRow("changed since, old content kept") << true << int(platform::vbExclamation);
-    }
-    void recoveryOfAPrintedFileIsSaid()
-    {
-        QFETCH(bool, rewritten);
-        QFETCH(int, icon);
-        cut_short::JournalFolders folders;
+        QFETCH(int, left);
+        cut_short::KeptFolders folders;
         AppFixture f;
-        const QString path = f.dir.filePath("torn.nc");
-        const QByteArray old = cut_short::Program("1.5");
-        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nM30\r\n");
-        QVERIFY(rewritten ? cut_short::LeaveRewrittenAfterTornSave(path, old, cut_short::Program("2.5"), theirs)
-                          : cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
-        f.Start({path});
+        cut_short::Case torn;
+        QVERIFY(torn.Leave(f.dir.filePath("torn.nc"), left));
+        f.Start({torn.path});
         platform::ScriptedAnswers answers;
         QVERIFY(f.PrintToPdf() > 0);
-        QTRY_COMPARE(answers.msgBoxes().size(), 1);
+        if (torn.said)
+            QTRY_COMPARE(answers.msgBoxes().size(), 1);
         QCoreApplication::processEvents();
-        QCOMPARE(answers.msgBoxes().size(), 1);
-        const QString prompt = answers.msgBoxes()[0].prompt;
-        QVERIFY2(prompt.contains(path), qPrintable(prompt));
-        QCOMPARE(answers.msgBoxes()[0].style, icon);
-        QCOMPARE(cut_short::Bytes(path), rewritten ? theirs : old);
-        const QString keptFault = cut_short::KeptCopyFault(folders, prompt, rewritten, old);
-        QVERIFY2(keptFault.isEmpty(), qPrintable(keptFault));
+        QCOMPARE(answers.msgBoxes().size(), torn.said ? 1 : 0);
+        const QString fault = torn.Fault(folders, torn.said ? answers.msgBoxes()[0].prompt : QString());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (torn.said)
+            QCOMPARE(answers.msgBoxes()[0].style, platform::vbExclamation);
     }
 
-    // With "/p" there is no window: what recovery did is a line on the
-    // error output, and the file prints as put back.
-    void recoveryIsSaidOnTheTerminalWithPrintFlag()
+    // With "/p" there is no window: the message is one line on the error
+    // output, and the file prints as it is.
+    void cutShortSaveIsSaidOnTheTerminalWithPrintFlag_data() { cut_short::AddLeftRows(); }
+    void cutShortSaveIsSaidOnTheTerminalWithPrintFlag()
     {
         if (!HavePoppler())
             QSKIP("poppler-utils are not installed");
+        QFETCH(int, left);
         QTemporaryDir dir;
-        const QString path = dir.filePath("torn.nc");
-        const QByteArray old = cut_short::Program("1.5");
-        cut_short::JournalFolders folders;
-        QVERIFY(cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
+        cut_short::KeptFolders folders;
+        cut_short::Case torn;
+        QVERIFY(torn.Leave(dir.filePath("torn.nc"), left));
         const QString pdf = dir.filePath("out.pdf");
         QProcess process;
-        StartPrentil(process, dir, pdf, {"/p", path});
+        StartPrentil(process, dir, pdf, {"/p", torn.path});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 0);
         const QStringList lines = QString::fromLocal8Bit(process.readAllStandardError()).split('\n');
         QStringList said;
         for (const QString& line : lines)
-            if (line.startsWith("Prentil: ") && line.contains(path))
+            if (line.startsWith("Prentil: ") && line.contains(torn.path))
                 said.append(line);
-        QVERIFY2(said.size() == 1, qPrintable(lines.join('\n')));
-        QCOMPARE(cut_short::Bytes(path), old);
-        QVERIFY2(PdfText(pdf).contains("N0001 G01 X1.5 Y1.5"), qPrintable(PdfText(pdf)));
+        QVERIFY2(said.size() == (torn.said ? 1 : 0), qPrintable(lines.join('\n')));
+        const QString fault = torn.Fault(folders, said.isEmpty() ? QString() : said[0]);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // Printed as the file is: its last line is there.
+        const QString printed = PdfText(pdf);
+        const QString last = QString::fromLatin1(torn.now.trimmed().split('\n').last().trimmed());
+        QVERIFY2(printed.contains(last), qPrintable(last + " not in " + printed));
     }
 
     // Names given without a folder in the window's command line get it too.

@@ -1,13 +1,13 @@
 #pragma once
-// A save cut short, made for real through the journal's public interface:
-// the journal of an in-place save of the whole file is written, the first
-// block of the new content goes over the old one, and the journal is never
-// finished, as when the program is killed there. The next open of the file
-// puts it back (or, when it was rewritten meanwhile, leaves it and keeps
-// its old content apart). The journals and the kept copies go into folders
-// of the test's own.
+// A save in place cut short, made for real through the save path: the file
+// has a second name (a hard link), so it is written in place; both texts
+// are kept, the first block of the new one goes over the old, and the save
+// stops there as a killed one would, leaving the record and both copies in
+// the kept folder. The next open of the file only says so; the kept folder
+// is one of the test's own.
 
-#include "platform/files/SaveJournal.h"
+#include "platform/files/AtomicWrite.h"
+#include "platform/files/KeptSave.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QByteArray>
@@ -18,31 +18,56 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <algorithm>
+#include <climits>
+#include <span>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace cut_short {
 
-// Points $XDG_CACHE_HOME (the journals) and $XDG_DATA_HOME (the kept
-// copies) into a temporary folder while it lives.
-class JournalFolders {
+// The writes of a save in place into the file go in blocks of this size
+// while a test stops it.
+inline constexpr qsizetype Block = 4096;
+
+// Points $XDG_DATA_HOME (the kept folder) and $XDG_CACHE_HOME (where earlier
+// versions left their journals) into a temporary folder while it lives.
+class KeptFolders {
 public:
-    JournalFolders()
+    KeptFolders()
     {
         environment_.Set("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("cache"))));
         environment_.Set("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
+        QDir(dir_.path()).mkpath(QStringLiteral("links"));
+        current() = this;
     }
-    JournalFolders(const JournalFolders&) = delete;
-    JournalFolders& operator=(const JournalFolders&) = delete;
+    ~KeptFolders()
+    {
+        if (current() == this)
+            current() = nullptr;
+    }
+    KeptFolders(const KeptFolders&) = delete;
+    KeptFolders& operator=(const KeptFolders&) = delete;
 
-    // The copies of old contents kept so far.
+    // The files in the kept folder (copies and records), sorted.
     QStringList Kept() const
     {
         const QDir kept(dir_.filePath(QStringLiteral("data/Talvex/kept")));
         QStringList paths;
-        for (const QString& name : kept.entryList(QDir::Files | QDir::Hidden))
+        for (const QString& name : kept.entryList(QDir::Files | QDir::Hidden, QDir::Name))
             paths.append(kept.filePath(name));
         return paths;
+    }
+
+    // A folder of the fixture's own, for the second names of files.
+    QString Links() const { return dir_.filePath(QStringLiteral("links")); }
+
+    // The one alive (a test has one at a time).
+    static KeptFolders*& current()
+    {
+        static KeptFolders* folders = nullptr;
+        return folders;
     }
 
 private:
@@ -55,7 +80,7 @@ private:
 inline QByteArray Program(const char* value)
 {
     QByteArray text;
-    for (int line = 1; text.size() < 3 * platform::JournalBlockSize + 100; ++line)
+    for (int line = 1; text.size() < 3 * Block + 100; ++line)
         text += "N" + QByteArray::number(line).rightJustified(4, '0') + " G01 X" + value + " Y" + value + " Z-" + value
                 + " F250.\r\n";
     return text;
@@ -68,61 +93,103 @@ inline QByteArray Bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Writes `old` to path, then leaves it as a save of `next` (of the same
-// length) killed after its first block: torn, with its journal behind.
-inline bool LeaveTornSave(const QString& path, const QByteArray& old, const QByteArray& next)
+// Writes the bytes into the file as it is (its other names keep it).
+inline bool Overwrite(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (old.size() != next.size() || old.size() < 3 * platform::JournalBlockSize || !file.open(QIODevice::WriteOnly)
-        || file.write(old) != old.size() || !file.flush())
-        return false;
-    file.close();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = false;
-    {
-        platform::SaveJournal journal;
-        int error = 0;
-        QString cause;
-        const QByteArrayView pieces[] = {QByteArrayView(next)};
-        ok = journal.begin(QFile::encodeName(path), fd, pieces, false, &error, &cause)
-             && ::pwrite(fd, next.constData(), std::size_t(platform::JournalBlockSize), 0)
-                    == ssize_t(platform::JournalBlockSize);
-        // Not finished: the journal stays, as a killed save leaves it.
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Empty when the kept copies are as recovery should leave them after a torn
-// save: when the file was rewritten since (`rewritten`), one copy holding
-// `old`, named in `message`; otherwise none. Else what is wrong.
-inline QString KeptCopyFault(const JournalFolders& folders, const QString& message, bool rewritten,
-                             const QByteArray& old)
-{
-    const QStringList kept = folders.Kept();
-    if (kept.size() != (rewritten ? 1 : 0))
-        return QStringLiteral("%1 kept copies: %2").arg(kept.size()).arg(kept.join(QStringLiteral(", ")));
-    if (rewritten && !message.contains(kept[0]))
-        return QStringLiteral("the message does not name %1: %2").arg(kept[0], message);
-    if (rewritten && Bytes(kept[0]) != old)
-        return QStringLiteral("%1 does not hold the old content").arg(kept[0]);
-    return QString();
-}
-
-// The same, and then another program wrote `theirs` over the torn file.
-inline bool LeaveRewrittenAfterTornSave(const QString& path, const QByteArray& old, const QByteArray& next,
-                                        const QByteArray& theirs)
-{
-    if (!LeaveTornSave(path, old, next))
-        return false;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::write(fd, theirs.constData(), std::size_t(theirs.size())) == ssize_t(theirs.size());
-    ::close(fd);
-    return ok;
+    const bool ok = ::write(fd, bytes.constData(), std::size_t(bytes.size())) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && ok;
+}
+
+// Gives the file a second name, so that a save writes it in place: in the
+// fixture's folder when the KeptFolders lives and it is on the same file
+// system, beside the file otherwise.
+inline bool GiveSecondName(const QString& path)
+{
+    static int counter = 0;
+    const QByteArray file = QFile::encodeName(path);
+    if (KeptFolders* folders = KeptFolders::current()) {
+        const QByteArray link = QFile::encodeName(folders->Links()) + "/" + QByteArray::number(++counter);
+        if (::link(file.constData(), link.constData()) == 0)
+            return true;
+    }
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray beside = file.left(slash + 1) + ".second-name-" + QByteArray::number(++counter);
+    return ::link(file.constData(), beside.constData()) == 0;
+}
+
+// Leaves a save of `next` into the file at path (which must have a second
+// name; or with `append`, an append of `next`) stopped as a kill would after
+// `blocks` blocks went into the file (0: before the first; more than it
+// has: after the last, before the copies went): the record and both copies
+// stay in the kept folder.
+inline platform::WriteOutcome SaveOrAppend(const QString& path, const QByteArray& next, bool append)
+{
+    const QByteArrayView piece(next);
+    return append ? platform::AppendToFile(path, std::span<const QByteArrayView>(&piece, 1))
+                  : platform::WriteFileAtomically(path, next);
+}
+
+inline bool LeaveSaveStoppedAfter(const QString& path, const QByteArray& next, qsizetype blocks, bool append = false)
+{
+    // A save run whole first finds the step of its first block; then the
+    // file's text again, and the same save stopped there.
+    const QByteArray before = Bytes(path);
+    platform::SetStopInPlaceAtForTests(INT_MAX);
+    const bool whole = SaveOrAppend(path, next, append).ok;
+    const int first = platform::FirstFileStepForTests();
+    platform::SetStopInPlaceAtForTests(-1);
+    if (!whole || first < 0 || !Overwrite(path, before))
+        return false;
+    const qsizetype all = (next.size() + Block - 1) / Block;
+    platform::SetStopInPlaceAtForTests(first + int(std::min(blocks, all + 1)));
+    const platform::WriteOutcome stopped = SaveOrAppend(path, next, append);
+    platform::SetStopInPlaceAtForTests(-1);
+    return !stopped.ok && stopped.errorNumber == ECANCELED;
+}
+
+// Writes `old` to path, then leaves a save of `next` through the save path
+// cut short after its first block (`next` at least two blocks long): the
+// file torn, the record and both copies in the kept folder.
+inline bool LeaveTornSave(const QString& path, const QByteArray& old, const QByteArray& next)
+{
+    if (next.size() <= Block)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(old) != old.size() || !file.flush())
+        return false;
+    file.close();
+    return GiveSecondName(path) && LeaveSaveStoppedAfter(path, next, 1);
+}
+
+// The same, and then another program wrote `theirs` over the torn file (in place).
+inline bool LeaveRewrittenAfterTornSave(const QString& path, const QByteArray& old, const QByteArray& next,
+                                        const QByteArray& theirs)
+{
+    return LeaveTornSave(path, old, next) && Overwrite(path, theirs);
+}
+
+// Empty when the kept folder holds what a torn save leaves: its record and
+// both copies, the one of the text before it holding `old`, both named in
+// the `message` of the open that found them. Else what is wrong. (Whether
+// the file was rewritten since changes nothing there.)
+inline QString KeptCopyFault(const KeptFolders& folders, const QString& message, bool rewritten, const QByteArray& old)
+{
+    Q_UNUSED(rewritten);
+    const QStringList kept = folders.Kept();
+    if (kept.size() != 3)
+        return QStringLiteral("%1 files kept: %2").arg(kept.size()).arg(kept.join(QStringLiteral(", ")));
+    for (const QString& copy : kept) {
+        if (copy.endsWith(QLatin1String(".record")))
+            continue;
+        if (!message.contains(copy))
+            return QStringLiteral("the message does not name %1: %2").arg(copy, message);
+        if (copy.endsWith(QLatin1String(".old")) && Bytes(copy) != old)
+            return QStringLiteral("%1 does not hold the old content").arg(copy);
+    }
+    return QString();
 }
 
 }  // namespace cut_short

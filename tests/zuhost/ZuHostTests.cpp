@@ -8,7 +8,7 @@
 #include "zuhost/ZuHostWindow.h"
 #include "platform/forms/ScriptedAnswers.h"
 #include "platform/registry/Registry.h"
-#include "support/CutShortSave.h"
+#include "support/CutShortCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,30 +272,21 @@ private slots:
         platform::SetRegistryFolder(QString());
     }
 
-    // A file the control opens is put back when a save of it was cut short
-    // (or left as another program changed it, its old content kept apart):
-    // the window says so once the open is over.
-    void recoveryOfAnOpenedFileIsSaid_data()
+    // A file the control opens that a save in place left cut short (or
+    // changed since) is read as it is, and the window says so once the open
+    // is over, naming both kept texts; zuhost never writes the file. A
+    // finished save says nothing.
+    void cutShortSaveOfAnOpenedFileIsSaid_data() { cut_short::AddLeftRows(); }
+    void cutShortSaveOfAnOpenedFileIsSaid()
     {
-        QTest::addColumn<bool>("rewritten");
-        QTest::addColumn<int>("icon");
-        QTest::newRow("put back") << false << int(platform::vbInformation);
-        QTest::newRow("changed since, old content kept") << true << int(platform::vbExclamation);
-    }
-    void recoveryOfAnOpenedFileIsSaid()
-    {
-        QFETCH(bool, rewritten);
-        QFETCH(int, icon);
+        QFETCH(int, left);
         qputenv("TALVEX_PROGRAM_DIR", PROGRAM_DIR);
         qputenv("TALVEX_REGISTRY_DIR", dir_->filePath(QStringLiteral("registry")).toLocal8Bit());
         platform::SetRegistryFolder(dir_->filePath(QStringLiteral("registry")));
         const auto registry = qScopeGuard([] { platform::SetRegistryFolder(QString()); });
-        cut_short::JournalFolders folders;
-        const QString path = dir_->filePath(QStringLiteral("torn.nc"));
-        const QByteArray old = cut_short::Program("1.5");
-        const QByteArray theirs("O2000\r\nN10 G00 X5.\r\nM30\r\n");
-        QVERIFY(rewritten ? cut_short::LeaveRewrittenAfterTornSave(path, old, cut_short::Program("2.5"), theirs)
-                          : cut_short::LeaveTornSave(path, old, cut_short::Program("2.5")));
+        cut_short::KeptFolders folders;
+        cut_short::Case torn;
+        QVERIFY(torn.Leave(dir_->filePath(QStringLiteral("torn.nc")), left));
         ZuHostScript script;
         script.Create(QString());
         ZuHostWindow window(script);
@@ -303,23 +294,45 @@ private slots:
         platform::ScriptedAnswers answers;
         auto* line = window.findChild<QLineEdit*>();
         QVERIFY(line);
-        line->setText(QStringLiteral("set FileOpen \"%1\"").arg(path));
+        line->setText(QStringLiteral("set FileOpen \"%1\"").arg(torn.path));
         QTest::keyClick(line, Qt::Key_Return);
-        QTRY_COMPARE(answers.msgBoxes().size(), 1);
+        if (torn.said)
+            QTRY_COMPARE(answers.msgBoxes().size(), 1);
         QCoreApplication::processEvents();
-        QCOMPARE(answers.msgBoxes().size(), 1);
-        const QString prompt = answers.msgBoxes()[0].prompt;
-        QVERIFY2(prompt.contains(path), qPrintable(prompt));
-        QCOMPARE(answers.msgBoxes()[0].style, icon);
-        // The control shows the file as it is now: nothing of the torn save.
+        QCOMPARE(answers.msgBoxes().size(), torn.said ? 1 : 0);
+        const QString fault = torn.Fault(folders, torn.said ? answers.msgBoxes()[0].prompt : QString());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (torn.said)
+            QCOMPARE(answers.msgBoxes()[0].style, platform::vbExclamation);
+        // The control shows the file as it is: its first and last lines.
         QString text, message;
         QVERIFY2(script.RunLine(QStringLiteral("get TextAll"), text, message), qPrintable(message));
-        QVERIFY2(text.contains(rewritten ? QStringLiteral("O2000") : QStringLiteral("N0001 G01 X1.5")),
-                 qPrintable(text));
-        QVERIFY2(!text.contains(QStringLiteral("X2.5")), qPrintable(text));
-        QCOMPARE(cut_short::Bytes(path), rewritten ? theirs : old);
-        const QString keptFault = cut_short::KeptCopyFault(folders, prompt, rewritten, old);
-        QVERIFY2(keptFault.isEmpty(), qPrintable(keptFault));
+        const QList<QByteArray> lines = torn.now.trimmed().split('\n');
+        for (const QByteArray& shown : {lines.first().trimmed(), lines.last().trimmed()})
+            QVERIFY2(text.contains(QString::fromLatin1(shown)), qPrintable(shown + " not in " + text.left(300)));
+    }
+
+    // Run headless, a script that opens such a file says it on the error
+    // output, one line, and goes on without waiting.
+    void cutShortSaveIsSaidOnTheErrorOutputOfAScript_data() { cut_short::AddLeftRows(); }
+    void cutShortSaveIsSaidOnTheErrorOutputOfAScript()
+    {
+        QFETCH(int, left);
+        cut_short::KeptFolders folders;
+        cut_short::Case torn;
+        QVERIFY(torn.Leave(dir_->filePath(QStringLiteral("torn.nc")), left));
+        const QString script = Write(QStringLiteral("open.zus"), QStringLiteral("set FileOpen \"%1\"\nget CountBytes %2\n")
+                                                                     .arg(torn.path)
+                                                                     .arg(torn.now.size()));
+        const Run run = RunScript(script);
+        QCOMPARE(run.exitCode, 0);
+        QStringList said;
+        for (const QString& line : run.errors.split(u'\n'))
+            if (line.startsWith(QLatin1String("zuhost: ")))
+                said.append(line);
+        QVERIFY2(said.size() == (torn.said ? 1 : 0), qPrintable(run.errors));
+        const QString fault = torn.Fault(folders, said.isEmpty() ? QString() : said[0]);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void wordsAndValuesOfAScriptLine()

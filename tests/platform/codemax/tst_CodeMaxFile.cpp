@@ -324,9 +324,11 @@ private slots:
     {
         QFETCH(bool, exists);
         const QString folder = path(exists ? "locked-old" : "locked-new");
-        const QString cache = path(exists ? "cache-old" : "cache-new");
+        // The texts a save in place keeps go to a folder of the user's own
+        // (in /tmp, shared, it must be theirs from there down).
+        QTemporaryDir data;
+        const QString cache = data.path();
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QDir().mkpath(cache));
         const QString file = folder + "/prog.nc";
         if (exists)
             writeFile(file, "OLD\r\n");
@@ -335,9 +337,8 @@ private slots:
         if (exists)
             QVERIFY(AsUnprivilegedUser::GiveToUser(file));
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-        // The journal of a save in place goes to the user's cache folder.
-        const QByteArray previousCache = qgetenv("XDG_CACHE_HOME");
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(cache));
         CodeMax c;
         c.SetText("NEW");
         QString error;
@@ -350,7 +351,7 @@ private slots:
                 error = failure.description();
             }
         }
-        qputenv("XDG_CACHE_HOME", previousCache);
+        qputenv("XDG_DATA_HOME", previousData);
         ::chmod(QFile::encodeName(folder).constData(), 0755);
         if (exists) {
             QCOMPARE(error, QString());

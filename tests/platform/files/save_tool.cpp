@@ -2,13 +2,13 @@
 // (under strace) or run it as another user:
 //   save_tool replace PATH CONTENT   writes the file CONTENT holds to PATH
 //   save_tool append PATH CONTENT    appends it
-//   save_tool recover PATH           rolls back a save of PATH cut short
-// It prints what happened (recover: nothing, restored, kept, failed,
-// damaged or refused, then the message on a line of its own); the exit
-// status is 0 when the step worked.
+//   save_tool look PATH              looks for a save of PATH cut short
+// It prints what happened (look: nothing, cut short, orphaned or refused,
+// then the message on a line of its own); the exit status is 0 when the
+// step worked.
 
 #include "platform/files/AtomicWrite.h"
-#include "platform/files/SaveJournal.h"
+#include "platform/files/KeptSave.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -41,21 +41,19 @@ int main(int argc, char** argv)
     const QByteArray step = argc > 2 ? QByteArray(argv[1]) : QByteArray();
     const QString path = argc > 2 ? QFile::decodeName(argv[2]) : QString();
     QByteArray content;
-    if (step == "recover" && argc == 3) {
-        const platform::RecoveryOutcome outcome = platform::RecoverInterruptedSave(path);
+    if (step == "look" && argc == 3) {
+        const platform::RecoveryOutcome outcome = platform::LookForKeptSave(path);
         using Kind = platform::RecoveryOutcome::Kind;
         std::printf("%s\n%s\n",
                     outcome.kind == Kind::Nothing    ? "nothing"
-                    : outcome.kind == Kind::Restored ? "restored"
-                    : outcome.kind == Kind::Kept     ? "kept"
-                    : outcome.kind == Kind::Damaged  ? "damaged"
-                    : outcome.kind == Kind::Refused  ? "refused"
-                                                     : "failed",
+                    : outcome.kind == Kind::CutShort ? "cut short"
+                    : outcome.kind == Kind::Orphaned ? "orphaned"
+                                                     : "refused",
                     qPrintable(outcome.message));
-        return outcome.kind == platform::RecoveryOutcome::Kind::Failed ? 1 : 0;
+        return 0;
     }
     if (argc != 4 || !readContent(argv[3], &content)) {
-        std::fprintf(stderr, "usage: save_tool replace|append PATH CONTENT | recover PATH\n");
+        std::fprintf(stderr, "usage: save_tool replace|append PATH CONTENT | look PATH\n");
         return 2;
     }
     if (step == "replace")

@@ -3,7 +3,7 @@
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
 
-#include "platform/files/SaveJournal.h"
+#include "platform/files/KeptSave.h"
 
 #include <QFile>
 #include <QProcess>
@@ -395,19 +395,21 @@ bool setAcl(const QStringList& arguments)
     return QProcess::execute(QStringLiteral("setfacl"), arguments) == 0;
 }
 
-// The journals of the unprivileged user go to a folder of that user's while
-// the object lives (the test's home is root's).
-class UserJournalFolder {
+// The kept texts of the unprivileged user go to a folder of that user's
+// while the object lives (the test's home is root's).
+class UserKeptFolder {
 public:
-    UserJournalFolder() : previous_(qgetenv("XDG_CACHE_HOME"))
+    UserKeptFolder() : previous_(qgetenv("XDG_DATA_HOME"))
     {
-        ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
-        QDir(dir_.path()).mkdir(QStringLiteral("cache"));
-        AsUnprivilegedUser::GiveToUser(dir_.filePath(QStringLiteral("cache")));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("cache"))));
+        // In /tmp, shared: the folder there must be the user's own.
+        AsUnprivilegedUser::GiveToUser(dir_.path());
+        QDir(dir_.path()).mkdir(QStringLiteral("data"));
+        AsUnprivilegedUser::GiveToUser(dir_.filePath(QStringLiteral("data")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
     }
-    ~UserJournalFolder() { qputenv("XDG_CACHE_HOME", previous_); }
-    QStringList journals() const { return QDir(SaveJournalFolder()).entryList(QDir::Files | QDir::Hidden); }
+    ~UserKeptFolder() { qputenv("XDG_DATA_HOME", previous_); }
+    // What a save left in the kept folder: nothing once it is whole.
+    QStringList kept() const { return QDir(KeptFolder()).entryList(QDir::Files | QDir::Hidden); }
 
 private:
     QTemporaryDir dir_;
@@ -452,7 +454,7 @@ void tst_AtomicWrite::filesOfOthersAreSavedInPlace()
         QSKIP("only root can give files to the other owners these cases need");
     if (acl && QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty())
         QSKIP("setfacl is not installed (package acl)");
-    UserJournalFolder journals;
+    UserKeptFolder kept;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("shared"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
@@ -500,7 +502,7 @@ void tst_AtomicWrite::filesOfOthersAreSavedInPlace()
         QVERIFY(outcome.written == StampOfFile(path));
     }
     QCOMPARE(filesIn(folder), exists ? QStringList{QStringLiteral("O1000.NC")} : QStringList());
-    QCOMPARE(journals.journals(), QStringList());
+    QCOMPARE(kept.kept(), QStringList());
 }
 
 // A replaced file lost its ACL (the mask became group bits: the group could
@@ -625,7 +627,7 @@ void tst_AtomicWrite::fileReplacedBeforeTheOpenIsNotWritten()
 {
     QFETCH(bool, append);
     QFETCH(QString, swapIn);
-    UserJournalFolder journals;
+    UserKeptFolder kept;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("O1000.NC"));
     const QString secret = dir.filePath(QStringLiteral("private.txt"));
@@ -666,7 +668,7 @@ void tst_AtomicWrite::fileReplacedBeforeTheOpenIsNotWritten()
     }
     if (!append)
         QCOMPARE(readAll(copy), old);
-    QCOMPARE(journals.journals(), QStringList());
+    QCOMPARE(kept.kept(), QStringList());
 }
 
 REGISTER_TEST(tst_AtomicWrite);

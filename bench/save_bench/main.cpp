@@ -1,0 +1,154 @@
+// save_bench: what saving a large NC program costs.
+//
+// A generated program of 47 MB is saved, in interleaved rounds, by
+//  - `dd bs=1M conv=fsync` of the same bytes into a new file (the yardstick);
+//  - a replacing save (a temporary beside the file, flushed, renamed over it);
+//  - a save in place (the file has a second name), which writes the text
+//    three times: the old text kept, the new text kept, the file itself.
+// Printed: each one's median time with its spread, and the ratios to dd
+// (targets: a replacing save about 1x, a save in place at most 3.5x).
+// Then the look an open makes for kept saves: with an empty kept folder,
+// and with a thousand records of other files in it (it reads the folder
+// once and opens no record whose name is not its file's).
+//
+// Usage: save_bench [--dir FOLDER] [--rounds R]   (FOLDER: where to save; a
+// disk, not a tmpfs, for figures that mean something; default the current folder)
+
+#include "platform/files/AtomicWrite.h"
+#include "platform/files/KeptSave.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QByteArray program(qsizetype size)
+{
+    QByteArray text;
+    text.reserve(size + 64);
+    for (int n = 0; text.size() < size; ++n)
+        text += "N" + QByteArray::number(n * 10) + " G01 X" + QByteArray::number(n % 997) + ".125 Y-"
+              + QByteArray::number(n % 331) + ".5 Z-2. F250.\r\n";
+    text.truncate(size);
+    return text;
+}
+
+struct Figure {
+    std::vector<double> times;
+    double median() const
+    {
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+void print(const char* what, const Figure& figure, const Figure* yardstick)
+{
+    const auto [low, high] = std::minmax_element(figure.times.begin(), figure.times.end());
+    std::printf("%-34s %8.1f ms  (%.1f to %.1f)", what, figure.median(), *low, *high);
+    if (yardstick != nullptr)
+        std::printf("   %.2fx dd", figure.median() / yardstick->median());
+    std::printf("\n");
+}
+
+void require(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "save_bench: %s failed\n", what);
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QString folder = QDir::currentPath();
+    int rounds = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QByteArray option(argv[i]);
+        if (option == "--dir")
+            folder = QFile::decodeName(argv[i + 1]);
+        else if (option == "--rounds")
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+    }
+    QTemporaryDir dir(folder + QStringLiteral("/save-bench-XXXXXX"));
+    require(dir.isValid(), "a scratch folder");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+    const QByteArray old = program(47 << 20);
+    QByteArray next = old;
+    next.replace("F250.", "F300.");
+    const QString source = dir.filePath(QStringLiteral("source.nc"));
+    const QString byDd = dir.filePath(QStringLiteral("dd.nc"));
+    const QString replaced = dir.filePath(QStringLiteral("replaced.nc"));
+    const QString inPlace = dir.filePath(QStringLiteral("inplace.nc"));
+    require(platform::WriteFileAtomically(source, next).ok && platform::WriteFileAtomically(replaced, old).ok
+                && platform::WriteFileAtomically(inPlace, old).ok,
+            "writing the programs");
+    require(::link(QFile::encodeName(inPlace).constData(), QFile::encodeName(dir.filePath(QStringLiteral("second.nc"))).constData()) == 0,
+            "a second name");
+    std::printf("a program of %lld bytes in %s, %d rounds\n", static_cast<long long>(old.size()), qPrintable(folder), rounds);
+
+    Figure dd;
+    Figure replacing;
+    Figure placing;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        const QByteArray& text = round % 2 == 0 ? next : old;
+        timer.start();
+        require(QProcess::execute(QStringLiteral("dd"), {QStringLiteral("if=") + source, QStringLiteral("of=") + byDd,
+                                                          QStringLiteral("bs=1M"), QStringLiteral("conv=fsync"),
+                                                          QStringLiteral("status=none")})
+                    == 0,
+                "dd");
+        dd.times.push_back(timer.nsecsElapsed() / 1e6);
+        QFile::remove(byDd);
+        timer.start();
+        require(platform::WriteFileAtomically(replaced, text).ok, "the replacing save");
+        replacing.times.push_back(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        require(platform::WriteFileAtomically(inPlace, text).ok, "the save in place");
+        placing.times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    print("dd bs=1M conv=fsync", dd, nullptr);
+    print("replacing save", replacing, &dd);
+    print("save in place (texts kept)", placing, &dd);
+
+    // The look of an open: none kept, then a thousand records of other files.
+    Figure empty;
+    Figure crowded;
+    const int looks = 200;
+    for (const bool full : {false, true}) {
+        if (full) {
+            const QString kept = platform::KeptFolder();
+            require(QDir().mkpath(kept), "the kept folder");
+            for (int i = 0; i < 1000; ++i) {
+                QFile record(kept + QStringLiteral("/OTHER%1.NC~%2~20260101-000000-abcd.record").arg(i).arg(900000 + i, 0, 16));
+                require(record.open(QIODevice::WriteOnly) && record.write("x") == 1, "a record");
+            }
+        }
+        Figure& figure = full ? crowded : empty;
+        for (int round = 0; round < rounds; ++round) {
+            timer.start();
+            for (int i = 0; i < looks; ++i)
+                require(platform::LookForKeptSaveUnreported(replaced).kind == platform::RecoveryOutcome::Kind::Nothing, "the look");
+            figure.times.push_back(timer.nsecsElapsed() / 1e3 / looks);
+        }
+    }
+    std::printf("%-34s %8.1f us\n", "the look, kept folder empty", empty.median());
+    std::printf("%-34s %8.1f us\n", "the look, 1000 other records", crowded.median());
+    return 0;
+}

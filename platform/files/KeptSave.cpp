@@ -1,0 +1,510 @@
+#include "platform/files/KeptSave.h"
+
+#include "platform/files/KeptFolder.h"
+#include "platform/files/KeptNames.h"
+#include "platform/files/KeptRecord.h"
+#include "platform/files/Sha256.h"
+#include "platform/files/OldJournal.h"
+#include "platform/files/RecoveryReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t ReadChunk = std::size_t(1) << 20;
+
+QString words(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString absoluteName(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
+
+QString shown(const QDateTime& when) { return when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+// A record of the kept folder as read, open and locked (shared).
+struct FoundRecord {
+    QByteArray stem;
+    int fd = -1;
+    std::optional<KeptRecord> record;  // none: damaged, or cut short while it was written
+};
+
+// Reads the whole of a small file; false when it is longer than `most`.
+bool readSmall(int fd, qsizetype most, QByteArray* bytes)
+{
+    bytes->clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        bytes->append(buffer, got);
+        if (bytes->size() > most)
+            return false;
+    }
+}
+
+// The SHA-256 sum and length of what fd holds.
+bool sumOfFile(int fd, qint64* length, QByteArray* sum)
+{
+    Sha256 hash;
+    std::vector<char> buffer(ReadChunk);
+    qint64 at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        hash.add(QByteArrayView(buffer.data(), got));
+        at += got;
+    }
+    *length = at;
+    *sum = hash.result();
+    return true;
+}
+
+QString pathIn(const QByteArray& folder, const QByteArray& name) { return QFile::decodeName(folder + '/' + name); }
+
+bool exists(int folderFd, const QByteArray& name)
+{
+    struct stat status {};
+    return ::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// What the outcome names of the copies: the ones there.
+void nameCopies(int folderFd, const QByteArray& folder, const QByteArray& stem, const KeptRecord* record,
+                RecoveryOutcome* outcome)
+{
+    outcome->record = pathIn(folder, stem + RecordSuffix);
+    if ((record == nullptr || record->newKnown) && exists(folderFd, stem + NewSuffix))
+        outcome->newCopy = pathIn(folder, stem + NewSuffix);
+    if (exists(folderFd, stem + OldSuffix))
+        outcome->oldCopy = pathIn(folder, stem + OldSuffix);
+}
+
+QString copiesSaid(const RecoveryOutcome& outcome, const KeptRecord* record)
+{
+    QStringList said;
+    if (!outcome.newCopy.isEmpty())
+        said << QStringLiteral("the text being saved is kept in %1").arg(outcome.newCopy);
+    else if (record == nullptr || record->newKnown)
+        said << QStringLiteral("the copy of the text being saved is gone");
+    else
+        said << QStringLiteral("the text being saved was not kept");
+    if (!outcome.oldCopy.isEmpty())
+        said << (record != nullptr && record->origin == KeptRecord::Origin::DamagedJournal
+                     ? QStringLiteral("the damaged journal of that save is kept in %1").arg(outcome.oldCopy)
+                     : QStringLiteral("the text before that save is kept in %1").arg(outcome.oldCopy));
+    else
+        said << QStringLiteral("the copy of the text before that save is gone");
+    return said.join(QStringLiteral("; "));
+}
+
+// The file and the name it was saved under, where that is another.
+QString fileSaid(const QString& opened, const QString& saved)
+{
+    return saved.isEmpty() || absoluteName(opened) == saved ? opened
+                                                           : QStringLiteral("%1 (saved as %2)").arg(opened, saved);
+}
+
+void removeSave(int folderFd, const QByteArray& stem)
+{
+    for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix})
+        ::unlinkat(folderFd, (stem + suffix).constData(), 0);
+    FlushFolder(folderFd);
+}
+
+// Writes the record anew (under another name, flushed, then renamed over it).
+bool rewriteRecord(int folderFd, const QByteArray& stem, const KeptRecord& record, QString* error)
+{
+    const QByteArray next = stem + RecordSuffix + "-next";
+    ::unlinkat(folderFd, next.constData(), 0);
+    const int fd = ::openat(folderFd, next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = words(errno);
+        return false;
+    }
+    const QByteArray text = record.Format();
+    bool ok = ::write(fd, text.constData(), std::size_t(text.size())) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    const int written = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::renameat(folderFd, next.constData(), folderFd, (stem + RecordSuffix).constData()) != 0)
+        ok = false;
+    if (!ok) {
+        *error = words(errno != 0 ? errno : written);
+        ::unlinkat(folderFd, next.constData(), 0);
+        return false;
+    }
+    FlushFolder(folderFd);
+    return true;
+}
+
+// Opens a record of the kept folder that may be relied on: a regular file
+// of the user's, closed to others. -1 (and *wrong) otherwise.
+int openRecord(int folderFd, const QByteArray& name, QString* wrong)
+{
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *wrong = errno == ELOOP ? QStringLiteral("is a symbolic link") : words(errno);
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        *wrong = QStringLiteral("is no regular file");
+    else if (status.st_uid != ::geteuid())
+        *wrong = QStringLiteral("belongs to another user");
+    else if ((status.st_mode & 077) != 0)
+        *wrong = QStringLiteral("is open to other users");
+    else
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+RecoveryOutcome refusedOutcome(const QString& opened, const QString& why)
+{
+    RecoveryOutcome outcome;
+    outcome.kind = RecoveryOutcome::Kind::Refused;
+    outcome.path = opened;
+    outcome.message = QStringLiteral("Kept texts of saves cut short were not looked for when %1 was opened: %2.")
+                          .arg(opened, why);
+    return outcome;
+}
+
+// The record the outcome names, open, locked and read again: the calls
+// that act on the user's choice check that it is still that one.
+struct HeldRecord {
+    int folderFd = -1;
+    int fd = -1;
+    QByteArray stem;
+    std::optional<KeptRecord> record;
+    ~HeldRecord()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (folderFd >= 0)
+            ::close(folderFd);
+    }
+};
+
+bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
+{
+    const QByteArray record = QFile::encodeName(found.record);
+    const QByteArray folder = KeptFolderPath();
+    if (found.record.isEmpty() || !record.startsWith(folder + '/') || !record.endsWith(RecordSuffix)
+        || record.mid(folder.size() + 1).contains('/')) {
+        *error = QStringLiteral("there is no record of that save");
+        return false;
+    }
+    const OpenedFolder opened = OpenKeptFolder(false);
+    if (opened.fd < 0) {
+        *error = opened.refusal;
+        return false;
+    }
+    held->folderFd = opened.fd;
+    const QByteArray name = record.mid(folder.size() + 1);
+    held->stem = name.chopped(qsizetype(sizeof RecordSuffix) - 1);
+    QString wrong;
+    held->fd = openRecord(held->folderFd, name, &wrong);
+    if (held->fd < 0) {
+        *error = QStringLiteral("the record %1 %2").arg(found.record, wrong);
+        return false;
+    }
+    if (::flock(held->fd, LOCK_EX | LOCK_NB) != 0) {
+        *error = QStringLiteral("a save of the file is going on");
+        return false;
+    }
+    QByteArray bytes;
+    if (readSmall(held->fd, MaxRecordSize, &bytes))
+        held->record = KeptRecord::Parse(bytes);
+    return true;
+}
+
+}  // namespace
+
+QString KeptFolder() { return QFile::decodeName(KeptFolderPath()); }
+
+RecoveryOutcome LookForKeptSave(const QString& path)
+{
+    const RecoveryOutcome outcome = LookForKeptSaveUnreported(path);
+    ReportRecovery(outcome);
+    return outcome;
+}
+
+RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
+{
+    RecoveryOutcome outcome;
+    outcome.path = path;
+    if (path.isEmpty())
+        return outcome;
+    ConvertOldJournals();
+    // The file as the kernel finds it: links followed by open(), whatever
+    // path it is opened by; O_NONBLOCK keeps a FIFO from holding the open.
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return outcome;
+    struct stat status {};
+    FileIdentity identity;
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && IdentityOf(fd, &identity);
+    if (!regular) {
+        ::close(fd);
+        return outcome;
+    }
+    const OpenedFolder folder = OpenKeptFolder(false);
+    if (folder.fd < 0) {
+        ::close(fd);
+        return folder.missing ? outcome : refusedOutcome(path, folder.refusal);
+    }
+    // The names a record of this path may bear.
+    const QString absolute = absoluteName(path);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QByteArray leaf = encoded.mid(encoded.lastIndexOf('/') + 1);
+    const QByteArray canonicalLeaf = QFile::encodeName(canonical.mid(canonical.lastIndexOf(u'/') + 1));
+    // A name as long as a folder takes is cut short in the record's.
+    constexpr qsizetype CutShortName = 200;
+    const auto namedAlike = [&](const QByteArray& name) {
+        return !name.isEmpty()
+            && (name == leaf || name == canonicalLeaf
+                || (name.size() >= CutShortName && (leaf.startsWith(name) || canonicalLeaf.startsWith(name))));
+    };
+    const auto samePath = [&](const QByteArray& recorded) {
+        const QString saved = QFile::decodeName(recorded);
+        return saved == absolute || saved == canonical;
+    };
+
+    // One read of the folder: the records named for this file's inode or name.
+    std::vector<QByteArray> stems;
+    std::vector<StemParts> parts;
+    if (DIR* listing = ::fdopendir(::dup(folder.fd))) {
+        while (const dirent* entry = ::readdir(listing)) {
+            QByteArray stem;
+            StemParts named;
+            if (ParseKeptName(QByteArray(entry->d_name), &stem, &named)
+                && (named.inode == identity.inode || namedAlike(named.name))) {
+                stems.push_back(stem);
+                parts.push_back(named);
+            }
+        }
+        ::closedir(listing);
+    }
+    // The newest first.
+    std::vector<std::size_t> order(stems.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return stems[a].mid(stems[a].lastIndexOf('~')) > stems[b].mid(stems[b].lastIndexOf('~'));
+    });
+
+    // A record of this very file goes before one of another file once at
+    // its path, and that before one that cannot be read.
+    RecoveryOutcome damaged;
+    damaged.path = path;
+    std::optional<KeptRecord> orphan;
+    QByteArray orphanStem;
+    int orphanFd = -1;
+    for (const std::size_t i : order) {
+        const QByteArray& stem = stems[i];
+        QString wrong;
+        const int recordFd = openRecord(folder.fd, stem + RecordSuffix, &wrong);
+        if (recordFd < 0) {
+            if (wrong == words(ENOENT))
+                continue;  // gone meanwhile
+            outcome = refusedOutcome(path, QStringLiteral("the record %1 %2")
+                                               .arg(pathIn(folder.path, stem + RecordSuffix), wrong));
+            break;
+        }
+        // A save going on holds it.
+        if (::flock(recordFd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(recordFd);
+            continue;
+        }
+        QByteArray bytes;
+        const std::optional<KeptRecord> record =
+            readSmall(recordFd, MaxRecordSize, &bytes) ? KeptRecord::Parse(bytes) : std::nullopt;
+        if (!record) {
+            ::close(recordFd);
+            // Damaged, or cut short while it was written (then the file was not
+            // touched yet): nothing is known of whose it is but its name.
+            if (damaged.kind == RecoveryOutcome::Kind::Nothing) {
+                damaged.kind = RecoveryOutcome::Kind::CutShort;
+                nameCopies(folder.fd, folder.path, stem, nullptr, &damaged);
+                damaged.message =
+                    QStringLiteral("The record %1 of a save of a file named %2 could not be read: it is damaged, or "
+                                   "the save was cut short while it was made. %3 was left as it is, and may be part "
+                                   "old, part new. Of that save, %4.")
+                        .arg(damaged.record, QFile::decodeName(parts[i].name), path, copiesSaid(damaged, nullptr));
+            }
+            continue;
+        }
+        // An identity of an old journal's (an inode number alone) is
+        // trusted only together with the path.
+        const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown || samePath(record->path);
+        if (record->identity.Matches(identity) && sure) {
+            if (record->left) {
+                ::close(recordFd);
+                continue;
+            }
+            // A save that finished: its files go without a word.
+            qint64 length = -1;
+            QByteArray sum;
+            if (record->newKnown && status.st_size == record->newLength && sumOfFile(fd, &length, &sum)
+                && length == record->newLength && sum == record->newSum) {
+                if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
+                    removeSave(folder.fd, stem);
+                ::close(recordFd);
+                continue;
+            }
+            ::close(recordFd);
+            outcome.kind = RecoveryOutcome::Kind::CutShort;
+            outcome.savedAs = QFile::decodeName(record->path);
+            outcome.when = record->time;
+            nameCopies(folder.fd, folder.path, stem, &*record, &outcome);
+            const bool older = record->origin == KeptRecord::Origin::Journal
+                            || record->origin == KeptRecord::Origin::DamagedJournal;
+            outcome.message = QStringLiteral("A save of %1 on %2%3 was cut short, or the file was changed since. The "
+                                             "file was left as it is, and may be part old, part new: %4.")
+                                  .arg(fileSaid(path, outcome.savedAs), shown(record->time),
+                                       older ? QStringLiteral(" (by an earlier version)") : QString(),
+                                       copiesSaid(outcome, &*record));
+            break;
+        }
+        if (samePath(record->path) && !record->said && !record->left && orphanFd < 0) {
+            orphanFd = recordFd;
+            orphanStem = stem;
+            orphan = record;
+            continue;
+        }
+        ::close(recordFd);
+    }
+    if (outcome.kind == RecoveryOutcome::Kind::Nothing && orphan) {
+        // Another file at the recorded path: said once.
+        outcome.kind = RecoveryOutcome::Kind::Orphaned;
+        outcome.savedAs = QFile::decodeName(orphan->path);
+        outcome.when = orphan->time;
+        nameCopies(folder.fd, folder.path, orphanStem, &*orphan, &outcome);
+        outcome.message = QStringLiteral("A save of a file once at %1, on %2, was cut short, and that file is gone or "
+                                         "another file is there now; %3 is not that file and was left as it is. Of "
+                                         "that save, %4.")
+                              .arg(outcome.savedAs, shown(orphan->time), path, copiesSaid(outcome, &*orphan));
+        KeptRecord said = *orphan;
+        said.said = true;
+        QString error;
+        if (::flock(orphanFd, LOCK_EX | LOCK_NB) == 0)
+            rewriteRecord(folder.fd, orphanStem, said, &error);
+    }
+    if (orphanFd >= 0)
+        ::close(orphanFd);
+    if (outcome.kind == RecoveryOutcome::Kind::Nothing && damaged.kind != RecoveryOutcome::Kind::Nothing)
+        outcome = damaged;
+    ::close(folder.fd);
+    ::close(fd);
+    return outcome;
+}
+
+std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText which, QString* error)
+{
+    HeldRecord held;
+    if (!holdRecord(found, &held, error))
+        return std::nullopt;
+    if (!held.record) {
+        *error = QStringLiteral("the record %1 could not be read").arg(found.record);
+        return std::nullopt;
+    }
+    const bool beingSaved = which == KeptText::BeingSaved;
+    if (beingSaved && !held.record->newKnown) {
+        *error = QStringLiteral("the text being saved was not kept");
+        return std::nullopt;
+    }
+    if (!beingSaved && held.record->origin == KeptRecord::Origin::DamagedJournal) {
+        *error = QStringLiteral("the text before that save is in a damaged journal");
+        return std::nullopt;
+    }
+    const QByteArray name = held.stem + (beingSaved ? NewSuffix : OldSuffix);
+    const QString copy = pathIn(KeptFolderPath(), name);
+    const int fd = ::openat(held.folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("%1: %2").arg(copy, words(errno));
+        return std::nullopt;
+    }
+    const qint64 length = beingSaved ? held.record->newLength : held.record->oldLength;
+    const QByteArray& sum = beingSaved ? held.record->newSum : held.record->oldSum;
+    struct stat status {};
+    QByteArray text;
+    bool whole = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == length;
+    if (whole) {
+        text.resize(length);
+        for (qint64 at = 0; whole && at < length;) {
+            const ssize_t got = ::pread(fd, text.data() + at, std::size_t(length - at), at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            whole = got > 0;
+            at += got;
+        }
+    }
+    ::close(fd);
+    if (!whole || Sha256::Of(text) != sum) {
+        *error = QStringLiteral("the kept copy %1 is not whole").arg(copy);
+        return std::nullopt;
+    }
+    return text;
+}
+
+WriteOutcome WriteKeptText(const RecoveryOutcome& found, KeptText which)
+{
+    QString error;
+    const std::optional<QByteArray> text = ReadKeptText(found, which, &error);
+    if (!text) {
+        WriteOutcome outcome;
+        outcome.errorNumber = EIO;
+        outcome.error = error;
+        return outcome;
+    }
+    const WriteOutcome outcome = WriteFileAtomically(found.path, *text);
+    if (outcome) {
+        HeldRecord held;
+        if (holdRecord(found, &held, &error))
+            removeSave(held.folderFd, held.stem);
+    }
+    return outcome;
+}
+
+bool LeaveKeptSave(const RecoveryOutcome& found, QString* error)
+{
+    HeldRecord held;
+    if (!holdRecord(found, &held, error))
+        return false;
+    if (!held.record) {
+        // A record that cannot be read cannot hold the mark: it is set
+        // aside under a name no look reads, its copies beside it.
+        const QByteArray name = held.stem + RecordSuffix;
+        if (::renameat(held.folderFd, name.constData(), held.folderFd, (name + "-unread").constData()) != 0) {
+            *error = words(errno);
+            return false;
+        }
+        FlushFolder(held.folderFd);
+        return true;
+    }
+    KeptRecord left = *held.record;
+    left.left = true;
+    return rewriteRecord(held.folderFd, held.stem, left, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,282 @@
+#include "platform/files/OldJournal.h"
+
+#include "platform/files/FileName.h"
+#include "platform/files/KeptFolder.h"
+#include "platform/files/KeptNames.h"
+#include "platform/files/KeptRecord.h"
+#include "platform/files/Sha256.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The layout the earlier versions wrote, enough to find the old content:
+// a header, the saved file's path, (from the second version on) a sum of
+// each block or sector of the new content, then the old content (none
+// after an append, whose journal kept only the old length).
+constexpr char Magic[8] = {'T', 'V', 'X', 'J', 'R', 'N', 'L', '\n'};
+constexpr quint32 KindContent = 1;
+constexpr quint32 KindLength = 2;
+constexpr quint32 MaxPathLength = 64 * 1024;
+
+struct FirstHeader {
+    char magic[8];
+    quint32 version;
+    quint32 kind;
+    quint64 device;
+    quint64 inode;
+    qint64 oldSize;
+    quint32 pathLength;
+    quint32 reserved;
+    quint64 checksum;
+};
+static_assert(sizeof(FirstHeader) == 56);
+
+struct LaterHeader {
+    char magic[8];
+    quint32 version;
+    quint32 kind;
+    quint64 device;
+    quint64 inode;
+    qint64 birthSeconds;
+    quint32 birthNanoseconds;
+    quint32 flags;
+    qint64 oldSize;
+    qint64 newSize;
+    quint32 pathLength;
+    quint32 reserved;
+    quint64 checksum;
+};
+static_assert(sizeof(LaterHeader) == 80);
+
+struct OldJournal {
+    bool append = false;
+    quint64 inode = 0;
+    bool birthKnown = false;
+    qint64 birthSeconds = 0;
+    quint32 birthNanoseconds = 0;
+    qint64 oldSize = 0;
+    QByteArray path;
+    qint64 contentOffset = 0;
+};
+
+bool readAt(int fd, void* data, std::size_t size, qint64 offset)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, bytes, size, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= std::size_t(got);
+        offset += got;
+    }
+    return true;
+}
+
+// Reads what a journal says, every size checked against its real size. Its
+// own checksum is not needed: nothing is written from it into any file.
+bool readJournal(int fd, qint64 size, OldJournal* journal)
+{
+    LaterHeader header {};
+    if (size < qint64(sizeof(FirstHeader)) || !readAt(fd, &header, sizeof(FirstHeader), 0)
+        || std::memcmp(header.magic, Magic, sizeof Magic) != 0)
+        return false;
+    qint64 headerSize = 0;
+    quint32 kind = 0;
+    quint32 pathLength = 0;
+    qint64 units = 0;
+    if (header.version == 1) {
+        FirstHeader first {};
+        std::memcpy(&first, &header, sizeof first);
+        headerSize = sizeof first;
+        kind = first.kind;
+        journal->inode = first.inode;
+        journal->oldSize = first.oldSize;
+        pathLength = first.pathLength;
+    } else if (header.version == 2 || header.version == 3) {
+        if (size < qint64(sizeof header) || !readAt(fd, &header, sizeof header, 0))
+            return false;
+        headerSize = sizeof header;
+        kind = header.kind;
+        journal->inode = header.inode;
+        journal->birthKnown = (header.flags & 1) != 0;
+        journal->birthSeconds = header.birthSeconds;
+        journal->birthNanoseconds = header.birthNanoseconds;
+        journal->oldSize = header.oldSize;
+        pathLength = header.pathLength;
+        const qint64 unit = header.version == 2 ? 4096 : 512;
+        const qint64 start = kind == KindLength ? header.oldSize : 0;
+        if (header.newSize < 0 || header.oldSize < 0 || header.newSize > size * 4096 || start > size * 4096)
+            return false;
+        units = header.newSize == 0 ? 0 : (start + header.newSize - 1) / unit - start / unit + 1;
+    } else {
+        return false;
+    }
+    journal->append = kind == KindLength;
+    // The path first, which a journal that fails the other checks may
+    // still tell: its kept copy is then named at the next open of that file.
+    if (pathLength > 0 && pathLength <= MaxPathLength && headerSize + qint64(pathLength) <= size) {
+        QByteArray path(pathLength, Qt::Uninitialized);
+        if (readAt(fd, path.data(), pathLength, headerSize) && !path.contains('\0') && path.startsWith('/'))
+            journal->path = path;
+    }
+    if ((kind != KindContent && kind != KindLength) || pathLength == 0 || pathLength > MaxPathLength
+        || journal->oldSize < 0 || (!journal->append && journal->oldSize > size) || units > size / 8)
+        return false;
+    journal->contentOffset = headerSize + pathLength + units * 8;
+    if (journal->contentOffset + (journal->append ? 0 : journal->oldSize) != size)
+        return false;
+    return !journal->path.isEmpty();
+}
+
+// The file the journal of an append was of, open, when it is still there
+// and holds at least the old length.
+int openAppended(const OldJournal& journal)
+{
+    const int fd = ::open(journal.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    FileIdentity identity;
+    FileIdentity recorded;
+    recorded.inode = journal.inode;
+    recorded.birthKnown = journal.birthKnown;
+    recorded.birthSeconds = journal.birthSeconds;
+    recorded.birthNanoseconds = journal.birthNanoseconds;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= journal.oldSize
+        && IdentityOf(fd, &identity) && recorded.Matches(identity))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Copies `length` bytes of `source` from `offset` into a new file of the
+// kept folder, flushed; its sum.
+bool keepBytes(int folderFd, const QByteArray& name, int source, qint64 offset, qint64 length, QByteArray* sum)
+{
+    const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    Sha256 hash;
+    std::vector<char> buffer(std::size_t(1) << 20);
+    bool ok = true;
+    for (qint64 done = 0; ok && done < length;) {
+        const std::size_t step = std::size_t(std::min<qint64>(length - done, qint64(buffer.size())));
+        ok = readAt(source, buffer.data(), step, offset + done)
+          && ::write(fd, buffer.data(), step) == ssize_t(step);
+        hash.add(QByteArrayView(buffer.data(), qsizetype(step)));
+        done += qint64(step);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    *sum = hash.result();
+    return ok;
+}
+
+// One journal to a kept copy and a record; true when the journal may go.
+bool convert(int journalFd, const QByteArray& journalName, qint64 size, const struct stat& status, int keptFd)
+{
+    OldJournal journal;
+    KeptRecord record;
+    record.newKnown = false;
+    record.time = QDateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec, Qt::UTC);
+    int source = journalFd;
+    qint64 offset = 0;
+    qint64 length = size;
+    int appended = -1;
+    if (readJournal(journalFd, size, &journal)
+        && (!journal.append || (appended = openAppended(journal)) >= 0)) {
+        record.origin = KeptRecord::Origin::Journal;
+        record.path = journal.path;
+        record.identity.inode = journal.inode;
+        record.identity.birthKnown = journal.birthKnown;
+        record.identity.birthSeconds = journal.birthSeconds;
+        record.identity.birthNanoseconds = journal.birthNanoseconds;
+        source = journal.append ? appended : journalFd;
+        offset = journal.append ? 0 : journal.contentOffset;
+        length = journal.oldSize;
+    } else {
+        // Not to be understood: the journal itself is kept. Its name says
+        // which inode it was of.
+        record.origin = KeptRecord::Origin::DamagedJournal;
+        record.path = journal.path.startsWith('/') && !journal.path.contains('\0') ? journal.path
+                                                                                  : QByteArray("/") + journalName;
+        const qsizetype dash = journalName.indexOf('-');
+        const qsizetype dot = journalName.indexOf('.');
+        bool ok = false;
+        if (dash > 0 && dot > dash)
+            record.identity.inode = journalName.mid(dash + 1, dot - dash - 1).toULongLong(&ok, 16);
+    }
+    const QByteArray stem = KeptStem(record.path, record.identity.inode, record.time, LongestFileName(keptFd));
+    const int recordFd = ::openat(keptFd, (stem + RecordSuffix).constData(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = recordFd >= 0 && ::flock(recordFd, LOCK_EX) == 0;
+    record.oldLength = length;
+    ok = ok && keepBytes(keptFd, stem + OldSuffix, source, offset, length, &record.oldSum);
+    if (appended >= 0)
+        ::close(appended);
+    const QByteArray text = record.Format();
+    ok = ok && ::write(recordFd, text.constData(), std::size_t(text.size())) == ssize_t(text.size())
+      && ::fsync(recordFd) == 0 && FlushFolder(keptFd);
+    if (recordFd >= 0)
+        ::close(recordFd);
+    if (!ok) {
+        ::unlinkat(keptFd, (stem + OldSuffix).constData(), 0);
+        ::unlinkat(keptFd, (stem + RecordSuffix).constData(), 0);
+    }
+    return ok;
+}
+
+}  // namespace
+
+void ConvertOldJournals()
+{
+    const OpenedFolder journals = OpenOldJournalFolder();
+    if (journals.fd < 0)
+        return;
+    const OpenedFolder kept = OpenKeptFolder(true);
+    if (kept.fd < 0) {
+        ::close(journals.fd);
+        return;
+    }
+    bool left = false;
+    if (DIR* listing = ::fdopendir(::dup(journals.fd))) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const int fd = ::openat(journals.fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat status {};
+            // Another user's, or one an earlier version's save still holds, stays.
+            if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
+                || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !convert(fd, name, status.st_size, status, kept.fd)
+                || ::unlinkat(journals.fd, entry->d_name, 0) != 0)
+                left = true;
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ::closedir(listing);
+    }
+    FlushFolder(journals.fd);
+    ::close(journals.fd);
+    ::close(kept.fd);
+    if (!left)
+        ::rmdir(journals.path.constData());
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#include "platform/files/Sha256.h"
+
+#include <openssl/evp.h>
+
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+EVP_MD_CTX* context(void* pointer) { return static_cast<EVP_MD_CTX*>(pointer); }
+}  // namespace
+
+Sha256::Sha256() : context_(EVP_MD_CTX_new())
+{
+    // Without memory for a few hundred bytes nothing else would run either.
+    if (context_ == nullptr || EVP_DigestInit_ex(context(context_), EVP_sha256(), nullptr) != 1)
+        std::abort();
+}
+
+Sha256::~Sha256() { EVP_MD_CTX_free(context(context_)); }
+
+void Sha256::add(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        EVP_DigestUpdate(context(context_), bytes.data(), std::size_t(bytes.size()));
+}
+
+QByteArray Sha256::result()
+{
+    QByteArray sum(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(context(context_), reinterpret_cast<unsigned char*>(sum.data()), &size);
+    sum.truncate(qsizetype(size));
+    return sum;
+}
+
+QByteArray Sha256::Of(QByteArrayView bytes)
+{
+    Sha256 sum;
+    sum.add(bytes);
+    return sum.result();
+}
+
+}  // namespace platform

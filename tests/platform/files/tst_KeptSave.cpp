@@ -1,0 +1,1220 @@
+#include "platform/files/AtomicWrite.h"
+#include "platform/files/KeptRecord.h"
+#include "platform/files/KeptSave.h"
+#include "platform/files/RecoveryReport.h"
+#include "support/CutShortSave.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SmallDisk.h"
+#include "support/TestRegistry.h"
+#include "support/Unprivileged.h"
+
+#include "fuzz/KeptFuzzCheck.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+#include <fcntl.h>
+#include <span>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Written where it lies (the same inode), as another program's plain write.
+bool overwrite(const QString& path, const QByteArray& bytes, int flags = O_TRUNC)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | flags);
+    const bool ok = fd >= 0 && ::write(fd, bytes.constData(), std::size_t(bytes.size())) == bytes.size();
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+// A program of exactly `size` bytes.
+QByteArray text(qsizetype size, const char* word)
+{
+    QByteArray program;
+    program.reserve(size + 64);
+    for (int n = 0; program.size() < size; ++n)
+        program += "N" + QByteArray::number(n * 10) + " G01 X" + QByteArray::number(n % 97) + ' ' + word + "\r\n";
+    program.truncate(size);
+    return program;
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+bool hardLink(const QString& from, const QString& to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// In memory where the system has it: every kept text is flushed, which a
+// disk makes slow.
+QString fastBase()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+}
+
+// A folder of the test's own holding the files ("files/"), their second
+// names ("links/") and the kept folder ("data/"), which $XDG_DATA_HOME
+// points at while it lives ($XDG_CACHE_HOME at "cache/").
+class Scratch {
+public:
+    Scratch() : dir_(fastBase() + QStringLiteral("/talvex-kept-XXXXXX"))
+    {
+        environment_.Set("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
+        environment_.Set("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("cache"))));
+        QDir(dir_.path()).mkpath(QStringLiteral("files"));
+        QDir(dir_.path()).mkpath(QStringLiteral("links"));
+    }
+    bool valid() const { return dir_.isValid(); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString file(const QString& name) const { return dir_.filePath(QStringLiteral("files/") + name); }
+    QString link(const QString& name) const { return dir_.filePath(QStringLiteral("links/") + name); }
+    QString keptFolder() const { return dir_.filePath(QStringLiteral("data/Talvex/kept")); }
+    // The files in the kept folder, by name.
+    QStringList kept() const
+    {
+        const QDir folder(keptFolder());
+        QStringList paths;
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+            paths << folder.filePath(name);
+        return paths;
+    }
+    QString keptEnding(const char* suffix) const
+    {
+        for (const QString& path : kept())
+            if (path.endsWith(QLatin1String(suffix)))
+                return path;
+        return QString();
+    }
+
+private:
+    QTemporaryDir dir_;
+    ScopedEnvironment environment_;
+};
+
+WriteOutcome saveOrAppend(const QString& path, const QByteArray& bytes, bool append)
+{
+    const QByteArrayView piece(bytes);
+    return append ? AppendToFile(path, std::span<const QByteArrayView>(&piece, 1)) : WriteFileAtomically(path, bytes);
+}
+
+QString saveTool() { return QCoreApplication::applicationDirPath() + QStringLiteral("/save_tool"); }
+
+// Why saves cannot be killed part way here; empty when they can.
+QString straceMissing()
+{
+    static const QString missing = [] {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            return QStringLiteral("strace is not installed (package strace)");
+        if (QProcess::execute(strace, {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                       QStringLiteral("true")})
+            != 0)
+            return QStringLiteral("strace may not trace here (ptrace refused)");
+        return QString();
+    }();
+    return missing;
+}
+
+// Runs save_tool under strace, killed on entering the when-th `call`
+// (counted on `on` alone when given); its output.
+QString killedRun(const QStringList& step, const QString& call, int when, const QString& on = QString())
+{
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                          QStringLiteral("-e"), QStringLiteral("inject=%1:signal=KILL:when=%2").arg(call).arg(when)};
+    if (!on.isEmpty())
+        arguments << QStringLiteral("-P") << on;
+    QProcess traced;
+    // LeakSanitizer does not run under ptrace.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    traced.setProcessEnvironment(environment);
+    traced.start(QStandardPaths::findExecutable(QStringLiteral("strace")), arguments + QStringList{saveTool()} + step);
+    traced.waitForFinished(60000);
+    return QString::fromLocal8Bit(traced.readAllStandardOutput()).trimmed();
+}
+
+// save_tool's look at the file, in a process of its own: its kind and message.
+QStringList lookInAnotherProcess(const QString& path)
+{
+    QProcess tool;
+    tool.start(saveTool(), {QStringLiteral("look"), path});
+    tool.waitForFinished(30000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Runs a command as the second user (nobody) through setpriv; its exit status.
+int asSecondUser(const QStringList& command)
+{
+    return QProcess::execute(QStringLiteral("setpriv"),
+                             QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                         QStringLiteral("--clear-groups")}
+                                 + command);
+}
+
+// Why the second user cannot be had here; empty when it can.
+QString secondUserMissing()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("only root can act as a second user (uid 65534)");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return QStringLiteral("setpriv is not installed (package util-linux)");
+    return QString();
+}
+
+bool flipByte(const QString& path)
+{
+    QByteArray bytes = bytesOf(path);
+    if (bytes.isEmpty())
+        return false;
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x21);
+    return overwrite(path, bytes);
+}
+
+bool cutToHalf(const QString& path) { return ::truncate(QFile::encodeName(path).constData(), bytesOf(path).size() / 2) == 0; }
+
+// Where a whole text is: the first file among these holding it, exactly.
+bool heldBy(const QByteArray& wanted, const QStringList& files)
+{
+    for (const QString& file : files)
+        if (bytesOf(file) == wanted)
+            return true;
+    return false;
+}
+
+const char* const Events[] = {
+    "nothing",
+    "the new text written whole",
+    "the old text written back",
+    "another program's text",
+    "a truncation",
+    "an append",
+    "another user's save",
+    "a new file at its name",
+    "the folder renamed",
+    "opened through a link in another folder",
+    "the record damaged",
+    "the record cut short",
+    "the record removed",
+    "the old copy damaged",
+    "the new copy cut short",
+    "the old copy removed",
+};
+
+}  // namespace
+
+class tst_KeptSave : public QObject {
+    Q_OBJECT
+private slots:
+    void cutShortSaveLeavesEveryText_data();
+    void cutShortSaveLeavesEveryText();
+    void killedSaveLeavesEveryText_data();
+    void killedSaveLeavesEveryText();
+    void killedReplacingSaveLeavesOneWholeFile_data();
+    void killedReplacingSaveLeavesOneWholeFile();
+    void remountedFileSystemFindsItsRecord();
+    void userChoosesWhatTheFileHolds_data();
+    void userChoosesWhatTheFileHolds();
+    void saveGoingOnIsLeftAlone();
+    void longNamesAreKeptToo_data();
+    void longNamesAreKeptToo();
+    void failedWritePutsTheOldTextBack_data();
+    void failedWritePutsTheOldTextBack();
+    void keptFolderOfAnotherUsersReachIsRefused_data();
+    void keptFolderOfAnotherUsersReachIsRefused();
+    void untrustedRecordsAreNotRead_data();
+    void untrustedRecordsAreNotRead();
+    void linksInSharedFoldersFollowTheKernelsRule_data();
+    void linksInSharedFoldersFollowTheKernelsRule();
+    void rootsSaveOfAnotherUsersFileIsKeptInRootsFolder();
+    void oldJournalsBecomeKeptCopies_data();
+    void oldJournalsBecomeKeptCopies();
+    void recordsReadBackAsWritten_data();
+    void recordsReadBackAsWritten();
+    void fuzzSeedsKeepTheRule();
+    void piecesAreWrittenInPlaceInOrder_data();
+    void piecesAreWrittenInPlaceInOrder();
+    void textsThatCannotBeKeptStopTheSave();
+    void leftTemporariesGoAtTheNextSave();
+};
+
+// A save in place (or an append) stopped at each point a kill could come
+// (before each step of keeping both texts, writing the file and removing
+// the copies), then what another program, another user or the disk did
+// before the next open. The open used to roll the file back on a guess of
+// what had happened, losing a text whenever it guessed wrong. In every row
+// now the open leaves the file byte for byte as it was, and every whole
+// text that existed (the old one, the one being saved once the file was
+// touched, another program's) is in the file or in a kept copy; a copy the
+// row damages or removes is the row's loss, not the open's. Where the
+// record is whole, the open says what it found: nothing for a finished
+// save (whose files go), a save cut short naming both copies, or (once)
+// another file at the saved path.
+void tst_KeptSave::cutShortSaveLeavesEveryText_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<int>("nextSize");  // of the text saved (appended), the old one 5000 bytes
+    QTest::addColumn<QString>("event");
+    for (const char* event : Events) {
+        QTest::addRow("in place, longer, %s", event) << false << 13000 << QString::fromLatin1(event);
+        QTest::addRow("in place, as long, %s", event) << false << 5000 << QString::fromLatin1(event);
+        QTest::addRow("in place, shorter, %s", event) << false << 3000 << QString::fromLatin1(event);
+        QTest::addRow("append, %s", event) << true << 9000 << QString::fromLatin1(event);
+    }
+}
+
+void tst_KeptSave::cutShortSaveLeavesEveryText()
+{
+    QFETCH(bool, append);
+    QFETCH(int, nextSize);
+    QFETCH(QString, event);
+    const QByteArray old = text(5000, "OLD");
+    const QByteArray next = text(nextSize, "NEW");
+    const QByteArray whole = append ? old + next : next;
+    const QByteArray theirs = text(7000, "THEIRS");
+    const bool recordHarmed = event.startsWith(QLatin1String("the record"));
+    const bool oldHarmed = event.startsWith(QLatin1String("the old copy"));
+    const bool newHarmed = event.startsWith(QLatin1String("the new copy"));
+    const bool secondUser = event == QLatin1String("another user's save");
+    if (secondUser && !secondUserMissing().isEmpty())
+        QSKIP(qPrintable(secondUserMissing()));
+
+    // The points of the whole save, counted on a save run whole.
+    int steps = 0;
+    int first = 0;
+    {
+        Scratch scratch;
+        const QString path = scratch.file(QStringLiteral("O1000.NC"));
+        QVERIFY(writeBytes(path, old) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+        SetStopInPlaceAtForTests(INT_MAX);
+        QVERIFY(saveOrAppend(path, next, append).ok);
+        steps = StepsPassedForTests();
+        first = FirstFileStepForTests();
+        SetStopInPlaceAtForTests(-1);
+        QCOMPARE(bytesOf(path), whole);
+        QCOMPARE(scratch.kept(), QStringList());
+        QVERIFY(first > 0 && steps > first);
+    }
+    for (int step = 0; step <= steps; ++step) {
+        const QByteArray row = QByteArray("stopped at point ") + QByteArray::number(step) + " of " + QByteArray::number(steps);
+        Scratch scratch;
+        QVERIFY(scratch.valid());
+        QString path = scratch.file(QStringLiteral("O1000.NC"));
+        const QString link = scratch.link(QStringLiteral("O1000.NC"));
+        QVERIFY(writeBytes(path, old) && hardLink(path, link));
+        SetStopInPlaceAtForTests(step);
+        const WriteOutcome saved = saveOrAppend(path, next, append);
+        SetStopInPlaceAtForTests(-1);
+        QVERIFY2(saved.ok == (step == steps), row.constData());
+        if (!saved.ok)
+            QCOMPARE(saved.errorNumber, ECANCELED);
+        const bool touched = step > first;
+        // A save whose write was whole: what happens to the file next is
+        // another program's doing, as after any save.
+        const bool savedWhole = bytesOf(path) == whole;
+
+        // What happens before the next open.
+        QString opened = path;
+        bool theirsWritten = false;
+        bool overwritten = true;  // the file's content is another program's now
+        bool orphaned = false;    // another file is at the saved path
+        if (event == QLatin1String("nothing") || event == QLatin1String("the folder renamed")
+            || event == QLatin1String("opened through a link in another folder") || recordHarmed || oldHarmed
+            || newHarmed) {
+            overwritten = false;
+        } else if (event == QLatin1String("the new text written whole")) {
+            QVERIFY(overwrite(path, whole));
+        } else if (event == QLatin1String("the old text written back")) {
+            QVERIFY(overwrite(path, old));
+        } else if (event == QLatin1String("another program's text")) {
+            QVERIFY(overwrite(path, theirs));
+            theirsWritten = true;
+        } else if (event == QLatin1String("a truncation")) {
+            QCOMPARE(::truncate(QFile::encodeName(path).constData(), bytesOf(path).size() / 2), 0);
+        } else if (event == QLatin1String("an append")) {
+            QVERIFY(overwrite(path, "N99999 M30\r\n", O_APPEND));
+        } else if (secondUser) {
+            // Their save, in place (the file has two names), their texts in
+            // a kept folder of their own.
+            QTemporaryDir theirHome(fastBase() + QStringLiteral("/talvex-other-XXXXXX"));
+            QVERIFY(AsUnprivilegedUser::GiveToUser(theirHome.path()));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+            QCOMPARE(::chmod(QFile::encodeName(scratch.path(QString())).constData(), 0755), 0);
+            ScopedEnvironment theirData;
+            theirData.Set("XDG_DATA_HOME", QFile::encodeName(theirHome.filePath(QStringLiteral("data"))));
+            AsUnprivilegedUser user;
+            REQUIRE_UNPRIVILEGED(user);
+            const WriteOutcome theirSave = WriteFileAtomically(path, theirs);
+            QVERIFY2(theirSave.ok, qPrintable(theirSave.error));
+            theirsWritten = true;
+        } else if (event == QLatin1String("a new file at its name")) {
+            QVERIFY(writeBytes(path + QStringLiteral(".new"), theirs));
+            QCOMPARE(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()), 0);
+            theirsWritten = true;
+            orphaned = true;
+        }
+        if (event == QLatin1String("the folder renamed")) {
+            QVERIFY(QDir(scratch.path(QString())).rename(QStringLiteral("files"), QStringLiteral("moved")));
+            path = scratch.path(QStringLiteral("moved/O1000.NC"));
+            opened = path;
+        } else if (event == QLatin1String("opened through a link in another folder")) {
+            opened = link;
+        }
+        const QString record = scratch.keptEnding(".record");
+        const QString oldCopy = scratch.keptEnding(".old");
+        const QString newCopy = scratch.keptEnding(".new");
+        const bool written = !record.isEmpty() && !bytesOf(record).isEmpty();
+        if (event == QLatin1String("the record damaged") && written)
+            QVERIFY(flipByte(record));
+        else if (event == QLatin1String("the record cut short") && !record.isEmpty())
+            QVERIFY(cutToHalf(record));
+        else if (event == QLatin1String("the record removed") && !record.isEmpty())
+            QVERIFY(QFile::remove(record));
+        else if (event == QLatin1String("the old copy damaged") && !oldCopy.isEmpty() && !bytesOf(oldCopy).isEmpty())
+            QVERIFY(flipByte(oldCopy));
+        else if (event == QLatin1String("the new copy cut short") && !newCopy.isEmpty() && !bytesOf(newCopy).isEmpty())
+            QVERIFY(cutToHalf(newCopy));
+        else if (event == QLatin1String("the old copy removed") && !oldCopy.isEmpty())
+            QVERIFY(QFile::remove(oldCopy));
+
+        // The open.
+        const QByteArray atPath = bytesOf(path);
+        const QByteArray atLink = bytesOf(link);
+        const ino_t inode = inodeOf(path);
+        const RecoveryOutcome found = LookForKeptSaveUnreported(opened);
+        QVERIFY2(bytesOf(path) == atPath && bytesOf(link) == atLink && inodeOf(path) == inode, row.constData());
+
+        // Every whole text that existed is somewhere.
+        const QStringList holders = QStringList{path, link} + scratch.kept();
+        const bool finished = atLink == whole;
+        if (theirsWritten)
+            QVERIFY2(heldBy(theirs, holders), row.constData());
+        if (touched && !newHarmed && !savedWhole)
+            QVERIFY2(heldBy(whole, holders), qPrintable(row + ": the text being saved is lost"));
+        if ((touched || !overwritten) && !oldHarmed && !finished && !savedWhole)
+            QVERIFY2(heldBy(old, holders), qPrintable(row + ": the text before the save is lost"));
+
+        // What the open says, where the record is whole: from the point
+        // the file is first written to the last two, which remove the
+        // record and flush the folder.
+        const bool recordThere = step >= first && step <= steps - 2 && !recordHarmed;
+        using Kind = RecoveryOutcome::Kind;
+        if (!recordThere)
+            continue;
+        if (orphaned) {
+            QVERIFY2(found.kind == Kind::Orphaned, qPrintable(row + ": " + found.message));
+            QVERIFY(found.message.contains(path));
+            QCOMPARE(LookForKeptSaveUnreported(opened).kind, Kind::Nothing);  // said once
+            const RecoveryOutcome underLink = LookForKeptSaveUnreported(link);
+            QCOMPARE(underLink.kind, finished ? Kind::Nothing : Kind::CutShort);
+            continue;
+        }
+        if (atPath == whole) {
+            QVERIFY2(found.kind == Kind::Nothing, qPrintable(row + ": " + found.message));
+            QCOMPARE(scratch.kept(), QStringList());
+            continue;
+        }
+        QVERIFY2(found.kind == Kind::CutShort, qPrintable(row + ": " + found.message));
+        QVERIFY2(found.message.contains(opened), qPrintable(found.message));
+        QCOMPARE(found.path, opened);
+        if (savedWhole)
+            continue;  // its copies may be going already
+        QString error;
+        if (!newHarmed) {
+            QVERIFY2(found.message.contains(found.newCopy) && !found.newCopy.isEmpty(), qPrintable(found.message));
+            QCOMPARE(ReadKeptText(found, KeptText::BeingSaved, &error), std::optional<QByteArray>(whole));
+        } else {
+            QCOMPARE(ReadKeptText(found, KeptText::BeingSaved, &error), std::nullopt);
+        }
+        if (!oldHarmed) {
+            QVERIFY2(found.message.contains(found.oldCopy) && !found.oldCopy.isEmpty(), qPrintable(found.message));
+            QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));
+        } else {
+            QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::nullopt);
+        }
+    }
+}
+
+// The table's kill points for real: save_tool's save in place (the file
+// has a second name) or append, killed by strace on entering a system
+// call, then the next open in another process.
+void tst_KeptSave::killedSaveLeavesEveryText_data()
+{
+    QTest::addColumn<QString>("step");   // of save_tool
+    QTest::addColumn<QString>("call");   // killed on entering the n-th of these
+    QTest::addColumn<int>("when");
+    QTest::addColumn<QString>("on");     // counted on the file alone ("file"), or on all
+    QTest::addColumn<QString>("said");   // by the next open
+    QTest::addColumn<bool>("touched");   // the file was written part way
+    // With the kept folder there: the flushes of the old copy (1), the new
+    // copy (2), the record (3), the folder (4), then the file (5).
+    QTest::newRow("in place, keeping the old text") << "replace" << "fsync" << 1 << "" << "cut short" << false;
+    QTest::newRow("in place, flushing the folder") << "replace" << "fsync" << 4 << "" << "cut short" << false;
+    QTest::newRow("in place, between two writes") << "replace" << "write" << 2 << "file" << "cut short" << true;
+    // The file written whole, not yet flushed: a finished save.
+    QTest::newRow("in place, before the file's flush") << "replace" << "fsync" << 5 << "" << "nothing" << true;
+    QTest::newRow("in place, removing the copies") << "replace" << "unlinkat" << 1 << "" << "nothing" << true;
+    QTest::newRow("append, between two writes") << "append" << "write" << 2 << "file" << "cut short" << true;
+    QTest::newRow("append, removing the copies") << "append" << "unlinkat" << 1 << "" << "nothing" << true;
+}
+
+void tst_KeptSave::killedSaveLeavesEveryText()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, call);
+    QFETCH(int, when);
+    QFETCH(QString, on);
+    QFETCH(QString, said);
+    QFETCH(bool, touched);
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY2(QFile::exists(saveTool()), qPrintable(saveTool()));
+    Scratch scratch;
+    const bool append = step == QLatin1String("append");
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QString content = scratch.path(QStringLiteral("content"));
+    const QByteArray old = text(5000, "OLD");
+    // More than a megabyte: written in two writes.
+    const QByteArray next = text((qsizetype(1) << 20) + 9000, "NEW");
+    const QByteArray whole = append ? old + next : next;
+    QVERIFY(writeBytes(path, old) && writeBytes(content, next));
+    QVERIFY(hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    QVERIFY(QDir().mkpath(scratch.keptFolder()));
+    const QString output = killedRun({step, path, content}, call, when, on == QLatin1String("file") ? path : QString());
+    QVERIFY2(!output.contains(QLatin1String("saved")), "the save was not cut short");
+    const QByteArray atKill = bytesOf(path);
+    QVERIFY(touched ? atKill != old : atKill == old);
+    const QStringList look = lookInAnotherProcess(path);
+    QCOMPARE(look.value(0), said);
+    QCOMPARE(bytesOf(path), atKill);
+    const QStringList holders = QStringList{path} + scratch.kept();
+    QVERIFY(heldBy(old, holders) || atKill == whole);
+    if (touched)
+        QVERIFY(heldBy(whole, holders));
+    if (said == QLatin1String("nothing"))
+        QCOMPARE(scratch.kept(), QStringList());
+    else
+        QVERIFY2(look.value(1).contains(scratch.keptEnding(".old")), qPrintable(look.join(u'\n')));
+}
+
+// A replacing save killed at a chosen system call: the file is the old or
+// the new one, whole; the open says nothing, and nothing of the save stays
+// behind after the next save.
+void tst_KeptSave::killedReplacingSaveLeavesOneWholeFile_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("when");
+    QTest::addColumn<bool>("renamed");  // the new file is in place
+    QTest::newRow("killed writing") << "writev" << 1 << false;
+    QTest::newRow("killed before the rename") << "rename" << 1 << false;
+    QTest::newRow("killed after the rename") << "fsync" << 2 << true;
+}
+
+void tst_KeptSave::killedReplacingSaveLeavesOneWholeFile()
+{
+    QFETCH(QString, call);
+    QFETCH(int, when);
+    QFETCH(bool, renamed);
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QString content = scratch.path(QStringLiteral("content"));
+    const QByteArray old = text(60000, "OLD");
+    const QByteArray next = text(20000, "NEW");
+    QVERIFY(writeBytes(path, old) && writeBytes(content, next));
+    QVERIFY(!killedRun({QStringLiteral("replace"), path, content}, call, when).contains(QLatin1String("saved")));
+    QCOMPARE(bytesOf(path), renamed ? next : old);
+    QCOMPARE(lookInAnotherProcess(path).value(0), QStringLiteral("nothing"));
+    QCOMPARE(bytesOf(path), renamed ? next : old);
+    QCOMPARE(scratch.kept(), QStringList());
+    QVERIFY(WriteFileAtomically(path, "O1000\r\nM30\r\n").ok);
+    QCOMPARE(QDir(scratch.file(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("O1000.NC")});
+}
+
+// The journal was found by the file's device number, which a remount
+// changes: after the file system came back on another loop device the
+// torn file was taken for another and the journal ended. The record names
+// the file system by its own id.
+void tst_KeptSave::remountedFileSystemFindsItsRecord()
+{
+    if (::geteuid() != 0)
+        QSKIP("attaching a loop device needs root");
+    for (const char* tool : {"losetup", "mkfs.ext4", "mount", "umount"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()
+            && QStandardPaths::findExecutable(QString::fromLatin1(tool), {QStringLiteral("/sbin"), QStringLiteral("/usr/sbin")}).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    QTemporaryDir dir;
+    QString image = dir.filePath(QStringLiteral("disk.img"));
+    const QString mountPoint = dir.filePath(QStringLiteral("mnt"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("mnt")));
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(8 << 20));
+    }
+    QProcess make;
+    make.start(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image});
+    QVERIFY(make.waitForFinished(30000) && make.exitCode() == 0);
+    const auto attach = [&](QString* device) {
+        QProcess losetup;
+        losetup.start(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), image});
+        losetup.waitForFinished(30000);
+        *device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
+        return losetup.exitCode() == 0 && !device->isEmpty();
+    };
+    QString first;
+    if (!attach(&first))
+        QSKIP("no loop device can be attached here (none in /dev, or the container has no access)");
+    const auto detach = [](const QString& device) { QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device}); };
+    if (QProcess::execute(QStringLiteral("mount"), {first, mountPoint}) != 0) {
+        detach(first);
+        QSKIP("the loop device could not be mounted here");
+    }
+    Scratch scratch;
+    const QString path = mountPoint + QStringLiteral("/O1000.NC");
+    const QByteArray old = cut_short::Program("1.5");
+    const QByteArray next = cut_short::Program("2.5");
+    QVERIFY(writeBytes(path, old) && hardLink(path, mountPoint + QStringLiteral("/COPY.NC")));
+    QVERIFY(cut_short::LeaveSaveStoppedAfter(path, next, 1));
+    const QByteArray torn = bytesOf(path);
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QCOMPARE(QProcess::execute(QStringLiteral("umount"), {mountPoint}), 0);
+    // Another loop device held first, so that the image comes back on a new number.
+    QString second;
+    QString holder;
+    {
+        QFile hold(dir.filePath(QStringLiteral("hold.img")));
+        QVERIFY(hold.open(QIODevice::WriteOnly) && hold.resize(1 << 20));
+    }
+    detach(first);
+    const QString imageSaved = image;
+    image = dir.filePath(QStringLiteral("hold.img"));
+    QVERIFY(attach(&holder));
+    image = imageSaved;
+    QVERIFY(attach(&second));
+    QVERIFY(second != first);
+    const auto cleanup = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("umount"), {mountPoint});
+        detach(second);
+        detach(holder);
+    });
+    QCOMPARE(QProcess::execute(QStringLiteral("mount"), {second, mountPoint}), 0);
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QVERIFY(after.st_dev != before.st_dev);
+    const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
+    QCOMPARE(bytesOf(path), torn);
+    QString error;
+    QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));
+}
+
+// The three answers to a save found cut short: the text being saved or the
+// one before it is written into the file by a normal save, and the kept
+// files go; the file as it is stays, its copies kept, and is not asked
+// about again.
+void tst_KeptSave::userChoosesWhatTheFileHolds_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("the text being saved") << "being saved";
+    QTest::newRow("the text before that save") << "before";
+    QTest::newRow("the file as it is") << "as it is";
+}
+
+void tst_KeptSave::userChoosesWhatTheFileHolds()
+{
+    QFETCH(QString, choice);
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QByteArray old = cut_short::Program("1.5");
+    const QByteArray next = cut_short::Program("2.5");
+    QVERIFY(cut_short::LeaveTornSave(path, old, next));
+    const QByteArray torn = bytesOf(path);
+    QList<RecoveryOutcome> reported;
+    const RecoveryReporter previous = SetRecoveryReporter([&](const RecoveryOutcome& outcome) { reported << outcome; });
+    const auto restore = qScopeGuard([&] { SetRecoveryReporter(previous); });
+    const RecoveryOutcome found = LookForKeptSave(path);
+    QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported[0].message, found.message);
+    QCOMPARE(found.when.toLocalTime().date(), QDate::currentDate());
+    QVERIFY(found.message.contains(found.when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    QCOMPARE(found.savedAs, path);
+    // The record's sums are SHA-256's, as sha256sum checks the copies by hand.
+    const std::optional<KeptRecord> record = KeptRecord::Parse(bytesOf(found.record));
+    QVERIFY(record);
+    QCOMPARE(record->oldSum, QCryptographicHash::hash(old, QCryptographicHash::Sha256));
+    QCOMPARE(record->newSum, QCryptographicHash::hash(next, QCryptographicHash::Sha256));
+    const ino_t inode = inodeOf(path);
+    if (choice == QLatin1String("as it is")) {
+        QString error;
+        QVERIFY2(LeaveKeptSave(found, &error), qPrintable(error));
+        QCOMPARE(LookForKeptSave(path).kind, RecoveryOutcome::Kind::Nothing);
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(bytesOf(path), torn);
+        QCOMPARE(bytesOf(found.oldCopy), old);
+        QCOMPARE(bytesOf(found.newCopy), next);
+        return;
+    }
+    const bool beingSaved = choice == QLatin1String("being saved");
+    const WriteOutcome written = WriteKeptText(found, beingSaved ? KeptText::BeingSaved : KeptText::Before);
+    QVERIFY2(written.ok, qPrintable(written.error));
+    QCOMPARE(bytesOf(path), beingSaved ? next : old);
+    QCOMPARE(inodeOf(path), inode);  // its second name still shares it
+    QCOMPARE(scratch.kept(), QStringList());
+    QCOMPARE(LookForKeptSave(path).kind, RecoveryOutcome::Kind::Nothing);
+}
+
+// A program that opens the file while another saves it in place must not
+// act on that save: the saver holds its record's lock.
+void tst_KeptSave::saveGoingOnIsLeftAlone()
+{
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
+    const QString record = scratch.keptEnding(".record");
+    const int held = ::open(QFile::encodeName(record).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
+    QCOMPARE(scratch.kept().size(), 3);
+    ::close(held);
+    QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
+}
+
+// A name as long as the folder takes is kept too: the kept files' names
+// are cut to what the folder takes (never inside a character), and the
+// open of the file finds its save by them.
+void tst_KeptSave::longNamesAreKeptToo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("250 bytes") << QStringLiteral("O") + QString(246, u'7') + QStringLiteral(".NC");
+    QTest::newRow("250 bytes in characters of two") << QString(125, QChar(0xC4));
+}
+
+void tst_KeptSave::longNamesAreKeptToo()
+{
+    QFETCH(QString, name);
+    Scratch scratch;
+    const QString path = scratch.file(name);
+    QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
+    const QStringList kept = scratch.kept();
+    QCOMPARE(kept.size(), 3);
+    for (const QString& file : kept) {
+        const QByteArray leaf = QFile::encodeName(QFileInfo(file).fileName());
+        QVERIFY(leaf.size() <= 255);
+        QCOMPARE(QString::fromUtf8(leaf).toUtf8(), leaf);
+    }
+    const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
+    QString error;
+    QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
+}
+
+// A failure the save sees itself puts the old text back at once, and the
+// copies go; when that fails too, they stay and the message names them.
+void tst_KeptSave::failedWritePutsTheOldTextBack_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<bool>("putBackFails");
+    QTest::newRow("in place") << false << false;
+    QTest::newRow("append") << true << false;
+    QTest::newRow("in place, put-back fails") << false << true;
+    QTest::newRow("append, put-back fails") << true << true;
+}
+
+void tst_KeptSave::failedWritePutsTheOldTextBack()
+{
+    QFETCH(bool, append);
+    QFETCH(bool, putBackFails);
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QByteArray old = text(6000, "OLD");
+    const QByteArray next = text(30000, "NEW");
+    QVERIFY(writeBytes(path, old) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    SetSimulatedFreeSpaceForTests(9000);
+    if (putBackFails)
+        SetBeforePutBackHookForTests([&] { QVERIFY(cutToHalf(scratch.keptEnding(".old"))); });
+    const WriteOutcome outcome = saveOrAppend(path, next, append);
+    SetSimulatedFreeSpaceForTests(-1);
+    SetBeforePutBackHookForTests({});
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.errorNumber, ENOSPC);
+    if (!putBackFails) {
+        QVERIFY(outcome.rolledBack);
+        QCOMPARE(outcome.error, QStringLiteral("No space left on device"));
+        QCOMPARE(bytesOf(path), old);
+        QCOMPARE(scratch.kept(), QStringList());
+        QVERIFY(outcome.written == StampOfFile(path));
+        return;
+    }
+    QVERIFY(!outcome.rolledBack);
+    const QString oldCopy = scratch.keptEnding(".old");
+    const QString newCopy = scratch.keptEnding(".new");
+    QVERIFY(!oldCopy.isEmpty() && !newCopy.isEmpty());
+    QVERIFY2(outcome.error.contains(oldCopy) && outcome.error.contains(newCopy), qPrintable(outcome.error));
+    QCOMPARE(bytesOf(newCopy), append ? old + next : next);
+    QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
+}
+
+// Only the last folder of the kept folder's path was checked: with a shared
+// (1777) XDG_DATA_HOME a second user could make "Talvex" a link to a folder
+// of theirs (the user's old text written where they chose), or own it and
+// move the only copy away. Each folder is checked from `/` down: from the
+// base folder on the user's own and closed to others, above it the user's
+// or root's, one others may write only when sticky with the user's own
+// next. A save in place is refused naming the folder, and nothing is
+// written; an open says it cannot look.
+void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused_data()
+{
+    QTest::addColumn<QString>("planted");  // what is in the shared (1777) folder
+    QTest::addColumn<QString>("base");     // XDG_DATA_HOME, within the shared folder
+    QTest::addColumn<QString>("refused");  // the folder the refusal names; empty: none
+    QTest::newRow("a shared base, a link at Talvex") << "shared base, link" << "data" << "data";
+    QTest::newRow("a shared base, Talvex theirs") << "shared base, folder" << "data" << "data";
+    QTest::newRow("the base theirs") << "base theirs" << "data" << "data";
+    QTest::newRow("a link at the base") << "base link" << "data" << "data";
+    QTest::newRow("the base open to all, not sticky") << "base open" << "data" << "data";
+    QTest::newRow("above the base, open to all, not sticky") << "above open" << "mid/data" << "mid";
+    QTest::newRow("above the base, sticky, theirs") << "above theirs" << "mid/data" << "mid";
+    QTest::newRow("nothing planted") << "nothing" << "data" << "";
+}
+
+void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, base);
+    QFETCH(QString, refused);
+    if (const QString why = secondUserMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir shared(fastBase() + QStringLiteral("/talvex-shared-XXXXXX"));
+    QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString theirs = shared.filePath(QStringLiteral("theirs"));
+    QCOMPARE(asSecondUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), theirs}), 0);
+    const QString basePath = shared.filePath(base);
+    const auto mkdir = [](const QString& path, mode_t mode) {
+        return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    if (planted == QLatin1String("shared base, link")) {
+        QVERIFY(mkdir(basePath, 01777));
+        QCOMPARE(asSecondUser({QStringLiteral("ln"), QStringLiteral("-s"), theirs, basePath + QStringLiteral("/Talvex")}), 0);
+    } else if (planted == QLatin1String("shared base, folder")) {
+        QVERIFY(mkdir(basePath, 01777));
+        QCOMPARE(asSecondUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), basePath + QStringLiteral("/Talvex")}), 0);
+    } else if (planted == QLatin1String("base theirs")) {
+        QCOMPARE(asSecondUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0700"), basePath}), 0);
+    } else if (planted == QLatin1String("base link")) {
+        QCOMPARE(asSecondUser({QStringLiteral("ln"), QStringLiteral("-s"), theirs, basePath}), 0);
+    } else if (planted == QLatin1String("base open")) {
+        QVERIFY(mkdir(basePath, 0777));
+    } else if (planted == QLatin1String("above open")) {
+        QVERIFY(mkdir(shared.filePath(QStringLiteral("mid")), 0777));
+        QVERIFY(mkdir(basePath, 0700));
+    } else if (planted == QLatin1String("above theirs")) {
+        QCOMPARE(asSecondUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), shared.filePath(QStringLiteral("mid"))}), 0);
+        QVERIFY(mkdir(basePath, 0700));
+    } else {
+        QVERIFY(mkdir(basePath, 0700));
+    }
+    ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", QFile::encodeName(basePath));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("O1000.NC"));
+    const QByteArray old = text(5000, "OLD");
+    QVERIFY(writeBytes(path, old) && hardLink(path, dir.filePath(QStringLiteral("COPY.NC"))));
+    const WriteOutcome outcome = WriteFileAtomically(path, text(9000, "NEW"));
+    QCOMPARE(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    if (refused.isEmpty()) {
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
+        return;
+    }
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.errorNumber, EACCES);
+    const QString named = QStringLiteral("the folder %1 ").arg(shared.filePath(refused));
+    QVERIFY2(outcome.error.contains(named), qPrintable(outcome.error));
+    QVERIFY2(outcome.error.contains(QLatin1String("nothing was written")), qPrintable(outcome.error));
+    QCOMPARE(bytesOf(path), old);
+    const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QCOMPARE(found.kind, RecoveryOutcome::Kind::Refused);
+    QVERIFY2(found.message.contains(named), qPrintable(found.message));
+}
+
+// A record not to be relied on (another user's, open to others, no regular
+// file) is not read: the open says so, naming it, and the file stays.
+void tst_KeptSave::untrustedRecordsAreNotRead_data()
+{
+    QTest::addColumn<QString>("wrong");
+    QTest::newRow("open to others") << "is open to other users";
+    QTest::newRow("a symbolic link") << "is a symbolic link";
+    QTest::newRow("another user's") << "belongs to another user";
+}
+
+void tst_KeptSave::untrustedRecordsAreNotRead()
+{
+    QFETCH(QString, wrong);
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
+    const QString record = scratch.keptEnding(".record");
+    const QByteArray torn = bytesOf(path);
+    if (wrong.contains(QLatin1String("open"))) {
+        QCOMPARE(::chmod(QFile::encodeName(record).constData(), 0644), 0);
+    } else if (wrong.contains(QLatin1String("link"))) {
+        QVERIFY(QFile::rename(record, record + QStringLiteral("-moved")));
+        QVERIFY(QFile::link(record + QStringLiteral("-moved"), record));
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a record to another user");
+        QCOMPARE(::chown(QFile::encodeName(record).constData(), AsUnprivilegedUser::Nobody, AsUnprivilegedUser::NoGroup), 0);
+    }
+    const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QCOMPARE(found.kind, RecoveryOutcome::Kind::Refused);
+    QVERIFY2(found.message.contains(record) && found.message.contains(wrong), qPrintable(found.message));
+    QCOMPARE(bytesOf(path), torn);
+}
+
+// A save resolved links itself and renamed a new file beside the target:
+// through a link another user made in a sticky shared folder it replaced a
+// private file of the user's, around the kernel's rule for such links. A
+// link there is followed only when it is the user's or the folder owner's.
+void tst_KeptSave::linksInSharedFoldersFollowTheKernelsRule_data()
+{
+    QTest::addColumn<QString>("linkOwner");    // "user", "second user"
+    QTest::addColumn<QString>("folderOwner");  // of the sticky shared folder
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("the user's link") << "user" << "root" << true;
+    QTest::newRow("a second user's link") << "second user" << "root" << false;
+    QTest::newRow("the folder owner's link") << "second user" << "second user" << true;
+}
+
+void tst_KeptSave::linksInSharedFoldersFollowTheKernelsRule()
+{
+    QFETCH(QString, linkOwner);
+    QFETCH(QString, folderOwner);
+    QFETCH(bool, followed);
+    if (const QString why = secondUserMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    QTemporaryDir dir(fastBase() + QStringLiteral("/talvex-sticky-XXXXXX"));
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    if (folderOwner == QLatin1String("second user"))
+        QVERIFY(AsUnprivilegedUser::GiveToUser(shared));
+    const QString secret = scratch.file(QStringLiteral("private.nc"));
+    const QByteArray secretText = text(3000, "PRIVATE");
+    QVERIFY(writeBytes(secret, secretText));
+    const QString link = shared + QStringLiteral("/O1000.NC");
+    if (linkOwner == QLatin1String("user"))
+        QVERIFY(QFile::link(secret, link));
+    else
+        QCOMPARE(asSecondUser({QStringLiteral("ln"), QStringLiteral("-s"), secret, link}), 0);
+    const QByteArray next = text(4000, "NEW");
+    for (const bool append : {false, true}) {
+        QVERIFY(writeBytes(secret, secretText));
+        const WriteOutcome outcome = saveOrAppend(link, next, append);
+        QCOMPARE(outcome.ok, followed);
+        QCOMPARE(bytesOf(secret), followed ? (append ? secretText + next : next) : secretText);
+        if (!followed) {
+            QCOMPARE(outcome.errorNumber, EACCES);
+            QVERIFY2(outcome.error.contains(link), qPrintable(outcome.error));
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+}
+
+// Root saving another user's file in place keeps the copies in root's own
+// kept folder, never in the owner's; the owner's next open says nothing.
+void tst_KeptSave::rootsSaveOfAnotherUsersFileIsKeptInRootsFolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root saves another user's file");
+    Scratch scratch;
+    QCOMPARE(::chmod(QFile::encodeName(scratch.path(QString())).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(scratch.file(QString())).constData(), 0777), 0);
+    QTemporaryDir ownerHome(fastBase() + QStringLiteral("/talvex-owner-XXXXXX"));
+    QVERIFY(AsUnprivilegedUser::GiveToUser(ownerHome.path()));
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
+    QVERIFY(AsUnprivilegedUser::GiveToUser(path));
+    QCOMPARE(scratch.kept().size(), 3);
+    {
+        ScopedEnvironment ownerData;
+        ownerData.Set("XDG_DATA_HOME", QFile::encodeName(ownerHome.filePath(QStringLiteral("data"))));
+        AsUnprivilegedUser owner;
+        REQUIRE_UNPRIVILEGED(owner);
+        QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
+    }
+    QCOMPARE(QDir(ownerHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
+}
+
+namespace {
+
+// A journal as the earlier versions wrote it (the third form, or the first
+// for `first`): header, path, the new content's sector sums, the old content.
+QByteArray oldJournal(const QString& path, const QByteArray& old, qint64 newSize, bool append, bool first)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray journal("TVXJRNL\n");
+    const auto put = [&](quint64 value, int size) { journal.append(reinterpret_cast<const char*>(&value), size); };
+    put(first ? 1 : 3, 4);
+    put(append ? 2 : 1, 4);
+    put(status.st_dev, 8);
+    put(status.st_ino, 8);
+    if (!first) {
+        struct statx info {};
+        const bool born = ::statx(AT_FDCWD, name.constData(), 0, STATX_BTIME, &info) == 0 && (info.stx_mask & STATX_BTIME) != 0;
+        put(born ? quint64(info.stx_btime.tv_sec) : 0, 8);
+        put(born ? info.stx_btime.tv_nsec : 0, 4);
+        put(born ? 1 : 0, 4);
+    }
+    put(quint64(old.size()), 8);
+    if (!first)
+        put(quint64(newSize), 8);
+    put(quint64(name.size()), 4);
+    put(0, 4);
+    put(0x1234, 8);  // a checksum the conversion does not need
+    journal += name;
+    if (!first) {
+        const qint64 start = append ? old.size() : 0;
+        const qint64 units = newSize == 0 ? 0 : (start + newSize - 1) / 512 - start / 512 + 1;
+        journal += QByteArray(units * 8, '\x5a');
+    }
+    if (!append)
+        journal += old;
+    return journal;
+}
+
+}  // namespace
+
+// Journals of earlier versions were rolled back on a guess. Each one now
+// becomes a kept copy of its old content with a record, which the next
+// open of its file names; nothing is written into the file, and the
+// journal folder goes once empty. One that cannot be read is kept whole.
+void tst_KeptSave::oldJournalsBecomeKeptCopies_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("a save, third form") << "save";
+    QTest::newRow("a save, first form") << "first";
+    QTest::newRow("an append") << "append";
+    QTest::newRow("a damaged journal") << "damaged";
+}
+
+void tst_KeptSave::oldJournalsBecomeKeptCopies()
+{
+    QFETCH(QString, form);
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QByteArray old = text(5000, "OLD");
+    const bool append = form == QLatin1String("append");
+    const QByteArray torn = append ? old + text(3000, "NEW") : text(8000, "NEW").left(4096) + old.mid(4096);
+    QVERIFY(writeBytes(path, torn));
+    QByteArray journal = oldJournal(path, old, 8000, append, form == QLatin1String("first"));
+    if (form == QLatin1String("damaged"))
+        journal.chop(100);
+    const QString journals = scratch.path(QStringLiteral("cache/Talvex/journal"));
+    QVERIFY(QDir().mkpath(journals));
+    QCOMPARE(::chmod(QFile::encodeName(journals).constData(), 0700), 0);
+    const QString journalPath = journals + QStringLiteral("/%1-%2.journal").arg(1, 0, 16).arg(inodeOf(path), 0, 16);
+    QVERIFY(writeBytes(journalPath, journal));
+
+    const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QCOMPARE(bytesOf(path), torn);
+    QVERIFY(!QFileInfo::exists(journals));
+    QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
+    QVERIFY2(found.message.contains(found.oldCopy) && found.message.contains(QLatin1String("earlier version")),
+             qPrintable(found.message));
+    QVERIFY(found.newCopy.isEmpty());
+    QCOMPARE(bytesOf(found.oldCopy), form == QLatin1String("damaged") ? journal : old);
+    QString error;
+    QCOMPARE(ReadKeptText(found, KeptText::BeingSaved, &error), std::nullopt);
+    if (form != QLatin1String("damaged"))
+        QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));
+}
+
+// A record reads back as it was written, and any change to it, or any
+// other bytes, is not taken for one.
+void tst_KeptSave::recordsReadBackAsWritten_data()
+{
+    QTest::addColumn<bool>("journal");
+    QTest::newRow("a save") << false;
+    QTest::newRow("from a journal") << true;
+}
+
+void tst_KeptSave::recordsReadBackAsWritten()
+{
+    QFETCH(bool, journal);
+    KeptRecord record;
+    record.origin = journal ? KeptRecord::Origin::Journal : KeptRecord::Origin::Save;
+    record.path = "/home/user/NC/O1000 (new)\n.nc";
+    record.identity.inode = 1234567;
+    record.identity.birthKnown = !journal;
+    record.identity.birthSeconds = 1765500000;
+    record.identity.birthNanoseconds = 999999999;
+    record.identity.fileSystemKnown = !journal;
+    record.identity.fileSystem = 0xfedcba9876543210ull;
+    record.time = QDateTime::fromMSecsSinceEpoch(1765512345678, Qt::UTC);
+    record.oldLength = 5000;
+    record.oldSum = QCryptographicHash::hash("old", QCryptographicHash::Sha256);
+    record.newKnown = !journal;
+    record.newLength = journal ? 0 : 13000;
+    record.newSum = journal ? QByteArray() : QCryptographicHash::hash("new", QCryptographicHash::Sha256);
+    record.said = journal;
+    const QByteArray bytes = record.Format();
+    const std::optional<KeptRecord> read = KeptRecord::Parse(bytes);
+    QVERIFY(read);
+    QCOMPARE(read->Format(), bytes);
+    QCOMPARE(read->path, record.path);
+    QVERIFY(read->identity.Matches(record.identity));
+    QCOMPARE(read->time, record.time);
+    // Each byte changed, or the record cut anywhere, is no record.
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        QByteArray changed = bytes;
+        changed[at] = char(changed[at] ^ 0x01);
+        QVERIFY2(!KeptRecord::Parse(changed), qPrintable(QStringLiteral("byte %1 changed").arg(at)));
+        QVERIFY(!KeptRecord::Parse(bytes.left(at)));
+    }
+}
+
+// The fuzz target's seeds, then inputs drawn at random (a bounded run that
+// needs no fuzzer): the file never changes on open, and no text is lost.
+void tst_KeptSave::fuzzSeedsKeepTheRule()
+{
+    const QDir seeds(qEnvironmentVariable("TALVEX_SOURCE_DIR") + QStringLiteral("/tests/platform/files/fuzz/seeds"));
+    const QStringList names = seeds.entryList(QDir::Files, QDir::Name);
+    QVERIFY(!names.isEmpty());
+    QList<QByteArray> inputs;
+    for (const QString& name : names)
+        inputs << bytesOf(seeds.filePath(name));
+    QRandomGenerator random(20261212);
+    for (int i = 0; i < 120; ++i) {
+        QByteArray input(8 + random.bounded(40), Qt::Uninitialized);
+        for (char& c : input)
+            c = char(random.bounded(256));
+        inputs << input;
+    }
+    for (const QByteArray& input : inputs)
+        keptfuzz::CheckInput(input.constData(), std::size_t(input.size()));
+}
+
+// Written in place (or appended) whole and in order, whatever the pieces:
+// runs of small ones gathered, large ones cut.
+void tst_KeptSave::piecesAreWrittenInPlaceInOrder_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QList<QByteArray> mixed{text(1500000, "FIRST"), "(MIDDLE)\r\n"};
+    for (int i = 0; i < 1500; ++i)
+        mixed.append(i % 3 == 0 ? QByteArray() : "N" + QByteArray::number(i) + "\r\n");
+    mixed.append(text(900000, "LAST"));
+    QTest::newRow("in place") << false << mixed;
+    QTest::newRow("appended") << true << mixed;
+    QTest::newRow("appended, small ones only") << true << mixed.mid(1, 1501);
+}
+
+void tst_KeptSave::piecesAreWrittenInPlaceInOrder()
+{
+    QFETCH(bool, append);
+    QFETCH(QList<QByteArray>, pieces);
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QByteArray old = text(333, "OLD");
+    QVERIFY(writeBytes(path, old) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    const std::vector<QByteArrayView> views(pieces.begin(), pieces.end());
+    const WriteOutcome outcome = append ? AppendToFile(path, views) : WriteFileAtomically(path, views);
+    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    QCOMPARE(bytesOf(path), append ? old + pieces.join() : pieces.join());
+    QCOMPARE(scratch.kept(), QStringList());
+}
+
+// Texts that cannot be kept (the kept folder's disk full) stop the save
+// before the file is touched, saying so; nothing is left in the folder.
+void tst_KeptSave::textsThatCannotBeKeptStopTheSave()
+{
+    SmallDisk disk(64 * 1024);
+    REQUIRE_SMALL_DISK(disk);
+    Scratch files;
+    ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", QFile::encodeName(disk.path(QStringLiteral("data"))));
+    QCOMPARE(::chmod(QFile::encodeName(disk.path(QString())).constData(), 0755), 0);
+    QVERIFY(QDir().mkpath(KeptFolder()));
+    QCOMPARE(::chmod(QFile::encodeName(KeptFolder()).constData(), 0700), 0);
+    disk.fillLeaving(8192);
+    const QString path = files.file(QStringLiteral("O1000.NC"));
+    const QByteArray old = text(6000, "OLD");
+    QVERIFY(writeBytes(path, old) && hardLink(path, files.link(QStringLiteral("O1000.NC"))));
+    const WriteOutcome outcome = WriteFileAtomically(path, text(30000, "NEW"));
+    QVERIFY(!outcome);
+    QCOMPARE(outcome.errorNumber, ENOSPC);
+    QVERIFY2(outcome.error.contains(KeptFolder()) && outcome.error.contains(QLatin1String("nothing was written")),
+             qPrintable(outcome.error));
+    QCOMPARE(bytesOf(path), old);
+    QCOMPARE(QDir(KeptFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Temporaries interrupted replacing saves left beside a file went nowhere.
+// The next save removes those of the suite's own pattern that no save going
+// on holds, and nothing else.
+void tst_KeptSave::leftTemporariesGoAtTheNextSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PART.NC"));
+    QVERIFY(writeBytes(path, "OLD"));
+    const QStringList left{QStringLiteral(".PART.NC.talvex-a1B2c3"), QStringLiteral(".PART.NC.talvex-Zz9Yy8")};
+    const QStringList others{QStringLiteral(".PART.NC.talvex-held01"), QStringLiteral(".PART.NC.Ab12Cd"),
+                             QStringLiteral(".PART.NC.talvex-toolong"), QStringLiteral(".OTHER.NC.talvex-a1B2c3"),
+                             QStringLiteral("PART.NC.talvex-a1B2c3")};
+    for (const QString& name : left + others)
+        QVERIFY(writeBytes(dir.filePath(name), "partial"));
+    const int held = ::open(QFile::encodeName(dir.filePath(others[0])).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QVERIFY(WriteFileAtomically(path, "NEW").ok);
+    ::close(held);
+    QStringList expected = others;
+    expected.append(QStringLiteral("PART.NC"));
+    expected.sort();
+    QStringList found = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    QCOMPARE(found, expected);
+}
+
+REGISTER_TEST(tst_KeptSave);
+#include "tst_KeptSave.moc"
