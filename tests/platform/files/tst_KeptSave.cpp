@@ -830,6 +830,7 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
     if (planted == QLatin1String("shared base, link")) {
         QVERIFY(mkdir(basePath, 01777));
         QCOMPARE(asSecondUser({QStringLiteral("ln"), QStringLiteral("-s"), theirs, basePath + QStringLiteral("/Talvex")}), 0);
+        QCOMPARE(asSecondUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), theirs + QStringLiteral("/kept")}), 0);
     } else if (planted == QLatin1String("shared base, folder")) {
         QVERIFY(mkdir(basePath, 01777));
         QCOMPARE(asSecondUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), basePath + QStringLiteral("/Talvex")}), 0);
@@ -855,7 +856,8 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
     const QByteArray old = text(5000, "OLD");
     QVERIFY(writeBytes(path, old) && hardLink(path, dir.filePath(QStringLiteral("COPY.NC"))));
     const WriteOutcome outcome = WriteFileAtomically(path, text(9000, "NEW"));
-    QCOMPARE(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(theirs + QStringLiteral("/kept")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(theirs).entryList(QDir::Files | QDir::Hidden), QStringList());
     if (refused.isEmpty()) {
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
@@ -867,7 +869,13 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
     QVERIFY2(outcome.error.contains(named), qPrintable(outcome.error));
     QVERIFY2(outcome.error.contains(QLatin1String("nothing was written")), qPrintable(outcome.error));
     QCOMPARE(bytesOf(path), old);
+    // An open says it cannot look where a kept folder is (here through the
+    // link), and says nothing where there is none to miss.
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    if (!QFileInfo::exists(basePath + QStringLiteral("/Talvex/kept"))) {
+        QCOMPARE(found.kind, RecoveryOutcome::Kind::Nothing);
+        return;
+    }
     QCOMPARE(found.kind, RecoveryOutcome::Kind::Refused);
     QVERIFY2(found.message.contains(named), qPrintable(found.message));
 }
