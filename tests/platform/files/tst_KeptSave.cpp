@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -593,14 +594,23 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
         *device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
         return losetup.exitCode() == 0 && !device->isEmpty();
     };
+    // Whatever the test ends by, the image is unmounted and its devices go.
+    QStringList attached;
+    const auto detach = [&](const QString& device) {
+        QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
+        attached.removeAll(device);
+    };
+    const auto cleanup = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("umount"), {mountPoint});
+        for (const QString& device : QStringList(attached))
+            detach(device);
+    });
     QString first;
     if (!attach(&first))
         QSKIP("no loop device can be attached here (none in /dev, or the container has no access)");
-    const auto detach = [](const QString& device) { QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device}); };
-    if (QProcess::execute(QStringLiteral("mount"), {first, mountPoint}) != 0) {
-        detach(first);
+    attached << first;
+    if (QProcess::execute(QStringLiteral("mount"), {first, mountPoint}) != 0)
         QSKIP("the loop device could not be mounted here");
-    }
     Scratch scratch;
     const QString path = mountPoint + QStringLiteral("/O1000.NC");
     const QByteArray old = cut_short::Program("1.5");
@@ -621,15 +631,14 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
     detach(first);
     const QString imageSaved = image;
     image = dir.filePath(QStringLiteral("hold.img"));
-    QVERIFY(attach(&holder));
+    const bool held = attach(&holder);
+    if (held)
+        attached << holder;
     image = imageSaved;
+    QVERIFY(held);
     QVERIFY(attach(&second));
+    attached << second;
     QVERIFY(second != first);
-    const auto cleanup = qScopeGuard([&] {
-        QProcess::execute(QStringLiteral("umount"), {mountPoint});
-        detach(second);
-        detach(holder);
-    });
     QCOMPARE(QProcess::execute(QStringLiteral("mount"), {second, mountPoint}), 0);
     struct stat after {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
