@@ -70,7 +70,10 @@ OpenedFolder OpenPrivateFolder(const char* variable, const char* fallback, const
     // Folders at this depth (0 is `/`) and below must be the user's own.
     const qsizetype ownFrom = partsOf(own).size();
     const QList<QByteArray> parts = partsOf(base) + partsOf(below);
-    int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The way down goes by O_PATH: a folder above the home may be one the
+    // user may pass through but not read (0711).
+    constexpr int Way = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     QByteArray reached = "/";
     const auto refuse = [&](const QString& why) {
         opened.refusal = QStringLiteral("the folder %1 %2").arg(QFile::decodeName(reached), why);
@@ -108,14 +111,17 @@ OpenedFolder OpenPrivateFolder(const char* variable, const char* fallback, const
         const QByteArray& part = parts[depth];
         if (part == "..")
             return refuse(QStringLiteral("is reached through \"..\""));
-        int next = ::openat(fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int next = ::openat(fd, part.constData(), Way);
         if (next < 0 && errno == ENOENT && make) {
             // A fresh account has no ~/.local/share yet. What is made here
             // is the user's own, closed to others.
             if (::mkdirat(fd, part.constData(), 0700) != 0 && errno != EEXIST)
                 return refuse(QString::fromLocal8Bit(std::strerror(errno)));
-            FlushFolder(fd);
-            next = ::openat(fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (const int parent = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); parent >= 0) {
+                FlushFolder(parent);
+                ::close(parent);
+            }
+            next = ::openat(fd, part.constData(), Way);
         }
         if (next < 0) {
             const int error = errno;
@@ -138,7 +144,12 @@ OpenedFolder OpenPrivateFolder(const char* variable, const char* fallback, const
         fd = next;
         reached = (reached == "/" ? QByteArray() : reached) + '/' + part;
     }
-    opened.fd = fd;
+    // The folder itself, to be read and flushed.
+    opened.fd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened.fd < 0)
+        opened.refusal = QStringLiteral("the folder %1 %2")
+                             .arg(QFile::decodeName(reached), QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(fd);
     return opened;
 }
 

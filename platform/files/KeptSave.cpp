@@ -271,7 +271,12 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     const OpenedFolder folder = OpenKeptFolder(false);
     if (folder.fd < 0) {
         ::close(fd);
-        return folder.missing ? outcome : refusedOutcome(path, folder.refusal);
+        // Where no kept folder is, none of its records can be missed: a
+        // folder on the way that is not to be trusted is said by a save in
+        // place, not by every open.
+        struct stat kept {};
+        const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
+        return folder.missing || none ? outcome : refusedOutcome(path, folder.refusal);
     }
     // The names a record of this path may bear.
     const QString absolute = absoluteName(path);

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -593,14 +594,23 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
         *device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
         return losetup.exitCode() == 0 && !device->isEmpty();
     };
+    // Whatever the test ends by, the image is unmounted and its devices go.
+    QStringList attached;
+    const auto detach = [&](const QString& device) {
+        QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
+        attached.removeAll(device);
+    };
+    const auto cleanup = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("umount"), {mountPoint});
+        for (const QString& device : QStringList(attached))
+            detach(device);
+    });
     QString first;
     if (!attach(&first))
         QSKIP("no loop device can be attached here (none in /dev, or the container has no access)");
-    const auto detach = [](const QString& device) { QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device}); };
-    if (QProcess::execute(QStringLiteral("mount"), {first, mountPoint}) != 0) {
-        detach(first);
+    attached << first;
+    if (QProcess::execute(QStringLiteral("mount"), {first, mountPoint}) != 0)
         QSKIP("the loop device could not be mounted here");
-    }
     Scratch scratch;
     const QString path = mountPoint + QStringLiteral("/O1000.NC");
     const QByteArray old = cut_short::Program("1.5");
@@ -621,15 +631,14 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
     detach(first);
     const QString imageSaved = image;
     image = dir.filePath(QStringLiteral("hold.img"));
-    QVERIFY(attach(&holder));
+    const bool held = attach(&holder);
+    if (held)
+        attached << holder;
     image = imageSaved;
+    QVERIFY(held);
     QVERIFY(attach(&second));
+    attached << second;
     QVERIFY(second != first);
-    const auto cleanup = qScopeGuard([&] {
-        QProcess::execute(QStringLiteral("umount"), {mountPoint});
-        detach(second);
-        detach(holder);
-    });
     QCOMPARE(QProcess::execute(QStringLiteral("mount"), {second, mountPoint}), 0);
     struct stat after {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
@@ -830,6 +839,7 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
     if (planted == QLatin1String("shared base, link")) {
         QVERIFY(mkdir(basePath, 01777));
         QCOMPARE(asSecondUser({QStringLiteral("ln"), QStringLiteral("-s"), theirs, basePath + QStringLiteral("/Talvex")}), 0);
+        QCOMPARE(asSecondUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), theirs + QStringLiteral("/kept")}), 0);
     } else if (planted == QLatin1String("shared base, folder")) {
         QVERIFY(mkdir(basePath, 01777));
         QCOMPARE(asSecondUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), basePath + QStringLiteral("/Talvex")}), 0);
@@ -855,7 +865,8 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
     const QByteArray old = text(5000, "OLD");
     QVERIFY(writeBytes(path, old) && hardLink(path, dir.filePath(QStringLiteral("COPY.NC"))));
     const WriteOutcome outcome = WriteFileAtomically(path, text(9000, "NEW"));
-    QCOMPARE(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(theirs + QStringLiteral("/kept")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(theirs).entryList(QDir::Files | QDir::Hidden), QStringList());
     if (refused.isEmpty()) {
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
@@ -867,7 +878,13 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
     QVERIFY2(outcome.error.contains(named), qPrintable(outcome.error));
     QVERIFY2(outcome.error.contains(QLatin1String("nothing was written")), qPrintable(outcome.error));
     QCOMPARE(bytesOf(path), old);
+    // An open says it cannot look where a kept folder is (here through the
+    // link), and says nothing where there is none to miss.
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    if (!QFileInfo::exists(basePath + QStringLiteral("/Talvex/kept"))) {
+        QCOMPARE(found.kind, RecoveryOutcome::Kind::Nothing);
+        return;
+    }
     QCOMPARE(found.kind, RecoveryOutcome::Kind::Refused);
     QVERIFY2(found.message.contains(named), qPrintable(found.message));
 }
