@@ -23,6 +23,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -380,8 +381,43 @@ void MDIMain::PlaceEarlyWindowsAgain()
     }
 }
 
+namespace {
+
+// The toolkit's workspace watches every key of the application and takes
+// Ctrl+Tab for itself, before the editing control sees it; this stands in
+// its place among the application's event filters and passes it everything
+// else. Ctrl+Tab then goes to the window keys, or to the command assigned to
+// it in the editing control.
+class WorkspaceFilterWithoutTab final : public QObject {
+public:
+    explicit WorkspaceFilterWithoutTab(QMdiArea* area) : QObject(area), area_(area)
+    {
+        QCoreApplication::instance()->removeEventFilter(area);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                && key->modifiers().testFlag(Qt::ControlModifier))
+                return false;
+        }
+        return static_cast<QObject*>(area_)->eventFilter(watched, event);
+    }
+
+private:
+    QMdiArea* area_;
+};
+
+}  // namespace
+
 void MDIMain::BuildWindowKeys()
 {
+    if (QCoreApplication::instance() != nullptr)
+        new WorkspaceFilterWithoutTab(mdiArea);
     // The platform's keys between document windows, also while they are
     // maximised. The editing control claims the keys it has assigned
     // (macros, hot keys) before a window's shortcut sees them, so Ctrl+Tab
