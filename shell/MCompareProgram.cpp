@@ -180,6 +180,9 @@ void Adopt(MDIMain& main, quint64 window, qint64 processId)
     new AdoptedFrame(frame, window, processId);
     frame->showMaximized();
     StackAsTheWorkspaceDoes(*main.mdiArea->viewport());
+    // The keys to the next and previous window work from inside it too.
+    platform::Windows().KeepKeys(*holder, {QKeyCombination(Qt::ControlModifier, Qt::Key_F6),
+                                           QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F6)});
     // Under a window manager the adopted window keeps its old size until
     // the holder's size changes once more.
     QTimer::singleShot(400, frame, [frame] {

@@ -298,6 +298,15 @@ private slots:
         QVERIFY(Within(WindowAt(leftPane), window));
         windowfits::ScreenShot(*main, QStringLiteral("brevlin-over-documents"));
 
+        // With the keyboard in Brevlin (the click gave it), Ctrl+F6 and
+        // Ctrl+Shift+F6 still move between the windows: the first
+        // document, then Brevlin again.
+        QVERIFY(realinput::Keys({QStringLiteral("ctrl+F6")}));
+        QTRY_COMPARE(main->mdiArea->activeSubWindow(), main->mdiArea->subWindowList(QMdiArea::CreationOrder).first());
+        QVERIFY(realinput::Keys({QStringLiteral("ctrl+shift+F6")}));
+        QTRY_COMPARE(main->mdiArea->activeSubWindow(), frame);
+        QTRY_VERIFY(Within(WindowAt(leftPane), window));
+
         QVERIFY(main->close());
         QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);
 #endif
