@@ -40,6 +40,15 @@ bool Running(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0;
 }
 
+// Makes the folder the editor's program folder, with Brevlin in it.
+bool BrevlinBesideTheEditor(const QTemporaryDir& program)
+{
+    if (!QFile::link(QStringLiteral(TALVEX_BIN "/Brevlin"), program.filePath(QStringLiteral("Brevlin"))))
+        return false;
+    qputenv("TALVEX_PROGRAM_DIR", program.path().toLocal8Bit());
+    return true;
+}
+
 #ifdef HAVE_XCB
 // A window below ancestor in the X server's window tree whose process is pid, or 0.
 quint64 DescendantOfProcess(quint64 ancestor, qint64 pid)
@@ -196,10 +205,8 @@ private slots:
 #ifndef HAVE_XCB
         QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
 #else
-        // A program folder of our own with Brevlin beside the editor.
         QTemporaryDir program;
-        QVERIFY(QFile::link(QStringLiteral(TALVEX_BIN "/Brevlin"), program.filePath(QStringLiteral("Brevlin"))));
-        qputenv("TALVEX_PROGRAM_DIR", program.path().toLocal8Bit());
+        QVERIFY(BrevlinBesideTheEditor(program));
 
         const std::unique_ptr<MDIMain> main = Main({});
         QVERIFY(main);
@@ -234,15 +241,12 @@ private slots:
     {
         if (QGuiApplication::platformName() != u"xcb")
             QSKIP("Adopting another program's window needs an X server; Xvfb is not installed here.");
-        const QString missing = realinput::RealInputMissing();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+        SKIP_WITHOUT_REAL_INPUT();
 #ifndef HAVE_XCB
         QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
 #else
         QTemporaryDir program;
-        QVERIFY(QFile::link(QStringLiteral(TALVEX_BIN "/Brevlin"), program.filePath(QStringLiteral("Brevlin"))));
-        qputenv("TALVEX_PROGRAM_DIR", program.path().toLocal8Bit());
+        QVERIFY(BrevlinBesideTheEditor(program));
         CreateDocumentForm = [] { return std::make_unique<frmNotePad>(); };
         qint64 brevlin = 0;
         const auto restore = qScopeGuard([&brevlin] {
@@ -329,8 +333,7 @@ private slots:
         QVERIFY(folders.TakeTemporaryNames());
         folders.SpoilCacheFolder();
         QTemporaryDir program;
-        QVERIFY(QFile::link(QStringLiteral(TALVEX_BIN "/Brevlin"), program.filePath(QStringLiteral("Brevlin"))));
-        qputenv("TALVEX_PROGRAM_DIR", program.path().toLocal8Bit());
+        QVERIFY(BrevlinBesideTheEditor(program));
         const int wait = std::exchange(CompareCloseWaitMs, 1000);
         qint64 brevlin = 0;
         const auto restore = qScopeGuard([wait, &brevlin] {

@@ -27,9 +27,7 @@ class TestDesktopFontX11 : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString missing = realinput::RealInputMissing();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+        SKIP_WITHOUT_REAL_INPUT();
     }
 
     void referenceShowsItsLinesWhole_data()

@@ -35,9 +35,7 @@ class TestPathsAsNamedX11 : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString missing = realinput::RealInputMissing();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+        SKIP_WITHOUT_REAL_INPUT();
     }
 
     void captionAndSaveQuestionShowThePathAsNamed_data()

@@ -46,9 +46,7 @@ class TestWindowKeysX11 : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString missing = realinput::RealInputMissing();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+        SKIP_WITHOUT_REAL_INPUT();
     }
 
     void keysMoveBetweenDocumentWindows_data()

@@ -28,6 +28,14 @@ inline QString RealInputMissing()
     return QString();
 }
 
+// Skips the test function it stands in, saying why, where real input cannot be given.
+#define SKIP_WITHOUT_REAL_INPUT()                                    \
+    do {                                                             \
+        const QString missingInput = realinput::RealInputMissing(); \
+        if (!missingInput.isEmpty())                                 \
+            QSKIP(qPrintable(missingInput));                         \
+    } while (false)
+
 // Runs xdotool with the arguments, then lets the application take what the
 // server sends it.
 inline bool Xdotool(const QStringList& arguments)

@@ -46,9 +46,7 @@ class ZuHostX11Tests : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString missing = realinput::RealInputMissing();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+        SKIP_WITHOUT_REAL_INPUT();
     }
 
     // After typing, with the log full enough to scroll, a click in the pane
