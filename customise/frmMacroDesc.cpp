@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 frmMacroDesc::frmMacroDesc(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmMacroDesc"));
@@ -37,6 +39,17 @@ frmMacroDesc::frmMacroDesc(QWidget* parent) : QDialog(parent)
     connect(cmdMacro[0], &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdMacro[1], &QPushButton::clicked, this, &QDialog::reject);
     EnterPressesFocusedButton(*this);
+
+    // Sized from the desktop's font: the box shows a description of some 40
+    // characters, and the window is wide enough for its whole caption in a
+    // window manager's title bar (a bold face, beside an icon and three
+    // buttons of about a line's height).
+    const QFontMetrics metrics(font());
+    txtMacroDesc->setMinimumWidth(metrics.averageCharWidth() * 40);
+    QFont bold = font();
+    bold.setBold(true);
+    const int caption = QFontMetrics(bold).horizontalAdvance(windowTitle()) + 6 * metrics.height();
+    resize(std::max(sizeHint().width(), caption), sizeHint().height());
 }
 
 bool frmMacroDesc::eventFilter(QObject* watched, QEvent* event)

@@ -180,6 +180,19 @@ private:
     bool released_ = false;
 };
 
+// Holding another program's window makes the workspace's windows native (X
+// windows of their own). The documents already open get theirs made after
+// the adopted window's frame, so they lay above it on the screen, while the
+// workspace takes the frame for the top one and does not raise it again: the
+// documents showed as a blank block over it and took its clicks. Each is put
+// where the workspace has it, bottom first.
+void StackAsTheWorkspaceDoes(QWidget& workspace)
+{
+    for (QWidget* child : workspace.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow())
+            child->raise();
+}
+
 void Adopt(MDIMain& main, quint64 window, qint64 processId)
 {
     QWidget* holder = platform::Windows().Adopt(window);
@@ -192,6 +205,10 @@ void Adopt(MDIMain& main, quint64 window, qint64 processId)
     AdoptedWindows.insert(processId, window);
     new AdoptedFrame(frame, window, processId);
     frame->showMaximized();
+    StackAsTheWorkspaceDoes(*main.mdiArea->viewport());
+    // The keys to the next and previous window work from inside it too.
+    platform::Windows().KeepKeys(*holder, {QKeyCombination(Qt::ControlModifier, Qt::Key_F6),
+                                           QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F6)});
     // Under a window manager the adopted window keeps its old size until
     // the holder's size changes once more.
     QTimer::singleShot(400, frame, [frame] {

@@ -23,6 +23,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -81,6 +83,7 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
 
     BuildMenus();
     BuildStatusBar();
+    BuildWindowKeys();
 
     cToolbar1 = new QToolBar(this);
     cToolbar1->setObjectName(QStringLiteral("Toolbar1"));
@@ -376,6 +379,75 @@ void MDIMain::PlaceEarlyWindowsAgain()
         sub->setGeometry(CascadeRect(area, place.toInt(), step));
         sub->setProperty(EarlyRectProperty, sub->geometry());
     }
+}
+
+namespace {
+
+// The toolkit's workspace watches every key of the application and takes
+// Ctrl+Tab for itself, before the editing control sees it; this stands in
+// its place among the application's event filters and passes it everything
+// else. Ctrl+Tab then goes to the window keys, or to the command assigned to
+// it in the editing control.
+class WorkspaceFilterWithoutTab final : public QObject {
+public:
+    explicit WorkspaceFilterWithoutTab(QMdiArea* area) : QObject(area), area_(area)
+    {
+        QCoreApplication::instance()->removeEventFilter(area);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                && key->modifiers().testFlag(Qt::ControlModifier))
+                return false;
+        }
+        return static_cast<QObject*>(area_)->eventFilter(watched, event);
+    }
+
+private:
+    QMdiArea* area_;
+};
+
+}  // namespace
+
+void MDIMain::BuildWindowKeys()
+{
+    if (QCoreApplication::instance() != nullptr)
+        new WorkspaceFilterWithoutTab(mdiArea);
+    // The platform's keys between document windows, also while they are
+    // maximised. The editing control claims the keys it has assigned
+    // (macros, hot keys) before a window's shortcut sees them, so Ctrl+Tab
+    // moves on only where nothing there takes it.
+    const auto key = [this](const QKeySequence& sequence, int step) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { ActivateNeighbourWindow(step); });
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_F6), 1);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), -1);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    // Shift+Tab arrives as Backtab under X11.
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
+}
+
+void MDIMain::ActivateNeighbourWindow(int step)
+{
+    // The order they were opened in: the order of activation would swap
+    // the last two back and forth.
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->isHidden())
+            shown.append(sub);
+    if (shown.size() < 2)
+        return;
+    const qsizetype at = shown.indexOf(mdiArea->currentSubWindow());
+    const qsizetype next = at < 0 ? 0 : (at + step + shown.size()) % shown.size();
+    mdiArea->setActiveSubWindow(shown[next]);
 }
 
 QRect MDIMain::CascadeRect(const QSize& area, int n, int step)

@@ -196,6 +196,10 @@ private:
     void BuildStatusBar();
     void BuildToolbars();
     void FocusBackToDocument();
+    void BuildWindowKeys();
+    // Activates the next (step 1) or previous (-1) shown window of the
+    // workspace in the order they were opened, round the end.
+    void ActivateNeighbourWindow(int step);
 
     Qt::WindowStates placedState_ = Qt::WindowMaximized;
     // Document windows placed so far, for the next one's cascade step.

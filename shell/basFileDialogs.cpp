@@ -79,11 +79,11 @@ bool Save(DocumentForm& window, const QString& path, bool asNew)
             throw platform::Error(91, QStringLiteral("The document has no text to save."));
         const QString full = QFileInfo(path).absoluteFilePath();
         text->SaveFile(full, true);
-        const QString upper = full.toUpper();
-        window.Caption(asNew ? GetFileTitle(upper) : upper);
+        // Shown as named: O1000.NC and o1000.nc are two files here.
+        window.Caption(asNew ? GetFileTitle(full) : full);
         const int slot = SlotOf(window);
         if (slot >= 1 && slot <= MaxDocuments)
-            DocumentPaths[static_cast<size_t>(slot - 1)] = upper;
+            DocumentPaths[static_cast<size_t>(slot - 1)] = full;
         window.FilePath = full;
         return true;
     } catch (...) {
@@ -234,7 +234,7 @@ bool OpenFileInWindow(const QString& path, bool flag)
         text->SetReadOnly(flag);
         window->Tag = QString::number(slot);
         window->FilePath = full;
-        window->Caption(title.toUpper());
+        window->Caption(title);
         UpdateStatusBar();
         return true;
     } catch (...) {

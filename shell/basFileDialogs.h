@@ -65,7 +65,7 @@ QString GetFileTitle(const QString& path);
 bool GetSaveAsFileName(QString& path, DocumentForm* window = nullptr);
 
 // Write the window's text to path, atomically. On success the caption shows
-// the path in upper case (SaveDocumentAs: its file title), DocumentPaths
+// the path as named (SaveDocumentAs: its file title), DocumentPaths
 // holds it and the window keeps path as its file; a failure shows the
 // program-error box and changes nothing. Neither clears the modified flag.
 bool SaveDocument(DocumentForm& window, const QString& path);

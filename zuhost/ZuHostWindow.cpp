@@ -16,12 +16,18 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 ZuHostWindow::ZuHostWindow(ZuHostScript& script, QWidget* parent)
     : QMainWindow(parent), script_(script), log_(new QPlainTextEdit), command_(new QLineEdit)
 {
     setWindowTitle(QStringLiteral("ZUEDIT32 Container"));
     ShowControl();
     log_->setReadOnly(true);
+    log_->setObjectName(QStringLiteral("eventLog"));
+    // The newest line stays in sight, whatever the layout does to the log's height later.
+    connect(log_->verticalScrollBar(), &QScrollBar::rangeChanged, log_,
+            [this](int, int maximum) { log_->verticalScrollBar()->setValue(maximum); });
     command_->setPlaceholderText(QStringLiteral("set WrapX 200, get Count, call AboutBox ..."));
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
@@ -68,8 +74,19 @@ void ZuHostWindow::ShowControl()
 
 void ZuHostWindow::Log(const QString& line)
 {
-    log_->appendPlainText(line);
-    // The newest line stays in sight, whatever the layout did to the log's height.
+    // The control sends events while it paints (EraseBackground): a log
+    // written and scrolled in the middle of that kept old pixels on the
+    // screen, so that one line showed as another (MouseUp as the MouseDown
+    // above it). The lines go in once the event loop is back, in order.
+    pending_.append(line);
+    if (pending_.size() == 1)
+        QMetaObject::invokeMethod(this, &ZuHostWindow::ShowPendingLines, Qt::QueuedConnection);
+}
+
+void ZuHostWindow::ShowPendingLines()
+{
+    for (const QString& line : std::exchange(pending_, {}))
+        log_->appendPlainText(line);
     log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/forms/RecoveryMessages.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 class QPlainTextEdit;
 class QLineEdit;
@@ -23,11 +24,14 @@ private:
     void LoadBag();
     void RunCommand();
     void Log(const QString& line);
+    void ShowPendingLines();
     void ShowControl();
 
     ZuHostScript& script_;
     QPlainTextEdit* log_;
     QLineEdit* command_;
+    // Lines logged and not yet shown.
+    QStringList pending_;
     // A file the control reads may have been left by a save of it cut
     // short: it is read as it is, and the user is told once the read is over.
     platform::RecoveryMessages recoveryMessages_{this};

@@ -95,6 +95,33 @@ public:
         return exists;
     }
 
+    // A passive grab on the holder's own X window, the adopted window's
+    // parent: the server gives us the key while the keyboard is anywhere
+    // inside it, whatever the state of Caps Lock and Num Lock.
+    bool KeepKeys(QWidget& holder, const QList<QKeyCombination>& keys) override
+    {
+        const xcb_window_t window = xcb_window_t(holder.winId());
+        bool kept = window != XCB_NONE;
+        for (const QKeyCombination& key : keys) {
+            const xcb_keycode_t code = KeyCode(KeySym(key.key()));
+            if (code == 0) {
+                kept = false;
+                continue;
+            }
+            uint16_t modifiers = 0;
+            if (key.keyboardModifiers().testFlag(Qt::ControlModifier))
+                modifiers |= XCB_MOD_MASK_CONTROL;
+            if (key.keyboardModifiers().testFlag(Qt::ShiftModifier))
+                modifiers |= XCB_MOD_MASK_SHIFT;
+            const uint16_t lock = XCB_MOD_MASK_LOCK, numLock = XCB_MOD_MASK_2;
+            for (const uint16_t locks : {uint16_t(0), lock, numLock, uint16_t(lock | numLock)})
+                xcb_grab_key(c_, 0, window, uint16_t(modifiers | locks), code, XCB_GRAB_MODE_ASYNC,
+                             XCB_GRAB_MODE_ASYNC);
+        }
+        xcb_flush(c_);
+        return kept;
+    }
+
     // Only to a window that says it takes the request, as the window
     // manager does; the event goes to the window's own program.
     bool Close(quint64 id) override
@@ -119,6 +146,36 @@ public:
     }
 
 private:
+    // The X key symbol of the keys that can be kept, or 0.
+    static xcb_keysym_t KeySym(Qt::Key key)
+    {
+        if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+            return xcb_keysym_t(0xFFBE + (key - Qt::Key_F1));  // XK_F1 onwards
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            return 0xFF09;  // XK_Tab
+        return 0;
+    }
+
+    // The key that gives the symbol unshifted, or 0.
+    xcb_keycode_t KeyCode(xcb_keysym_t symbol) const
+    {
+        if (symbol == 0)
+            return 0;
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, uint8_t(count)), nullptr);
+        xcb_keycode_t code = 0;
+        if (mapping != nullptr) {
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+            for (int i = 0; i < count && code == 0; ++i)
+                if (symbols[i * mapping->keysyms_per_keycode] == symbol)
+                    code = xcb_keycode_t(setup->min_keycode + i);
+        }
+        free(mapping);
+        return code;
+    }
+
     xcb_atom_t Atom(const char* name) const
     {
         xcb_intern_atom_reply_t* reply =

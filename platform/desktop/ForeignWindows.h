@@ -5,6 +5,7 @@
 // offscreen platform) windows cannot be listed or adopted and the answers
 // say so. Tests put a fake in place (SetForeignWindows).
 
+#include <QKeyCombination>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -40,6 +41,15 @@ public:
     virtual QWidget* Adopt(quint64 id) = 0;
     // Whether the window still exists.
     virtual bool Exists(quint64 id) const = 0;
+    // Keys that reach our window rather than the adopted one while that has
+    // the keyboard (holder: the widget Adopt gave): each a key with Ctrl,
+    // Shift or both. False where keys cannot be kept so.
+    virtual bool KeepKeys(QWidget& holder, const QList<QKeyCombination>& keys)
+    {
+        Q_UNUSED(holder);
+        Q_UNUSED(keys);
+        return false;
+    }
     // Asks the window to close as a window manager's close button does (its
     // program may ask questions first, or refuse); false when it cannot be
     // asked so.

@@ -3,13 +3,18 @@
 // Closing the editor asks Brevlin to close first, also when Brevlin has no
 // channel for the request.
 
+#include "document/frmNotePad.h"
 #include "platform/desktop/ForeignWindows.h"
+#include "shell/DocumentTable.h"
+#include "shell/basFileDialogs.h"
 #include "shell/MCompareProgram.h"
 #include "shell/MDIMain.h"
 #include "shell/MEditor.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/ScriptedAnswers.h"
+#include "support/RealInput.h"
 #include "support/TakenSocketFolders.h"
+#include "support/WindowFits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,6 +38,15 @@ namespace {
 bool Running(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0;
+}
+
+// Makes the folder the editor's program folder, with Brevlin in it.
+bool BrevlinBesideTheEditor(const QTemporaryDir& program)
+{
+    if (!QFile::link(QStringLiteral(TALVEX_BIN "/Brevlin"), program.filePath(QStringLiteral("Brevlin"))))
+        return false;
+    qputenv("TALVEX_PROGRAM_DIR", program.path().toLocal8Bit());
+    return true;
 }
 
 #ifdef HAVE_XCB
@@ -121,6 +135,53 @@ QSize WindowSize(quint64 window)
     return size;
 }
 
+// The window the X server finds at a point of the screen: the deepest one
+// mapped there, stacking and all, as it does for a click.
+quint64 WindowAt(const QPoint& global)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t found = root;
+    for (;;) {
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, root, found, int16_t(global.x()), int16_t(global.y())), nullptr);
+        const xcb_window_t child = reply != nullptr ? reply->child : xcb_window_t(XCB_NONE);
+        free(reply);
+        if (child == XCB_NONE)
+            return found;
+        found = child;
+    }
+}
+
+// Whether window is inner or one of its ancestors.
+bool Within(quint64 inner, quint64 window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    for (xcb_window_t w = xcb_window_t(inner); w != XCB_NONE;) {
+        if (w == window)
+            return true;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        w = tree != nullptr && tree->parent != tree->root ? tree->parent : xcb_window_t(XCB_NONE);
+        free(tree);
+    }
+    return false;
+}
+
+// Where a point of a window lies on the screen.
+QPoint OnScreen(quint64 window, const QPoint& inside)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, xcb_window_t(window), root, int16_t(inside.x()), int16_t(inside.y())), nullptr);
+    const QPoint at = reply != nullptr ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+    free(reply);
+    return at;
+}
+
 // The title of the visible top-level window of a process, or "".
 QString ProcessWindowTitle(qint64 pid)
 {
@@ -144,10 +205,8 @@ private slots:
 #ifndef HAVE_XCB
         QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
 #else
-        // A program folder of our own with Brevlin beside the editor.
         QTemporaryDir program;
-        QVERIFY(QFile::link(QStringLiteral(TALVEX_BIN "/Brevlin"), program.filePath(QStringLiteral("Brevlin"))));
-        qputenv("TALVEX_PROGRAM_DIR", program.path().toLocal8Bit());
+        QVERIFY(BrevlinBesideTheEditor(program));
 
         const std::unique_ptr<MDIMain> main = Main({});
         QVERIFY(main);
@@ -168,6 +227,90 @@ private slots:
         QCOMPARE(platform::FindProcessWindow(brevlin), quint64(0));
 
         // Closing the editor asks Brevlin first; with nothing to save it goes, then the editor.
+        QVERIFY(main->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);
+#endif
+    }
+
+    // Open documents, then Compare Files: Brevlin came up maximised, but
+    // the documents' area stayed a blank block over its panes, and a click
+    // on its left pane went to the document below. The screen must show
+    // Brevlin wherever the documents were, and a click there is Brevlin's.
+    // Run with and without a window manager (a test of its own starts one).
+    void brevlinOverDocumentsIsWholeAndTakesItsClicks()
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("Adopting another program's window needs an X server; Xvfb is not installed here.");
+        SKIP_WITHOUT_REAL_INPUT();
+#ifndef HAVE_XCB
+        QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
+#else
+        QTemporaryDir program;
+        QVERIFY(BrevlinBesideTheEditor(program));
+        CreateDocumentForm = [] { return std::make_unique<frmNotePad>(); };
+        qint64 brevlin = 0;
+        const auto restore = qScopeGuard([&brevlin] {
+            CreateDocumentForm = nullptr;
+            if (brevlin > 0 && Running(brevlin))
+                ::kill(pid_t(brevlin), SIGKILL);
+        });
+
+        const std::unique_ptr<MDIMain> main = Main({});
+        QVERIFY(main);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTemporaryDir parts;
+        for (const char* name : {"a.nc", "b.nc", "c.nc"}) {
+            QFile file(parts.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%\r\nO1000\r\nN10 G00 X1 Y2\r\nN20 M30\r\n%\r\n");
+            file.close();
+            QVERIFY(OpenFileInWindow(file.fileName(), false));
+        }
+        QCOMPARE(OpenDocumentCount(), 3);
+        QList<QRect> documents;
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
+            documents.append(QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()));
+
+        main->mnuCompare_Click();
+        QCOMPARE(RunningComparePrograms().size(), 1);
+        brevlin = RunningComparePrograms().first();
+        QMdiSubWindow* frame = main->mdiArea->findChild<QMdiSubWindow*>(QStringLiteral("CompareWindow"));
+        QVERIFY2(frame != nullptr, "the compare window was not adopted");
+        QVERIFY(frame->isMaximized());
+        quint64 window = 0;
+        QTRY_VERIFY((window = DescendantOfProcess(frame->widget()->winId(), brevlin)) != 0);
+        QTRY_VERIFY(WindowSize(window) == frame->widget()->size());
+
+        // Wherever a document was, and in the middle of Brevlin's left pane,
+        // the screen shows Brevlin's window.
+        const QSize size = WindowSize(window);
+        const QPoint leftPane = OnScreen(window, QPoint(size.width() / 4, size.height() / 2));
+        QList<QPoint> points{leftPane};
+        for (const QRect& document : documents)
+            points << document.center() << document.topLeft() + QPoint(8, 8);
+        for (const QPoint& point : points)
+            QTRY_VERIFY2(Within(WindowAt(point), window),
+                         qPrintable(QStringLiteral("at %1, %2 the screen shows another window than Brevlin's")
+                                        .arg(point.x())
+                                        .arg(point.y())));
+
+        // A click on the left pane stays with Brevlin: no document comes up.
+        QVERIFY(realinput::ClickAt(leftPane));
+        QCoreApplication::processEvents();
+        QCOMPARE(main->mdiArea->activeSubWindow(), frame);
+        QVERIFY(Within(WindowAt(leftPane), window));
+        windowfits::ScreenShot(*main, QStringLiteral("brevlin-over-documents"));
+
+        // With the keyboard in Brevlin (the click gave it), Ctrl+F6 and
+        // Ctrl+Shift+F6 still move between the windows: the first
+        // document, then Brevlin again.
+        QVERIFY(realinput::Keys({QStringLiteral("ctrl+F6")}));
+        QTRY_COMPARE(main->mdiArea->activeSubWindow(), main->mdiArea->subWindowList(QMdiArea::CreationOrder).first());
+        QVERIFY(realinput::Keys({QStringLiteral("ctrl+shift+F6")}));
+        QTRY_COMPARE(main->mdiArea->activeSubWindow(), frame);
+        QTRY_VERIFY(Within(WindowAt(leftPane), window));
+
         QVERIFY(main->close());
         QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);
 #endif
@@ -251,8 +394,7 @@ private slots:
         QVERIFY(folders.TakeTemporaryNames());
         folders.SpoilCacheFolder();
         QTemporaryDir program;
-        QVERIFY(QFile::link(QStringLiteral(TALVEX_BIN "/Brevlin"), program.filePath(QStringLiteral("Brevlin"))));
-        qputenv("TALVEX_PROGRAM_DIR", program.path().toLocal8Bit());
+        QVERIFY(BrevlinBesideTheEditor(program));
         const int wait = std::exchange(CompareCloseWaitMs, 1000);
         qint64 brevlin = 0;
         const auto restore = qScopeGuard([wait, &brevlin] {

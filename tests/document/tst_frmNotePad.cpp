@@ -225,14 +225,14 @@ private slots:
         DocumentFixture fixture;
         DisplayPath = 0;
         frmNotePad* window = OpenFile(fixture, QStringLiteral("Part.nc"), "OLD\r\n");
-        QCOMPARE(window->Caption(), QStringLiteral("PART.NC"));
+        QCOMPARE(window->Caption(), QStringLiteral("Part.nc"));
         window->Text1()->SetText(QStringLiteral("NEW\r\n"));
         QVERIFY(DocumentState[1].Modified);
         window->mnuFSave->trigger();
         QCOMPARE(FileBytes(fixture.Path(QStringLiteral("Part.nc"))), QByteArray("NEW\r\n"));
         QVERIFY(!DocumentState[1].Modified);
         QVERIFY(!TextChanged);
-        QCOMPARE(window->Caption(), fixture.Path(QStringLiteral("Part.nc")).toUpper());
+        QCOMPARE(window->Caption(), fixture.Path(QStringLiteral("Part.nc")));
     }
 
     void saveOfANewDocumentAsksForAName()
@@ -257,7 +257,7 @@ private slots:
         answers.scriptModal(ChooseFiles(fixture.Folder(), {"second.nc"}, 2));
         window->mnuFSaveAs_Click();
         QCOMPARE(FileBytes(fixture.Path(QStringLiteral("second.nc"))), QByteArray("G01 X5.\r\n"));
-        QCOMPARE(window->Caption(), fixture.Path(QStringLiteral("second.nc")).toUpper());
+        QCOMPARE(window->Caption(), fixture.Path(QStringLiteral("second.nc")));
         QCOMPARE(answers.msgBoxes().size(), 0);
     }
 
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(answers.msgBoxes().size(), 1);
         QCOMPARE(answers.msgBoxes()[0].prompt, SaveQuestion + QStringLiteral("part.nc"));
         QCOMPARE(answers.msgBoxes()[0].style, 35);
-        QCOMPARE(answers.msgBoxes()[0].title, QStringLiteral("PART.NC"));
+        QCOMPARE(answers.msgBoxes()[0].title, QStringLiteral("part.nc"));
         QCOMPARE(OpenDocumentCount(), closed ? 0 : 1);
         QCOMPARE(FileBytes(fixture.Path(QStringLiteral("part.nc"))), onDisk);
         QVERIFY(!DialogCancelled);
@@ -451,7 +451,7 @@ private slots:
         OpenFile(fixture, QStringLiteral("a.nc"), "A\r\n");
         OpenFile(fixture, QStringLiteral("b.nc"), "B\r\n");
         DocumentFixture::Window(1)->mnuFClose_Click();   // closes the active one: b
-        QCOMPARE(Captions(), QStringList{fixture.Path(QStringLiteral("a.nc")).toUpper()});
+        QCOMPARE(Captions(), QStringList{fixture.Path(QStringLiteral("a.nc"))});
         QCOMPARE(DocumentPaths[1], QString());
         QCOMPARE(DocumentPaths[0], fixture.Path(QStringLiteral("a.nc")));
         fixture.Active()->mnuCloseWindow_Click();
@@ -536,7 +536,7 @@ private slots:
             QVERIFY(!window->mnuRecentFile[2]->isVisible());
         }
         first->mnuRecentFile[1]->trigger();
-        QCOMPARE(Captions().last(), fixture.Path(QStringLiteral("b.nc")).toUpper());
+        QCOMPARE(Captions().last(), fixture.Path(QStringLiteral("b.nc")));
         QCOMPARE(RecentFile(1), fixture.Path(QStringLiteral("b.nc")));
     }
 
@@ -884,7 +884,7 @@ private slots:
         if (step == QLatin1String("open dialog")) {
             answers.scriptModal(ChooseFiles(fixture.Folder(), {"b.nc"}));
             first->mnuFOpen_Click();
-            QCOMPARE(fixture.Active()->Caption(), fixture.Path(QStringLiteral("b.nc")).toUpper());
+            QCOMPARE(fixture.Active()->Caption(), fixture.Path(QStringLiteral("b.nc")));
         } else if (step == QLatin1String("save as dialog")) {
             answers.scriptModal(ChooseFiles(fixture.Folder(), {"c.nc"}));
             first->mnuFSaveAs_Click();
@@ -963,8 +963,8 @@ private slots:
         platform::ScriptedAnswers answers;
         QVERIFY(drag(window->Text1()->Pane(0)->viewport(), *files({"b.nc", "c.nc"})));
         // The last dropped first, then tiled.
-        QCOMPARE(Captions(), (QStringList{fixture.Path("a.nc").toUpper(), fixture.Path("c.nc").toUpper(),
-                                          fixture.Path("b.nc").toUpper()}));
+        QCOMPARE(Captions(), (QStringList{fixture.Path("a.nc"), fixture.Path("c.nc"),
+                                          fixture.Path("b.nc")}));
         QCOMPARE(window->Text1()->Text(), QStringLiteral("A\r\n"));
 
         // A pane that a split added later.
@@ -972,7 +972,7 @@ private slots:
         QCOMPARE(window->Text1()->PaneCount(), 2);
         QVERIFY(drag(window->Text1()->Pane(1)->viewport(), *files({"d.nc"})));
         QCOMPARE(OpenDocumentCount(), 4);
-        QCOMPARE(fixture.Active()->Caption(), fixture.Path("d.nc").toUpper());
+        QCOMPARE(fixture.Active()->Caption(), fixture.Path("d.nc"));
         QCOMPARE(window->Text1()->Text(), QStringLiteral("A\r\n"));
 
         // Text is the editor's own: no document comes of it.

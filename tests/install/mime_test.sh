@@ -1,8 +1,9 @@
 #!/bin/sh
 # The installed MIME package as a desktop sees it: a file named *.nc is an NC
 # program unless its contents are NetCDF data (classic or NetCDF-4), which the
-# standard NetCDF type claims by the same name; every other file keeps the type
-# a database without the package gives it. Tried in both layouts: the package
+# standard NetCDF type claims by the same name; a program without an
+# extension or named *.dat is one by its start; every other file keeps the
+# type a database without the package gives it. Tried in both layouts: the package
 # in the same database as the system's types (as a distribution package lays
 # it out), and in a database of its own in front of the system's. Skipped
 # (exit 77), saying why, where the tools or the standard types are missing.
@@ -63,6 +64,13 @@ printf '; BRACKET\nG90G0X10.\nM30\n' >"$f/semicolon-packed.nc"
 printf 'CDF is no signature in text\nG0 X0\n' >"$f/cdf-text.nc"
 # A DOS end-of-file mark: not text to the desktop, a program by its start.
 printf 'O1000\r\nG90 G0 X10.\r\nM30\r\n\032' >"$f/ctrl-z.nc"
+# Programs without an extension, or named *.dat, by their first line alone.
+printf 'O1001\nG90 G0 X10.\nM30\n' >"$f/O1001"
+printf 'O1002 (BRACKET)\r\nG90 G0 X10.\r\n' >"$f/O1002"
+printf 'N10 G90 G0 X10.\nN20 M30\n' >"$f/part.dat"
+printf 'G90G0X10.\nM30\n' >"$f/packed"
+printf 'G90\nG0 X10.\nM30\n' >"$f/word-alone"
+printf '%%\nO1003\nG90 G0 X10.\n' >"$f/percent-number-line"
 # NetCDF data.
 printf 'CDF\001\000\000\000\001' >"$f/classic.nc"
 printf 'CDF\002\000\000\000\001' >"$f/offset64.nc"
@@ -80,6 +88,20 @@ printf '%%\r\n%% Fit a line\r\nfunction p = fit(x, y)\r\n' >"$others/bare-crlf.m
 printf '%%\nO2 = 0.21;\n' >"$others/oxygen.m"
 printf '%% (c) 2020 Jane Doe\n%% Fit a line\nfunction p = fit(x, y)\n' >"$others/copyright.m"
 printf '%% 2020 plant model\nG1 = tf(1, [1 2]);\n' >"$others/year.m"
+# MATLAB and Octave lines that show a variable's value, and variables named
+# like a program number.
+printf '%% Magic square demo\nM1 = magic(4);\nM1\n' >"$others/magic.m"
+printf '%% Gain\r\nG1 = 2;\r\nG1\r\n' >"$others/gain-crlf.m"
+printf '%% Steps\nN10 = 10;\nN10\n' >"$others/steps.m"
+printf '%%\nM1 = eye(3);\nM1\n' >"$others/bare-show.m"
+printf '%%\nO10 = 0.21;\n' >"$others/oxygen10.m"
+printf '%%\r\nO100 = 2;\r\n' >"$others/oxygen100-crlf.m"
+# Notes and data whose first line starts with a word like an NC word.
+printf 'G7 chord shapes\nC F G7\n' >"$others/chords"
+printf 'O2 saturation log\n98 97 99\n' >"$others/oxygen"
+printf 'N2 purge at 4 bar\n' >"$others/purge.dat"
+printf 'O2 97\nN2 3\n' >"$others/gases.dat"
+printf 'G7 summit notes\r\n' >"$others/summit.dat"
 printf '; Settings\n[Window]\nWidth=640\n' >"$others/settings.ini"
 printf '; Recent files\n[Recent]\nN1=/home/ann/a.nc\nN2=/home/ann/b.nc\n' >"$others/recent.ini"
 printf '; Keys\r\n[Keys]\r\nG0=Rapid\r\nG01=Line\r\nG1 = Line\r\nM3 = Spindle on\r\n' >"$others/codes.ini"
@@ -109,6 +131,12 @@ classic.nc application/x-netcdf
 offset64.nc application/x-netcdf
 netcdf4.nc application/x-netcdf
 O1000 text/x-talvex-nc
+O1001 text/x-talvex-nc
+O1002 text/x-talvex-nc
+part.dat text/x-talvex-nc
+packed text/x-talvex-nc
+word-alone text/x-talvex-nc
+percent-number-line text/x-talvex-nc
 END
 
 types() {  # one gio run for all files; local files need no desktop services

@@ -461,7 +461,7 @@ private slots:
         DocumentForm* document = main->ActiveForm();
         QVERIFY(document != nullptr);
         QCOMPARE(document->FilePath, path);
-        QCOMPARE(document->Caption(), path.toUpper());
+        QCOMPARE(document->Caption(), path);
         QCOMPARE(document->Text1()->Text(), QStringLiteral("G00 X1.\r\nM30\r\n"));
         QCOMPARE(CommandLineText, QStringLiteral("/f \"%1\" /g 5").arg(path));
         QCOMPARE(EnabledKeys(main->cToolbar1, false), QStringList{});

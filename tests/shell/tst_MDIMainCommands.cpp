@@ -147,7 +147,7 @@ private slots:
             QVERIFY(WriteFileBytes(file, "M30\r\n"));
 
         Drop(*main, {a, b, c});
-        QCOMPARE(Captions(), (QStringList{c.toUpper(), b.toUpper(), a.toUpper()}));
+        QCOMPARE(Captions(), (QStringList{c, b, a}));
         QCOMPARE((QStringList{RecentFile(1), RecentFile(2), RecentFile(3)}), (QStringList{a, b, c}));
         QVERIFY(main->ToolbarButton(*main->cToolbar1, QStringLiteral("Save"))->isEnabled());
         const QList<QMdiSubWindow*> frames = main->mdiArea->subWindowList(QMdiArea::CreationOrder);
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(WriteFileBytes(c, "M30\r\n"));
         platform::ScriptedAnswers answers;
         main->DropFiles({a, fixture.ProgramPath(QStringLiteral("gone.nc")), c});
-        QCOMPARE(Captions(), (QStringList{c.toUpper(), a.toUpper()}));
+        QCOMPARE(Captions(), (QStringList{c, a}));
         QCOMPARE(answers.msgBoxes().size(), 1);
         QCOMPARE(answers.msgBoxes()[0].title, QStringLiteral("Talvex Editor Program Error."));
         QCOMPARE((QStringList{RecentFile(1), RecentFile(2), RecentFile(3)}),
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(main->RecentFilePath(2), a);
 
         main->mnuRecentFile[2]->trigger();
-        QCOMPARE(Captions(), QStringList{a.toUpper()});
+        QCOMPARE(Captions(), QStringList{a});
         QCOMPARE((QStringList{RecentFile(1), RecentFile(2)}), (QStringList{b, a}));
         QVERIFY(main->ToolbarButton(*main->cToolbar1, QStringLiteral("Save"))->isEnabled());
 

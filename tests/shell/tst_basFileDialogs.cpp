@@ -85,7 +85,7 @@ private slots:
         DocumentForm* window = main->ActiveForm();
         QVERIFY(window != nullptr);
         QCOMPARE(window->Tag, QStringLiteral("1"));
-        QCOMPARE(window->Caption(), path.toUpper());
+        QCOMPARE(window->Caption(), path);
         QCOMPARE(window->FilePath, path);
         QCOMPARE(DocumentPaths[0], path);
         QCOMPARE(OpenDocumentCount(), 1);
@@ -106,16 +106,16 @@ private slots:
         QVERIFY(WriteFileBytes(path, "OLD\r\n"));
         QVERIFY(OpenFileInWindow(path, false));
         DocumentForm* window = main->ActiveForm();
-        QCOMPARE(window->Caption(), QStringLiteral("PART.NC"));
+        QCOMPARE(window->Caption(), QStringLiteral("Part.nc"));
         QCOMPARE(DocumentPaths[0], QStringLiteral("Part.nc"));
 
         window->Text1()->SetText(QStringLiteral("NEW\r\n"));
         QVERIFY(SaveDocument(*window, window->FilePath));
         QCOMPARE(FileBytes(path), QByteArray("NEW\r\n"));
-        // The caption and the path table show the path in upper case; the
-        // next save still goes to the file as it is named on disk.
-        QCOMPARE(window->Caption(), path.toUpper());
-        QCOMPARE(DocumentPaths[0], path.toUpper());
+        // The caption and the path table show the path as named, and the
+        // next save goes to that file, not to one named in capitals.
+        QCOMPARE(window->Caption(), path);
+        QCOMPARE(DocumentPaths[0], path);
         window->Text1()->SetText(QStringLiteral("NEWER\r\n"));
         QVERIFY(SaveDocument(*window, window->FilePath));
         QCOMPARE(FileBytes(path), QByteArray("NEWER\r\n"));
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(answers.msgBoxes().size(), 0);
         const QString c = fixture.ProgramPath("c.nc"), a = fixture.ProgramPath("a.nc"),
                       b = fixture.ProgramPath("b.nc");
-        QCOMPARE(Captions(), (QStringList{c.toUpper(), a.toUpper(), b.toUpper()}));
+        QCOMPARE(Captions(), (QStringList{c, a, b}));
         // The last one opened is the newest recent file.
         QCOMPARE((QStringList{RecentFile(1), RecentFile(2), RecentFile(3)}), (QStringList{b, a, c}));
         QVERIFY(!DialogCancelled);
@@ -252,7 +252,7 @@ private slots:
         platform::ScriptedAnswers answers;
         answers.scriptModal(ChooseFiles(folder, {"O1000"}));
         OpenFiles();
-        QCOMPARE(Captions(), QStringList{program.toUpper()});
+        QCOMPARE(Captions(), QStringList{program});
         QCOMPARE(answers.msgBoxes().size(), 0);
 
         for (const int mode : {1, OpenFileDialogCreate}) {
@@ -284,8 +284,8 @@ private slots:
         OpenFiles();
         QCOMPARE(answers.msgBoxes().size(), 1);
         QVERIFY(answers.msgBoxes()[0].prompt.contains(QStringLiteral("pipe.nc")));
-        QCOMPARE(Captions(), (QStringList{fixture.ProgramPath("a.nc").toUpper(),
-                                          fixture.ProgramPath("b.nc").toUpper()}));
+        QCOMPARE(Captions(), (QStringList{fixture.ProgramPath("a.nc"),
+                                          fixture.ProgramPath("b.nc")}));
     }
 
     void cancelledOpenIsForgottenByTheMainWindow()
@@ -414,8 +414,8 @@ private slots:
         const QString path = fixture.ProgramPath(QStringLiteral("Part.nc"));
         QVERIFY(SaveDocumentAs(*window, path));
         QCOMPARE(FileBytes(path), QByteArray("G01 X5.\r\n"));
-        QCOMPARE(window->Caption(), QStringLiteral("PART.NC"));
-        QCOMPARE(DocumentPaths[0], path.toUpper());
+        QCOMPARE(window->Caption(), QStringLiteral("Part.nc"));
+        QCOMPARE(DocumentPaths[0], path);
         QCOMPARE(window->FilePath, path);
         QVERIFY(!window->IsUntitled());
     }
@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(answers.msgBoxes()[0].title, ProgramErrorTitle);
         QCOMPARE(FileBytes(path), QByteArray("OLD\r\n"));
         QVERIFY(!QFileInfo::exists(fixture.ProgramPath(QStringLiteral("other.nc"))));
-        QCOMPARE(window->Caption(), path.toUpper());
+        QCOMPARE(window->Caption(), path);
         QCOMPARE(window->FilePath, path);
         QCOMPARE(DocumentPaths[0], path);
         QVERIFY(window->Text1()->Modified());

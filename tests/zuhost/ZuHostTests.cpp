@@ -254,6 +254,7 @@ private slots:
             line->setText(QString::fromLatin1(command));
             QTest::keyClick(line, Qt::Key_Return);
         }
+        QCoreApplication::processEvents();  // the log shows its lines once the event loop is back
         const QString text = log->toPlainText();
         QVERIFY2(text.contains(QLatin1String("event PaneFocusChange(0)")), qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("failed: ScrollBars is 3, expected 2")), qPrintable(text));
