@@ -1,0 +1,137 @@
+#pragma once
+
+// The one reader of NC words for the commands that read coordinate values (Shift Address, both
+// conversions, the statistics) and for the syntax check where it reads words: which letter
+// starts a word, what value it has, and what the G words of a block make of its values.
+//
+// - A letter starts a word when no letter stands right before it: the X of "IX+10", "FMAX5" and
+//   "max" is part of a longer word, the X of "G1X10" and "N10X5" starts one. Upper and lower
+//   case are the same address.
+// - Comments ("(" to ")" or the line end, ";" to the line end) and named parameters ("#<x1>")
+//   hold no words.
+// - A value is read exactly, blanks between the letter and the number allowed ("X 10"). A letter
+//   with no number after it ("X Y", "X (NOTE)") has no value; one whose value is no decimal
+//   number ("X - 5", "X#1", "X[#1+2]", "X=10", "X1,5") is unreadable: the position it leaves
+//   is unknown, so the commands refuse the program rather than guess.
+
+#include "nc/NcDecimal.h"
+#include "nc/NcText.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace ncinternal {
+
+// The bytes a scan for words stops at.
+class WordTable {
+public:
+    enum Kind : unsigned char { Plain, Letter, Comment, Parameter };
+
+    // `letters`: the address letters of interest, in capitals; their lower case is added.
+    explicit WordTable(std::string_view letters)
+    {
+        for (const char c : letters) {
+            kind_[static_cast<unsigned char>(c)] = Letter;
+            kind_[static_cast<unsigned char>(c - 'A' + 'a')] = Letter;
+        }
+        kind_['('] = kind_[';'] = Comment;
+        kind_['#'] = Parameter;
+    }
+
+    Kind operator[](char c) const { return static_cast<Kind>(kind_[static_cast<unsigned char>(c)]); }
+
+private:
+    std::array<unsigned char, 256> kind_{};
+};
+
+// The next letter of the table at or after `p` (and before `last`) that starts a word, outside
+// comments and named parameters; `last` when there is none. `first` is the start of the line.
+inline const char* NextWord(const char* p, const char* first, const char* last, const WordTable& table)
+{
+    while (p < last) {
+        switch (table[*p]) {
+        case WordTable::Plain:
+            ++p;
+            break;
+        case WordTable::Letter:
+            if (p == first || !IsLetter(p[-1]))
+                return p;
+            ++p;
+            break;
+        case WordTable::Comment:
+            p = CommentEnd(p, last);
+            break;
+        case WordTable::Parameter:
+            if (p + 1 < last && p[1] == '<') {
+                const auto* close = static_cast<const char*>(std::memchr(p + 2, '>', static_cast<std::size_t>(last - p - 2)));
+                p = close ? close + 1 : last;
+            } else {
+                ++p;
+            }
+            break;
+        }
+    }
+    return last;
+}
+
+struct Word {
+    enum Kind : unsigned char { NoValue, Number, Unreadable };
+    Kind kind = NoValue;
+    const char* valueStart = nullptr;  // the value's text, after any blanks behind the letter
+    const char* valueEnd = nullptr;
+    Decimal value;  // for a Number
+};
+
+// The characters of a value: + , - . / and digits.
+inline bool IsValueChar(char c) { return c >= '+' && c <= '9'; }
+
+// The value of the word whose letter stands at `letter` and starts a word.
+inline Word ReadWord(const char* letter, const char* last)
+{
+    Word word;
+    const char* start = letter + 1;
+    while (start < last && (*start == ' ' || *start == '\t'))
+        ++start;
+    const char* end = ValueEnd(start, last, IsValueChar);
+    word.valueStart = start;
+    word.valueEnd = end;
+    // An expression, a parameter or an assignment where the number should be.
+    const bool expression = end < last && (*end == '#' || *end == '[' || *end == '=');
+    if (start == end && !expression) {
+        word.valueStart = word.valueEnd = letter + 1;  // a letter alone: its blanks are no value
+        return word;
+    }
+    std::optional<Decimal> value;
+    if (!expression)
+        value = Decimal::Read(std::string_view(start, static_cast<std::size_t>(end - start)));
+    if (!value) {
+        word.kind = Word::Unreadable;
+        return word;
+    }
+    word.kind = Word::Number;
+    word.value = std::move(*value);
+    return word;
+}
+
+// What is in force from block to block.
+struct Modes {
+    enum class Motion : unsigned char { Other, Arc, Cycle };
+    bool incremental = false;  // G91 until G90
+    Motion motion = Motion::Other;
+};
+
+// What the G words of one block make of its values.
+struct BlockModes {
+    bool incremental = false;  // the values are moves (G91 in force, also when the block sets it)
+    bool machine = false;      // G53, G10 or G92: machine positions or settings, not program positions
+    bool cycle = false;        // a drilling cycle in force: R is its plane, Z its depth
+    bool cycleWord = false;    // the block starts a drilling cycle
+};
+
+// Reads the G words of the line [first, last) and updates `modes`. G91 and G90 take effect for
+// the whole block they stand in ("G28 G91 Z0" is a move); G73, G74, G76 and G81 to G89 start a
+// drilling cycle that lasts until G80 or another motion word (G0 to G3). "G91.1" is not G91.
+BlockModes ReadBlockModes(const char* first, const char* last, Modes& modes);
+
+}  // namespace ncinternal
