@@ -247,6 +247,7 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
     Modes modes;
     std::int64_t lineNumber = 0;
     std::string written;
+    std::vector<const char*> letters;  // where the block's address letters stand
     while (lines.Next(line)) {
         ++lineNumber;
         const char* const first = line.content.data();
@@ -257,9 +258,9 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
             out.Put(line.lineBreak);
             continue;
         }
-        const BlockModes block = ReadBlockModes(first, last, modes);
+        const BlockModes block = ScanBlock(first, last, table, modes, letters);
         const char* copied = first;
-        for (const char* p = NextWord(first, first, last, table); p < last; p = NextWord(p + 1, first, last, table)) {
+        for (const char* p : letters) {
             const Word word = ReadWord(p, last);
             if (word.kind == Word::Unreadable)
                 return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
@@ -294,7 +295,6 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
             out.Put(std::string_view(copied, static_cast<std::size_t>(word.valueStart - copied)));
             out.Put(std::string_view(written.data(), length));
             copied = word.valueEnd;
-            p = word.valueEnd - 1;
         }
         out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
         out.Put(line.lineBreak);

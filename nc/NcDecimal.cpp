@@ -9,16 +9,6 @@ namespace ncinternal {
 
 namespace {
 
-constexpr std::array<Magnitude, 39> MakePowers()
-{
-    std::array<Magnitude, 39> p{};
-    p[0] = 1;
-    for (std::size_t k = 1; k < p.size(); ++k)
-        p[k] = p[k - 1] * 10;
-    return p;
-}
-constexpr std::array<Magnitude, 39> Pow10 = MakePowers();
-
 // Writes the digits of m (at least one) and returns the end.
 char* WriteMagnitude(char* out, Magnitude m)
 {
@@ -77,53 +67,24 @@ Decimal Decimal::FromDigits(bool negative, std::int32_t scale, std::string digit
         for (const char c : digits)
             d.small_ = d.small_ * 10 + static_cast<unsigned>(c - '0');
     } else {
-        d.big_ = std::move(digits);
+        d.big_ = std::make_shared<const std::string>(std::move(digits));
     }
     return d;
 }
 
-std::optional<Decimal> Decimal::Read(std::string_view text)
+std::optional<Decimal> Decimal::ReadLong(std::string_view text)
 {
-    const char* p = text.data();
-    const char* last = p + text.size();
-    const bool negative = p < last && *p == '-';
-    if (p < last && (*p == '+' || *p == '-'))
-        ++p;
-    // Most values: fewer than 20 significant digits, read in 64 bits.
-    std::uint64_t value = 0;
-    int significant = 0;
-    bool digit = false;
-    const char* point = nullptr;
-    const char* start = p;
-    for (; p < last; ++p) {
-        const auto d = static_cast<unsigned>(*p - '0');
-        if (d <= 9) {
-            digit = true;
-            if (significant > 0 || d != 0) {
-                if (++significant <= 19)
-                    value = value * 10 + d;
-            }
-        } else if (*p == '.' && !point) {
-            point = p;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digit)
-        return std::nullopt;
-    const auto scale = static_cast<std::int32_t>(point ? last - point - 1 : 0);
-    if (significant <= 19) {
-        Decimal d;
-        d.small_ = value;
-        d.scale_ = scale;
-        d.negative_ = negative && value != 0;
-        return d;
-    }
+    // Read already checked the form: a sign, digits and at most one point.
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        text.remove_prefix(1);
+    const std::size_t point = text.find('.');
     std::string digits;
-    digits.reserve(static_cast<std::size_t>(last - start));
-    for (const char* q = start; q < last; ++q)
-        if (*q != '.')
-            digits.push_back(*q);
+    digits.reserve(text.size());
+    for (const char c : text)
+        if (c != '.')
+            digits.push_back(c);
+    const auto scale = static_cast<std::int32_t>(point == std::string_view::npos ? 0 : text.size() - point - 1);
     return FromDigits(negative, scale, std::move(digits));
 }
 
@@ -153,8 +114,8 @@ Decimal Decimal::FromDouble(double value)
 
 std::string Decimal::Digits() const
 {
-    if (!big_.empty())
-        return big_;
+    if (big_)
+        return *big_;
     char text[40];
     return std::string(text, WriteMagnitude(text, small_));
 }
@@ -173,7 +134,7 @@ Decimal Decimal::Rescaled(std::int32_t scale) const
     const std::int32_t k = scale - scale_;
     if (k == 0)
         return *this;
-    if (big_.empty() && k < SmallDigits && small_ < Pow10[static_cast<std::size_t>(SmallDigits - k)]) {
+    if (!big_ && k < SmallDigits && small_ < Pow10[static_cast<std::size_t>(SmallDigits - k)]) {
         Decimal d = *this;
         d.small_ *= Pow10[static_cast<std::size_t>(k)];
         d.scale_ = scale;
@@ -182,12 +143,12 @@ Decimal Decimal::Rescaled(std::int32_t scale) const
     return FromDigits(negative_, scale, Digits().append(static_cast<std::size_t>(k), '0'));
 }
 
-Decimal operator+(const Decimal& a, const Decimal& b)
+Decimal Decimal::Sum(const Decimal& a, const Decimal& b)
 {
     const std::int32_t scale = std::max(a.scale_, b.scale_);
     const Decimal x = a.Rescaled(scale);
     const Decimal y = b.Rescaled(scale);
-    if (x.big_.empty() && y.big_.empty()) {
+    if (!x.big_ && !y.big_) {
         Decimal d;
         d.scale_ = scale;
         if (x.negative_ == y.negative_) {
@@ -222,12 +183,12 @@ int Compare(const Decimal& a, const Decimal& b)
     return d.IsZero() ? 0 : d.negative_ ? -1 : 1;
 }
 
-Decimal Decimal::Rounded(std::int32_t decimals) const
+Decimal Decimal::RoundedSlow(std::int32_t decimals) const
 {
     if (scale_ <= decimals)
         return Rescaled(decimals);
     const std::int32_t k = scale_ - decimals;
-    if (big_.empty()) {
+    if (!big_) {
         Decimal d;
         d.scale_ = decimals;
         if (k >= SmallDigits + 1) {
@@ -272,12 +233,6 @@ double Decimal::ToDouble() const
     return value;
 }
 
-std::size_t Decimal::MaxText() const
-{
-    const std::size_t digits = big_.empty() ? 39 : big_.size();
-    return digits + static_cast<std::size_t>(scale_) + 4;
-}
-
 std::size_t Decimal::WriteShort(char* out, bool keepPoint) const
 {
     char* p = out;
@@ -289,11 +244,11 @@ std::size_t Decimal::WriteShort(char* out, bool keepPoint) const
     }
     if (negative_)
         *p++ = '-';
-    if (big_.empty() && scale_ == 0) {
+    if (!big_ && scale_ == 0) {
         p = WriteMagnitude(p, small_);
         if (keepPoint)
             *p++ = '.';
-    } else if (big_.empty() && scale_ < SmallDigits + 2) {
+    } else if (!big_ && scale_ < SmallDigits + 2) {
         const Magnitude unit = Pow10[static_cast<std::size_t>(scale_)];
         Magnitude whole = 0;
         Magnitude fraction = 0;
@@ -340,13 +295,13 @@ std::size_t Decimal::WriteShort(char* out, bool keepPoint) const
     return static_cast<std::size_t>(p - out);
 }
 
-std::size_t Decimal::WriteFixed(char* out, std::int32_t decimals) const
+std::size_t Decimal::WriteFixedSlow(char* out, std::int32_t decimals) const
 {
     const Decimal d = Rounded(decimals);
     char* p = out;
     if (d.negative_)
         *p++ = '-';
-    if (d.big_.empty() && d.small_ <= UINT64_MAX && decimals < 19) {
+    if (!d.big_ && d.small_ <= UINT64_MAX && decimals < 19) {
         const auto unit = static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(decimals)]);
         const auto m = static_cast<std::uint64_t>(d.small_);
         p = std::to_chars(p, p + 20, m / unit).ptr;

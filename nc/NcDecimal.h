@@ -6,8 +6,11 @@
 // Values of any length are held exactly; the common ones (fewer than 37 digits) in 128 bits,
 // longer ones as a digit string.
 
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,46 +22,169 @@ using Magnitude = unsigned __int128;
 // Digits of a magnitude held in 128 bits: below 10^37, so that a sum of two still fits.
 inline constexpr int SmallDigits = 37;
 
+inline constexpr std::array<Magnitude, 39> Pow10 = [] {
+    std::array<Magnitude, 39> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k)
+        p[k] = p[k - 1] * 10;
+    return p;
+}();
+
 class Decimal {
 public:
     Decimal() = default;
 
     // An optional sign, digits with at most one point, at least one digit, nothing else
     // ("10", "-2.5", "10.", "+.5"); any length.
-    static std::optional<Decimal> Read(std::string_view text);
+    static std::optional<Decimal> Read(std::string_view text)
+    {
+        // Most values: fewer than 20 significant digits, read in 64 bits here.
+        const char* p = text.data();
+        const char* last = p + text.size();
+        const bool negative = p < last && *p == '-';
+        if (p < last && (*p == '+' || *p == '-'))
+            ++p;
+        std::uint64_t value = 0;
+        int significant = 0;
+        bool digit = false;
+        const char* point = nullptr;
+        for (; p < last; ++p) {
+            const auto d = static_cast<unsigned>(*p - '0');
+            if (d <= 9) {
+                digit = true;
+                if ((significant > 0 || d != 0) && ++significant <= 19)
+                    value = value * 10 + d;
+            } else if (*p == '.' && !point) {
+                point = p;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (!digit)
+            return std::nullopt;
+        if (significant > 19)
+            return ReadLong(text);
+        Decimal d;
+        d.small_ = value;
+        d.scale_ = static_cast<std::int32_t>(point ? last - point - 1 : 0);
+        d.negative_ = negative && value != 0;
+        return d;
+    }
     // The shortest decimal that reads back as `value` (a finite double typed in a dialog).
     static Decimal FromDouble(double value);
 
-    bool IsZero() const { return big_.empty() && small_ == 0; }
+    bool IsZero() const { return !big_ && small_ == 0; }
     bool Negative() const { return negative_; }
     // Digits after the point, trailing zeros included.
     std::int32_t Scale() const { return scale_; }
     // The value rounded to `decimals` digits after the point, a half away from zero.
-    Decimal Rounded(std::int32_t decimals) const;
+    Decimal Rounded(std::int32_t decimals) const
+    {
+        const std::int32_t k = scale_ - decimals;
+        if (k < 0 && !big_ && k > -19 && small_ < Pow10[static_cast<std::size_t>(SmallDigits + k)]) {
+            Decimal d = *this;
+            d.small_ *= Pow10[static_cast<std::size_t>(-k)];
+            d.scale_ = decimals;
+            return d;
+        }
+        if (big_ || k <= 0 || k > 19 || small_ > UINT64_MAX)
+            return RoundedSlow(decimals);
+        const auto m = static_cast<std::uint64_t>(small_);
+        const auto unit = static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(k)]);
+        Decimal d;
+        d.scale_ = decimals;
+        d.small_ = m / unit + (m % unit >= unit - unit / 2 ? 1 : 0);
+        d.negative_ = negative_ && d.small_ != 0;
+        return d;
+    }
     // Within the range of a double (below 1e308).
     bool FitsDouble() const
     {
-        return big_.empty() || static_cast<std::int64_t>(big_.size()) - scale_ <= 308;
+        return !big_ || static_cast<std::int64_t>(big_->size()) - scale_ <= 308;
     }
     // The nearest double, for what is shown rather than written into a program.
     double ToDouble() const;
 
-    friend Decimal operator+(const Decimal& a, const Decimal& b);
+    friend Decimal operator+(const Decimal& a, const Decimal& b)
+    {
+        Decimal d;
+        if (!a.big_ && !b.big_ && AddSmall(a, b, d))
+            return d;
+        return Sum(a, b);
+    }
     friend Decimal operator-(const Decimal& a) { return a.Negated(); }
     friend Decimal operator-(const Decimal& a, const Decimal& b) { return a + b.Negated(); }
     // Compares values: 1.50 == 1.5.
     friend int Compare(const Decimal& a, const Decimal& b);
 
     // Longest text either writer below writes for this value.
-    std::size_t MaxText() const;
+    std::size_t MaxText() const { return (big_ ? big_->size() : 39) + static_cast<std::size_t>(scale_) + 4; }
     // The form of a shifted value: "-" for a negative value and no "+", no zero before the point,
     // no trailing zeros, a whole value without a point unless `keepPoint` ("X2."); never "-0".
     std::size_t WriteShort(char* out, bool keepPoint) const;
     // Rounded to exactly `decimals` digits after the point, a half away from zero, at least one
     // before it: "5.5000", "-0.0100", "0.0000" (never "-0.0000").
-    std::size_t WriteFixed(char* out, std::int32_t decimals) const;
+    std::size_t WriteFixed(char* out, std::int32_t decimals) const
+    {
+        if (big_ || scale_ != decimals || small_ > UINT64_MAX || decimals >= 19)
+            return WriteFixedSlow(out, decimals);
+        char* p = out;
+        if (negative_)
+            *p++ = '-';
+        // Four decimals, as the conversions write, with a constant divisor the compiler multiplies by.
+        const auto unit = decimals == 4 ? std::uint64_t{10000}
+                                        : static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(decimals)]);
+        const auto m = static_cast<std::uint64_t>(small_);
+        p = std::to_chars(p, p + 20, decimals == 4 ? m / 10000 : m / unit).ptr;
+        if (decimals > 0) {
+            *p++ = '.';
+            std::uint64_t fraction = decimals == 4 ? m % 10000 : m % unit;
+            for (char* q = p + decimals; q > p;) {
+                *--q = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            p += decimals;
+        }
+        return static_cast<std::size_t>(p - out);
+    }
 
 private:
+    static std::optional<Decimal> ReadLong(std::string_view text);
+    static Decimal Sum(const Decimal& a, const Decimal& b);
+    Decimal RoundedSlow(std::int32_t decimals) const;
+    std::size_t WriteFixedSlow(char* out, std::int32_t decimals) const;
+
+    // a + b while both magnitudes are held in 128 bits and the sum is too; false otherwise.
+    static bool AddSmall(const Decimal& a, const Decimal& b, Decimal& sum)
+    {
+        Magnitude x = a.small_;
+        Magnitude y = b.small_;
+        const std::int32_t k = a.scale_ - b.scale_;
+        if (k > 0) {
+            if (k >= SmallDigits || y >= Pow10[static_cast<std::size_t>(SmallDigits - k)])
+                return false;
+            y *= Pow10[static_cast<std::size_t>(k)];
+        } else if (k < 0) {
+            if (-k >= SmallDigits || x >= Pow10[static_cast<std::size_t>(SmallDigits + k)])
+                return false;
+            x *= Pow10[static_cast<std::size_t>(-k)];
+        }
+        sum.scale_ = k > 0 ? a.scale_ : b.scale_;
+        if (a.negative_ == b.negative_) {
+            sum.small_ = x + y;  // below 2 * 10^37: no overflow
+            sum.negative_ = a.negative_;
+            return sum.small_ < Pow10[SmallDigits];
+        }
+        if (x >= y) {
+            sum.small_ = x - y;
+            sum.negative_ = a.negative_ && sum.small_ != 0;
+        } else {
+            sum.small_ = y - x;
+            sum.negative_ = b.negative_;
+        }
+        return true;
+    }
+
     Decimal Negated() const
     {
         Decimal d = *this;
@@ -74,8 +200,9 @@ private:
 
     bool negative_ = false;  // never for zero
     std::int32_t scale_ = 0;
-    Magnitude small_ = 0;  // the magnitude while big_ is empty
-    std::string big_;      // the magnitude's digits when it has SmallDigits or more
+    Magnitude small_ = 0;  // the magnitude while there is no big_
+    // The magnitude's digits when it has SmallDigits or more; shared, so that copies stay cheap.
+    std::shared_ptr<const std::string> big_;
 };
 
 }  // namespace ncinternal

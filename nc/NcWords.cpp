@@ -27,57 +27,54 @@ int GCode(const char* p, const char* last)
 
 }  // namespace
 
+void ApplyGWord(const char* p, const char* last, Modes& modes, BlockModes& block)
+{
+    switch (GCode(p, last)) {
+    case 90:
+        modes.incremental = false;
+        break;
+    case 91:
+        modes.incremental = true;
+        break;
+    case 10:
+    case 53:
+    case 92:
+        block.machine = true;
+        break;
+    case 0:
+    case 1:
+    case 80:
+        modes.motion = Modes::Motion::Other;
+        break;
+    case 2:
+    case 3:
+        modes.motion = Modes::Motion::Arc;
+        break;
+    case 73:
+    case 74:
+    case 76:
+    case 81:
+    case 82:
+    case 83:
+    case 84:
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:
+        modes.motion = Modes::Motion::Cycle;
+        block.cycleWord = true;
+        break;
+    default:
+        break;
+    }
+}
+
 BlockModes ReadBlockModes(const char* first, const char* last, Modes& modes)
 {
-    static const WordTable gWords("G");
-    BlockModes block;
-    for (const char* p = NextWord(first, first, last, gWords); p < last; p = NextWord(p + 1, first, last, gWords)) {
-        const int code = GCode(p + 1, last);
-        switch (code) {
-        case 90:
-            modes.incremental = false;
-            break;
-        case 91:
-            modes.incremental = true;
-            break;
-        case 10:
-        case 53:
-        case 92:
-            block.machine = true;
-            break;
-        case 0:
-        case 1:
-            modes.motion = Modes::Motion::Other;
-            break;
-        case 2:
-        case 3:
-            modes.motion = Modes::Motion::Arc;
-            break;
-        case 80:
-            modes.motion = Modes::Motion::Other;
-            break;
-        case 73:
-        case 74:
-        case 76:
-        case 81:
-        case 82:
-        case 83:
-        case 84:
-        case 85:
-        case 86:
-        case 87:
-        case 88:
-        case 89:
-            modes.motion = Modes::Motion::Cycle;
-            block.cycleWord = true;
-            break;
-        default:
-            break;
-        }
-    }
-    block.incremental = modes.incremental;
-    block.cycle = modes.motion == Modes::Motion::Cycle;
-    return block;
+    static const WordTable noLetters("");
+    std::vector<const char*> none;
+    return ScanBlock(first, last, noLetters, modes, none);
 }
 
 }  // namespace ncinternal

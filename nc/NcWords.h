@@ -20,17 +20,37 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace ncinternal {
 
-// The bytes a scan for words stops at.
+// What is in force from block to block.
+struct Modes {
+    enum class Motion : unsigned char { Other, Arc, Cycle };
+    bool incremental = false;  // G91 until G90
+    Motion motion = Motion::Other;
+};
+
+// What the G words of one block make of its values.
+struct BlockModes {
+    bool incremental = false;  // the values are moves (G91 in force, also when the block sets it)
+    bool machine = false;      // G53, G10 or G92: machine positions or settings, not program positions
+    bool cycle = false;        // a drilling cycle in force: R is its plane, Z its depth
+    bool cycleWord = false;    // the block starts a drilling cycle
+};
+
+// Applies the G word whose digits start at `p` to the modes and the block.
+void ApplyGWord(const char* p, const char* last, Modes& modes, BlockModes& block);
+
+// The bytes a scan of a block stops at.
 class WordTable {
 public:
-    enum Kind : unsigned char { Plain, Letter, Comment, Parameter };
+    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter };
 
     // `letters`: the address letters of interest, in capitals; their lower case is added.
     explicit WordTable(std::string_view letters)
     {
+        kind_['G'] = kind_['g'] = GWord;
         for (const char c : letters) {
             kind_[static_cast<unsigned char>(c)] = Letter;
             kind_[static_cast<unsigned char>(c - 'A' + 'a')] = Letter;
@@ -45,18 +65,36 @@ private:
     std::array<unsigned char, 256> kind_{};
 };
 
-// The next letter of the table at or after `p` (and before `last`) that starts a word, outside
-// comments and named parameters; `last` when there is none. `first` is the start of the line.
-inline const char* NextWord(const char* p, const char* first, const char* last, const WordTable& table)
+// Reads the block (the line [first, last)) in one pass: its G words update `modes`, and `words`
+// gets the letters of the table that start a word, in order, outside comments and named
+// parameters. G91 and G90 take effect for the whole block they stand in ("G28 G91 Z0" is a
+// move); G73, G74, G76 and G81 to G89 start a drilling cycle that lasts until G80 or another
+// motion word (G0 to G3). "G91.1" is not G91.
+inline BlockModes ScanBlock(const char* first, const char* last, const WordTable& table, Modes& modes,
+                            std::vector<const char*>& words)
 {
+    BlockModes block;
+    words.clear();
+    const char* p = first;
     while (p < last) {
+        // Most bytes are of no interest: passed in a tight loop.
+        while (table[*p] == WordTable::Plain)
+            if (++p == last)
+                break;
+        if (p == last)
+            break;
         switch (table[*p]) {
         case WordTable::Plain:
             ++p;
             break;
         case WordTable::Letter:
             if (p == first || !IsLetter(p[-1]))
-                return p;
+                words.push_back(p);
+            ++p;
+            break;
+        case WordTable::GWord:
+            if (p == first || !IsLetter(p[-1]))
+                ApplyGWord(p + 1, last, modes, block);
             ++p;
             break;
         case WordTable::Comment:
@@ -72,7 +110,9 @@ inline const char* NextWord(const char* p, const char* first, const char* last, 
             break;
         }
     }
-    return last;
+    block.incremental = modes.incremental;
+    block.cycle = modes.motion == Modes::Motion::Cycle;
+    return block;
 }
 
 struct Word {
@@ -114,24 +154,7 @@ inline Word ReadWord(const char* letter, const char* last)
     return word;
 }
 
-// What is in force from block to block.
-struct Modes {
-    enum class Motion : unsigned char { Other, Arc, Cycle };
-    bool incremental = false;  // G91 until G90
-    Motion motion = Motion::Other;
-};
-
-// What the G words of one block make of its values.
-struct BlockModes {
-    bool incremental = false;  // the values are moves (G91 in force, also when the block sets it)
-    bool machine = false;      // G53, G10 or G92: machine positions or settings, not program positions
-    bool cycle = false;        // a drilling cycle in force: R is its plane, Z its depth
-    bool cycleWord = false;    // the block starts a drilling cycle
-};
-
-// Reads the G words of the line [first, last) and updates `modes`. G91 and G90 take effect for
-// the whole block they stand in ("G28 G91 Z0" is a move); G73, G74, G76 and G81 to G89 start a
-// drilling cycle that lasts until G80 or another motion word (G0 to G3). "G91.1" is not G91.
+// Reads the G words of the line [first, last) and updates `modes`, as ScanBlock does.
 BlockModes ReadBlockModes(const char* first, const char* last, Modes& modes);
 
 }  // namespace ncinternal

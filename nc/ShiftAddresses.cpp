@@ -30,16 +30,16 @@ Shift MakeShift(double d)
 NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
 {
     const Shift shifts[3] = {MakeShift(axisShift.X), MakeShift(axisShift.Y), MakeShift(axisShift.Z)};
-    std::string letters;
+    std::string shifted;
     for (int a = 0; a < 3; ++a)
         if (shifts[a].active)
-            letters += static_cast<char>('X' + a);
-    if (letters.empty())
+            shifted += static_cast<char>('X' + a);
+    if (shifted.empty())
         return NcResult::Ok(std::string(text));
     // A drilling cycle's R plane is a Z position: it moves with Z.
     if (shifts[2].active)
-        letters += 'R';
-    const WordTable table(letters);
+        shifted += 'R';
+    const WordTable table(shifted);
 
     TextWriter out(text.size() + text.size() / 8);
     LineReader lines(text);
@@ -47,16 +47,17 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
     Modes modes;
     std::int64_t lineNumber = 0;
     std::string written;
+    std::vector<const char*> letters;  // where the block's address letters stand
     while (lines.Next(line)) {
         ++lineNumber;
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
-        const BlockModes block = ReadBlockModes(first, last, modes);
+        const BlockModes block = ScanBlock(first, last, table, modes, letters);
         // Moves under G91 and machine positions or settings (G53, G10, G92) stay where they are.
         const bool positions = !block.incremental && !block.machine;
         const char* copied = first;
         out.Ensure(line.content.size() + line.lineBreak.size());
-        for (const char* p = NextWord(first, first, last, table); p < last; p = NextWord(p + 1, first, last, table)) {
+        for (const char* p : letters) {
             const char upper = static_cast<char>(*p & ~0x20);
             if (upper == 'R' && !block.cycle)
                 continue;  // a radius or a word of another kind
@@ -78,7 +79,6 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             out.Put(std::string_view(copied, static_cast<std::size_t>(word.valueStart - copied)));
             out.Put(std::string_view(written.data(), length));
             copied = word.valueEnd;
-            p = word.valueEnd - 1;
         }
         out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
         out.Put(line.lineBreak);

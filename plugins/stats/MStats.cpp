@@ -15,11 +15,12 @@ AxisRange GetAxisRange(std::string_view text, char axis)
     bool found = false;
     Decimal minimum;
     Decimal maximum;
+    std::vector<const char*> letters;  // where the block's address letters stand
     while (lines.Next(line)) {
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
-        const BlockModes block = ReadBlockModes(first, last, modes);
-        for (const char* p = NextWord(first, first, last, table); p < last; p = NextWord(p + 1, first, last, table)) {
+        const BlockModes block = ScanBlock(first, last, table, modes, letters);
+        for (const char* p : letters) {
             const Word word = ReadWord(p, last);
             if (word.kind == Word::NoValue || block.machine)
                 continue;
