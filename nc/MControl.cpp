@@ -246,7 +246,6 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
     Line line;
     Modes modes;
     std::int64_t lineNumber = 0;
-    std::string written;
     std::vector<const char*> letters;  // where the block's address letters stand
     while (lines.Next(line)) {
         ++lineNumber;
@@ -258,7 +257,7 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
             out.Put(line.lineBreak);
             continue;
         }
-        const BlockModes block = ScanBlock(first, last, table, modes, letters);
+        const BlockModes block = ScanBlock(first, last, !line.lineBreak.empty(), table, modes, letters);
         const char* copied = first;
         for (const char* p : letters) {
             const Word word = ReadWord(p, last);
@@ -278,22 +277,22 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
             }
             Decimal result;
             if (!toIncremental) {
-                a.position = a.position + word.value;
-                result = a.position.Rounded(4);
+                a.position += word.value;
+                result = a.position;
+                result.RoundTo(4);
             } else if (block.incremental) {
-                a.position = a.position + word.value;  // a move already: written as it stands
+                a.position += word.value;  // a move already: written as it stands
                 continue;
             } else {
-                result = (word.value - a.position).Rounded(4);
-                a.position = a.position + result;
+                result = word.value;
+                result -= a.position;
+                result.RoundTo(4);
+                a.position += result;
             }
-            if (written.size() < result.MaxText())
-                written.resize(result.MaxText());
-            const std::size_t length = result.WriteFixed(written.data(), 4);
-            out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + length +
+            out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + result.MaxText() +
                        static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size());
             out.Put(std::string_view(copied, static_cast<std::size_t>(word.valueStart - copied)));
-            out.Put(std::string_view(written.data(), length));
+            out.SetPos(out.Pos() + result.WriteFixed(out.Pos(), 4));
             copied = word.valueEnd;
         }
         out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));

@@ -264,10 +264,12 @@ std::size_t Decimal::WriteShort(char* out, bool keepPoint) const
         if (fraction != 0) {
             *p++ = '.';
             char* end = p + scale_;
-            for (char* q = end; q > p;) {
+            char* q = end;
+            // The last digits in 64 bits: a 128-bit remainder is a call, not a multiplication.
+            for (; fraction > UINT64_MAX; fraction /= 10)
                 *--q = static_cast<char>('0' + static_cast<int>(fraction % 10));
-                fraction /= 10;
-            }
+            for (auto small = static_cast<std::uint64_t>(fraction); q > p; small /= 10)
+                *--q = static_cast<char>('0' + small % 10);
             p = end;
             while (p[-1] == '0')
                 --p;

@@ -64,12 +64,19 @@ public:
             return std::nullopt;
         if (significant > 19)
             return ReadLong(text);
+        return Of(value, static_cast<std::int32_t>(point ? last - point - 1 : 0), negative);
+    }
+    // The value digits * 10^-scale, negative when `negative` and not zero.
+    static Decimal Of(std::uint64_t digits, std::int32_t scale, bool negative)
+    {
         Decimal d;
-        d.small_ = value;
-        d.scale_ = static_cast<std::int32_t>(point ? last - point - 1 : 0);
-        d.negative_ = negative && value != 0;
+        d.small_ = digits;
+        d.scale_ = scale;
+        d.negative_ = negative && digits != 0;
         return d;
     }
+    // What Read reads of text it has checked for the form already, of any length.
+    static Decimal ReadChecked(std::string_view text) { return *ReadLong(text); }
     // The shortest decimal that reads back as `value` (a finite double typed in a dialog).
     static Decimal FromDouble(double value);
 
@@ -78,6 +85,26 @@ public:
     // Digits after the point, trailing zeros included.
     std::int32_t Scale() const { return scale_; }
     // The value rounded to `decimals` digits after the point, a half away from zero.
+    void RoundTo(std::int32_t decimals)
+    {
+        const std::int32_t k = scale_ - decimals;
+        if (k == 0)
+            return;
+        if (big_ || k < -18 || k > 19 || small_ > UINT64_MAX ||
+            (k < 0 && small_ >= Pow10[static_cast<std::size_t>(SmallDigits + k)])) {
+            *this = RoundedSlow(decimals);
+            return;
+        }
+        scale_ = decimals;
+        if (k < 0) {
+            small_ *= Pow10[static_cast<std::size_t>(-k)];
+            return;
+        }
+        const auto m = static_cast<std::uint64_t>(small_);
+        const auto unit = static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(k)]);
+        small_ = m / unit + (m % unit >= unit - unit / 2 ? 1 : 0);
+        negative_ = negative_ && small_ != 0;
+    }
     Decimal Rounded(std::int32_t decimals) const
     {
         const std::int32_t k = scale_ - decimals;
@@ -112,6 +139,19 @@ public:
             return d;
         return Sum(a, b);
     }
+    Decimal& operator+=(const Decimal& b)
+    {
+        if (big_ || b.big_ || !AddSmall(*this, b, *this))
+            *this = Sum(*this, b);
+        return *this;
+    }
+    Decimal& operator-=(const Decimal& b)
+    {
+        negative_ = !IsZero() && !negative_;
+        *this += b;
+        negative_ = !IsZero() && !negative_;
+        return *this;
+    }
     friend Decimal operator-(const Decimal& a) { return a.Negated(); }
     friend Decimal operator-(const Decimal& a, const Decimal& b) { return a + b.Negated(); }
     // Compares values: 1.50 == 1.5.
@@ -136,9 +176,19 @@ public:
                                         : static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(decimals)]);
         const auto m = static_cast<std::uint64_t>(small_);
         p = std::to_chars(p, p + 20, decimals == 4 ? m / 10000 : m / unit).ptr;
-        if (decimals > 0) {
+        if (decimals == 4) {
+            auto fraction = static_cast<unsigned>(m % 10000);
+            p[0] = '.';
+            p[4] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+            p[3] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+            p[2] = static_cast<char>('0' + fraction % 10);
+            p[1] = static_cast<char>('0' + fraction / 10);
+            p += 5;
+        } else if (decimals > 0) {
             *p++ = '.';
-            std::uint64_t fraction = decimals == 4 ? m % 10000 : m % unit;
+            std::uint64_t fraction = m % unit;
             for (char* q = p + decimals; q > p;) {
                 *--q = static_cast<char>('0' + fraction % 10);
                 fraction /= 10;
@@ -155,6 +205,8 @@ private:
     std::size_t WriteFixedSlow(char* out, std::int32_t decimals) const;
 
     // a + b while both magnitudes are held in 128 bits and the sum is too; false otherwise.
+    // a + b while both magnitudes are held in 128 bits and the sum is too; false, and `sum`
+    // untouched, otherwise. `sum` may be `a` or `b`.
     static bool AddSmall(const Decimal& a, const Decimal& b, Decimal& sum)
     {
         Magnitude x = a.small_;
@@ -169,19 +221,24 @@ private:
                 return false;
             x *= Pow10[static_cast<std::size_t>(-k)];
         }
-        sum.scale_ = k > 0 ? a.scale_ : b.scale_;
+        const std::int32_t scale = k > 0 ? a.scale_ : b.scale_;
+        Magnitude m;
+        bool negative;
         if (a.negative_ == b.negative_) {
-            sum.small_ = x + y;  // below 2 * 10^37: no overflow
-            sum.negative_ = a.negative_;
-            return sum.small_ < Pow10[SmallDigits];
-        }
-        if (x >= y) {
-            sum.small_ = x - y;
-            sum.negative_ = a.negative_ && sum.small_ != 0;
+            m = x + y;  // below 2 * 10^37: no overflow
+            if (m >= Pow10[SmallDigits])
+                return false;
+            negative = a.negative_;
+        } else if (x >= y) {
+            m = x - y;
+            negative = a.negative_ && m != 0;
         } else {
-            sum.small_ = y - x;
-            sum.negative_ = b.negative_;
+            m = y - x;
+            negative = b.negative_;
         }
+        sum.small_ = m;
+        sum.scale_ = scale;
+        sum.negative_ = negative;
         return true;
     }
 

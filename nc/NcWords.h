@@ -45,7 +45,7 @@ void ApplyGWord(const char* p, const char* last, Modes& modes, BlockModes& block
 // The bytes a scan of a block stops at.
 class WordTable {
 public:
-    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter };
+    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter, Break };
 
     // `letters`: the address letters of interest, in capitals; their lower case is added.
     explicit WordTable(std::string_view letters)
@@ -57,6 +57,7 @@ public:
         }
         kind_['('] = kind_[';'] = Comment;
         kind_['#'] = Parameter;
+        kind_['\r'] = kind_['\n'] = Break;
     }
 
     Kind operator[](char c) const { return static_cast<Kind>(kind_[static_cast<unsigned char>(c)]); }
@@ -65,26 +66,34 @@ private:
     std::array<unsigned char, 256> kind_{};
 };
 
-// Reads the block (the line [first, last)) in one pass: its G words update `modes`, and `words`
+// Reads the block (the line [first, last), followed by its line break when `lineBreakFollows`) in one pass: its G words update `modes`, and `words`
 // gets the letters of the table that start a word, in order, outside comments and named
 // parameters. G91 and G90 take effect for the whole block they stand in ("G28 G91 Z0" is a
 // move); G73, G74, G76 and G81 to G89 start a drilling cycle that lasts until G80 or another
 // motion word (G0 to G3). "G91.1" is not G91.
-inline BlockModes ScanBlock(const char* first, const char* last, const WordTable& table, Modes& modes,
-                            std::vector<const char*>& words)
+inline BlockModes ScanBlock(const char* first, const char* last, bool lineBreakFollows, const WordTable& table,
+                            Modes& modes, std::vector<const char*>& words)
 {
     BlockModes block;
     words.clear();
     const char* p = first;
+    // Most bytes are of no interest: passed in a tight loop. A line break after the line stops
+    // it, so that it tests nothing else; the text's last line may have none.
+    const bool broken = lineBreakFollows;
     while (p < last) {
-        // Most bytes are of no interest: passed in a tight loop.
-        while (table[*p] == WordTable::Plain)
-            if (++p == last)
-                break;
-        if (p == last)
+        if (broken) {
+            while (table[*p] == WordTable::Plain)
+                ++p;
+        } else {
+            while (table[*p] == WordTable::Plain)
+                if (++p == last)
+                    break;
+        }
+        if (p >= last)
             break;
         switch (table[*p]) {
         case WordTable::Plain:
+        case WordTable::Break:  // a lone carriage return within the line
             ++p;
             break;
         case WordTable::Letter:
@@ -126,31 +135,62 @@ struct Word {
 // The characters of a value: + , - . / and digits.
 inline bool IsValueChar(char c) { return c >= '+' && c <= '9'; }
 
-// The value of the word whose letter stands at `letter` and starts a word.
+// The value of the word whose letter stands at `letter` and starts a word: the value's text is
+// taken and read in one pass.
 inline Word ReadWord(const char* letter, const char* last)
 {
     Word word;
-    const char* start = letter + 1;
-    while (start < last && (*start == ' ' || *start == '\t'))
-        ++start;
-    const char* end = ValueEnd(start, last, IsValueChar);
+    const char* p = letter + 1;
+    while (p < last && (*p == ' ' || *p == '\t'))
+        ++p;
+    const char* const start = p;
+    bool negative = false;
+    if (p < last && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t digits = 0;
+    int significant = 0;
+    bool digit = false;
+    bool malformed = false;  // a second sign or point, a comma, a slash
+    const char* point = nullptr;
+    for (; p < last; ++p) {
+        const auto d = static_cast<unsigned>(*p - '0');
+        if (d <= 9) {
+            digit = true;
+            if ((significant > 0 || d != 0) && ++significant <= 19)
+                digits = digits * 10 + d;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else if (*p == ',') {
+            // "X50,Y0": a comma before a letter, a blank or the line end separates two words.
+            const char next = p + 1 < last ? p[1] : '\n';
+            if (IsLetter(next) || next == ' ' || next == '\t' || next == '\r' || next == '\n')
+                break;
+            malformed = true;
+        } else if (IsValueChar(*p)) {
+            malformed = true;
+        } else {
+            break;
+        }
+    }
     word.valueStart = start;
-    word.valueEnd = end;
+    word.valueEnd = p;
     // An expression, a parameter or an assignment where the number should be.
-    const bool expression = end < last && (*end == '#' || *end == '[' || *end == '=');
-    if (start == end && !expression) {
+    const bool expression = p < last && (*p == '#' || *p == '[' || *p == '=');
+    if (p == start && !expression) {
         word.valueStart = word.valueEnd = letter + 1;  // a letter alone: its blanks are no value
         return word;
     }
-    std::optional<Decimal> value;
-    if (!expression)
-        value = Decimal::Read(std::string_view(start, static_cast<std::size_t>(end - start)));
-    if (!value) {
+    if (expression || malformed || !digit) {
         word.kind = Word::Unreadable;
         return word;
     }
     word.kind = Word::Number;
-    word.value = std::move(*value);
+    if (significant > 19)
+        word.value = Decimal::ReadChecked(std::string_view(start, static_cast<std::size_t>(p - start)));
+    else
+        word.value = Decimal::Of(digits, static_cast<std::int32_t>(point ? p - point - 1 : 0), negative);
     return word;
 }
 

@@ -52,7 +52,7 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
         ++lineNumber;
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
-        const BlockModes block = ScanBlock(first, last, table, modes, letters);
+        const BlockModes block = ScanBlock(first, last, !line.lineBreak.empty(), table, modes, letters);
         // Moves under G91 and machine positions or settings (G53, G10, G92) stay where they are.
         const bool positions = !block.incremental && !block.machine;
         const char* copied = first;
@@ -67,7 +67,8 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             if (word.kind == Word::NoValue || !positions)
                 continue;
             const Shift& shift = shifts[upper == 'R' ? 2 : upper - 'X'];
-            const Decimal sum = word.value + shift.value;
+            Decimal sum = word.value;
+            sum += shift.value;
             if (written.size() < sum.MaxText())
                 written.resize(sum.MaxText());
             // Many controls read a number without a point in thousandths of a millimetre (or

@@ -19,7 +19,7 @@ AxisRange GetAxisRange(std::string_view text, char axis)
     while (lines.Next(line)) {
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
-        const BlockModes block = ScanBlock(first, last, table, modes, letters);
+        const BlockModes block = ScanBlock(first, last, !line.lineBreak.empty(), table, modes, letters);
         for (const char* p : letters) {
             const Word word = ReadWord(p, last);
             if (word.kind == Word::NoValue || block.machine)
@@ -32,7 +32,7 @@ AxisRange GetAxisRange(std::string_view text, char axis)
             if (block.incremental) {
                 if (!known)
                     continue;
-                position = position + word.value;
+                position += word.value;
             } else {
                 position = word.value;
                 known = true;
