@@ -5,6 +5,7 @@
 #include "nc/NcWords.h"
 #include "nc/SkipSet.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -247,6 +248,7 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
     Modes modes;
     std::int64_t lineNumber = 0;
     std::vector<const char*> letters;  // where the block's address letters stand
+    const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         ++lineNumber;
         const char* const first = line.content.data();
@@ -257,7 +259,7 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
             out.Put(line.lineBreak);
             continue;
         }
-        const BlockModes block = ScanBlock(first, last, !line.lineBreak.empty(), table, modes, letters);
+        const BlockModes block = ScanBlock(first, last, textEnd, table, modes, letters);
         const char* copied = first;
         for (const char* p : letters) {
             const Word word = ReadWord(p, last);
@@ -388,12 +390,17 @@ std::string SwitchAxes(std::string_view text, const AxisMap& map)
     const char* const first = text.data();
     const char* const last = first + text.size();
     const char* from = first;
+    // The next "(" and the next ";" at or after `from`, each found once by memchr.
+    const char* open = FindChar(first, last, '(');
+    const char* semicolon = FindChar(first, last, ';');
     while (from < last) {
         // Up to the next comment the letters change; selects rather than a table, so that the
         // compiler can do many bytes at a time.
-        const char* to = from;
-        while (to < last && !StartsComment(*to))
-            ++to;
+        if (open && open < from)
+            open = FindChar(from, last, '(');
+        if (semicolon && semicolon < from)
+            semicolon = FindChar(from, last, ';');
+        const char* to = !open ? (semicolon ? semicolon : last) : !semicolon ? open : std::min(open, semicolon);
         const auto n = static_cast<std::size_t>(to - from);
         for (std::size_t i = 0; i < n; ++i) {
             const char c = from[i];

@@ -74,7 +74,7 @@ BlockModes ReadBlockModes(const char* first, const char* last, Modes& modes)
 {
     static const WordTable noLetters("");
     std::vector<const char*> none;
-    return ScanBlock(first, last, false, noLetters, modes, none);
+    return ScanBlock(first, last, last, noLetters, modes, none);
 }
 
 }  // namespace ncinternal

@@ -22,6 +22,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ncinternal {
 
 // What is in force from block to block.
@@ -45,79 +49,114 @@ void ApplyGWord(const char* p, const char* last, Modes& modes, BlockModes& block
 // The bytes a scan of a block stops at.
 class WordTable {
 public:
-    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter, Break };
+    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter };
 
     // `letters`: the address letters of interest, in capitals; their lower case is added.
     explicit WordTable(std::string_view letters)
     {
         kind_['G'] = kind_['g'] = GWord;
+        folded_[foldedCount_++] = 'g';
         for (const char c : letters) {
             kind_[static_cast<unsigned char>(c)] = Letter;
             kind_[static_cast<unsigned char>(c - 'A' + 'a')] = Letter;
+            folded_[foldedCount_++] = static_cast<char>(c - 'A' + 'a');
         }
         kind_['('] = kind_[';'] = Comment;
         kind_['#'] = Parameter;
-        kind_['\r'] = kind_['\n'] = Break;
     }
 
     Kind operator[](char c) const { return static_cast<Kind>(kind_[static_cast<unsigned char>(c)]); }
 
+    // The letters in lower case: a byte with 0x20 set is one of them when it is a letter of
+    // the table in either case.
+    const char* Folded() const { return folded_.data(); }
+    int FoldedCount() const { return foldedCount_; }
+
 private:
     std::array<unsigned char, 256> kind_{};
+    std::array<char, 32> folded_{};
+    int foldedCount_ = 0;
 };
 
-// Reads the block (the line [first, last), followed by its line break when `lineBreakFollows`) in one pass: its G words update `modes`, and `words`
-// gets the letters of the table that start a word, in order, outside comments and named
-// parameters. G91 and G90 take effect for the whole block they stand in ("G28 G91 Z0" is a
-// move); G73, G74, G76 and G81 to G89 start a drilling cycle that lasts until G80 or another
-// motion word (G0 to G3). "G91.1" is not G91.
-inline BlockModes ScanBlock(const char* first, const char* last, bool lineBreakFollows, const WordTable& table,
+namespace detail {
+
+// Handles the byte at `p`, one the table does not call plain, and returns where the scan goes on.
+inline const char* ScanByte(const char* p, const char* first, const char* last, const WordTable& table, Modes& modes,
+                            BlockModes& block, std::vector<const char*>& words)
+{
+    switch (table[*p]) {
+    case WordTable::Plain:
+        return p + 1;
+    case WordTable::Letter:
+        if (p == first || !IsLetter(p[-1]))
+            words.push_back(p);
+        return p + 1;
+    case WordTable::GWord:
+        if (p == first || !IsLetter(p[-1]))
+            ApplyGWord(p + 1, last, modes, block);
+        return p + 1;
+    case WordTable::Comment:
+        return CommentEnd(p, last);
+    case WordTable::Parameter:
+        if (p + 1 < last && p[1] == '<') {
+            const auto* close = static_cast<const char*>(std::memchr(p + 2, '>', static_cast<std::size_t>(last - p - 2)));
+            return close ? close + 1 : last;
+        }
+        return p + 1;
+    }
+    return p + 1;
+}
+
+}  // namespace detail
+
+// Reads the block (the line [first, last); the bytes up to `end` may be read) in one pass: its
+// G words update `modes`, and `words` gets the letters of the table that start a word, in order,
+// outside comments and named parameters. G91 and G90 take effect for the whole block they stand
+// in ("G28 G91 Z0" is a move); G73, G74, G76 and G81 to G89 start a drilling cycle that lasts
+// until G80 or another motion word (G0 to G3). "G91.1" is not G91.
+inline BlockModes ScanBlock(const char* first, const char* last, const char* end, const WordTable& table,
                             Modes& modes, std::vector<const char*>& words)
 {
     BlockModes block;
     words.clear();
     const char* p = first;
-    // Most bytes are of no interest: passed in a tight loop. A line break after the line stops
-    // it, so that it tests nothing else; the text's last line may have none.
-    const bool broken = lineBreakFollows;
-    while (p < last) {
-        if (broken) {
-            while (table[*p] == WordTable::Plain)
-                ++p;
-        } else {
-            while (table[*p] == WordTable::Plain)
-                if (++p == last)
-                    break;
-        }
-        if (p >= last)
-            break;
-        switch (table[*p]) {
-        case WordTable::Plain:
-        case WordTable::Break:  // a lone carriage return within the line
-            ++p;
-            break;
-        case WordTable::Letter:
-            if (p == first || !IsLetter(p[-1]))
-                words.push_back(p);
-            ++p;
-            break;
-        case WordTable::GWord:
-            if (p == first || !IsLetter(p[-1]))
-                ApplyGWord(p + 1, last, modes, block);
-            ++p;
-            break;
-        case WordTable::Comment:
-            p = CommentEnd(p, last);
-            break;
-        case WordTable::Parameter:
-            if (p + 1 < last && p[1] == '<') {
-                const auto* close = static_cast<const char*>(std::memchr(p + 2, '>', static_cast<std::size_t>(last - p - 2)));
-                p = close ? close + 1 : last;
-            } else {
-                ++p;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a mask of the bytes that may matter (the table's letters in either
+    // case, "(", ";" and "#"), each then handled on its own; most bytes are passed untested.
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i open = _mm_set1_epi8('(');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i hash = _mm_set1_epi8('#');
+    while (p < last && end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i folded = _mm_or_si128(bytes, caseBit);
+        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(folded, open),
+                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(bytes, hash)));
+        for (int k = 0; k < table.FoldedCount(); ++k)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(folded, _mm_set1_epi8(table.Folded()[k])));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (last - p < 16)
+            mask &= (1u << (last - p)) - 1;
+        const char* next = p + 16;
+        while (mask != 0) {
+            const char* q = p + __builtin_ctz(mask);
+            mask &= mask - 1;
+            const char* after = detail::ScanByte(q, first, last, table, modes, block, words);
+            if (after > q + 1) {
+                next = after;  // past a comment or a parameter: the rest of this chunk is read from there
+                break;
             }
-            break;
         }
+        p = next;
+    }
+#else
+    (void)end;
+#endif
+    while (p < last) {
+        if (table[*p] == WordTable::Plain)
+            ++p;
+        else
+            p = detail::ScanByte(p, first, last, table, modes, block, words);
     }
     block.incremental = modes.incremental;
     block.cycle = modes.motion == Modes::Motion::Cycle;
@@ -150,16 +189,14 @@ inline Word ReadWord(const char* letter, const char* last)
         ++p;
     }
     std::uint64_t digits = 0;
-    int significant = 0;
-    bool digit = false;
+    int count = 0;  // digits read, leading zeros too: up to 19 of them fit in 64 bits
     bool malformed = false;  // a second sign or point, a comma, a slash
     const char* point = nullptr;
     for (; p < last; ++p) {
         const auto d = static_cast<unsigned>(*p - '0');
         if (d <= 9) {
-            digit = true;
-            if ((significant > 0 || d != 0) && ++significant <= 19)
-                digits = digits * 10 + d;
+            digits = digits * 10 + d;
+            ++count;
         } else if (*p == '.' && !point) {
             point = p;
         } else if (*p == ',') {
@@ -182,12 +219,12 @@ inline Word ReadWord(const char* letter, const char* last)
         word.valueStart = word.valueEnd = letter + 1;  // a letter alone: its blanks are no value
         return word;
     }
-    if (expression || malformed || !digit) {
+    if (expression || malformed || count == 0) {
         word.kind = Word::Unreadable;
         return word;
     }
     word.kind = Word::Number;
-    if (significant > 19)
+    if (count > 19)
         word.value = Decimal::ReadChecked(std::string_view(start, static_cast<std::size_t>(p - start)));
     else
         word.value = Decimal::Of(digits, static_cast<std::int32_t>(point ? p - point - 1 : 0), negative);

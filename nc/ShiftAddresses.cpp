@@ -48,11 +48,12 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
     std::int64_t lineNumber = 0;
     std::string written;
     std::vector<const char*> letters;  // where the block's address letters stand
+    const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         ++lineNumber;
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
-        const BlockModes block = ScanBlock(first, last, !line.lineBreak.empty(), table, modes, letters);
+        const BlockModes block = ScanBlock(first, last, textEnd, table, modes, letters);
         // Moves under G91 and machine positions or settings (G53, G10, G92) stay where they are.
         const bool positions = !block.incremental && !block.machine;
         const char* copied = first;

@@ -16,10 +16,11 @@ AxisRange GetAxisRange(std::string_view text, char axis)
     Decimal minimum;
     Decimal maximum;
     std::vector<const char*> letters;  // where the block's address letters stand
+    const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
-        const BlockModes block = ScanBlock(first, last, !line.lineBreak.empty(), table, modes, letters);
+        const BlockModes block = ScanBlock(first, last, textEnd, table, modes, letters);
         for (const char* p : letters) {
             const Word word = ReadWord(p, last);
             if (word.kind == Word::NoValue || block.machine)
