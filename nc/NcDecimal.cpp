@@ -299,7 +299,8 @@ std::size_t Decimal::WriteShort(char* out, bool keepPoint) const
 
 std::size_t Decimal::WriteFixedSlow(char* out, std::int32_t decimals) const
 {
-    const Decimal d = Rounded(decimals);
+    Decimal d = *this;
+    d.RoundTo(decimals);
     char* p = out;
     if (d.negative_)
         *p++ = '-';

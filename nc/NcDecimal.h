@@ -81,10 +81,8 @@ public:
     static Decimal FromDouble(double value);
 
     bool IsZero() const { return !big_ && small_ == 0; }
-    bool Negative() const { return negative_; }
-    // Digits after the point, trailing zeros included.
-    std::int32_t Scale() const { return scale_; }
-    // The value rounded to `decimals` digits after the point, a half away from zero.
+    // Rounds to `decimals` digits after the point, a half away from zero (or writes zeros up to
+    // them).
     void RoundTo(std::int32_t decimals)
     {
         const std::int32_t k = scale_ - decimals;
@@ -104,25 +102,6 @@ public:
         const auto unit = static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(k)]);
         small_ = m / unit + (m % unit >= unit - unit / 2 ? 1 : 0);
         negative_ = negative_ && small_ != 0;
-    }
-    Decimal Rounded(std::int32_t decimals) const
-    {
-        const std::int32_t k = scale_ - decimals;
-        if (k < 0 && !big_ && k > -19 && small_ < Pow10[static_cast<std::size_t>(SmallDigits + k)]) {
-            Decimal d = *this;
-            d.small_ *= Pow10[static_cast<std::size_t>(-k)];
-            d.scale_ = decimals;
-            return d;
-        }
-        if (big_ || k <= 0 || k > 19 || small_ > UINT64_MAX)
-            return RoundedSlow(decimals);
-        const auto m = static_cast<std::uint64_t>(small_);
-        const auto unit = static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(k)]);
-        Decimal d;
-        d.scale_ = decimals;
-        d.small_ = m / unit + (m % unit >= unit - unit / 2 ? 1 : 0);
-        d.negative_ = negative_ && d.small_ != 0;
-        return d;
     }
     // Within the range of a double (below 1e308).
     bool FitsDouble() const

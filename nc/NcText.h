@@ -133,22 +133,6 @@ inline const char* CommentEnd(const char* open, const char* last)
     return lf ? lf : last;
 }
 
-// The end of the value that follows an address at `p`: the characters `isValueChar` takes,
-// except that a comma followed by a letter, a blank or the line end separates two words
-// ("X50,Y0", as the bolt circle writes them) and is no part of the number.
-template <typename IsValueChar>
-const char* ValueEnd(const char* p, const char* last, IsValueChar isValueChar)
-{
-    for (; p < last && isValueChar(*p); ++p) {
-        if (*p != ',')
-            continue;
-        const char next = p + 1 < last ? p[1] : '\n';
-        if (IsLetter(next) || next == ' ' || next == '\t' || next == '\r' || next == '\n')
-            break;
-    }
-    return p;
-}
-
 inline std::size_t CountLines(std::string_view text)
 {
     std::size_t lines = 1;

@@ -216,6 +216,16 @@ private slots:
         QTest::newRow("to absolute, 20 digits") << QByteArray("absolute")
                                                 << QByteArray("X1\r\nX-99999999999999999999.5")
                                                 << QByteArray("X1\r\nX-99999999999999999998.5000");
+        // Past 128 bits: rounded to four decimals in decimal, a half away from zero.
+        QTest::newRow("to absolute, 43 digits, a half up")
+            << QByteArray("absolute") << QByteArray("X1\nX12345678901234567890123456789012345678.00005")
+            << QByteArray("X1\nX12345678901234567890123456789012345679.0001");
+        QTest::newRow("to absolute, 43 digits, a half down, negative")
+            << QByteArray("absolute") << QByteArray("X-1\nX-99999999999999999999999999999999999999.99995")
+            << QByteArray("X-1\nX-100000000000000000000000000000000000001.0000");
+        QTest::newRow("to incremental, 44 digits below a half")
+            << QByteArray("incremental") << QByteArray("X0\nX-12345678901234567890123456789012345678.000049")
+            << QByteArray("X0\nX-12345678901234567890123456789012345678.0000");
     }
     void valuesOfManyDigits()
     {
