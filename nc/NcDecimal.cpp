@@ -233,7 +233,7 @@ double Decimal::ToDouble() const
     return value;
 }
 
-std::size_t Decimal::WriteShort(char* out, bool keepPoint) const
+std::size_t Decimal::WriteShortSlow(char* out, bool keepPoint) const
 {
     char* p = out;
     if (IsZero()) {

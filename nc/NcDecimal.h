@@ -75,6 +75,15 @@ public:
         d.negative_ = negative && digits != 0;
         return d;
     }
+    // Becomes digits * 10^-scale in place (a word's value is read into the Decimal it has).
+    void Set(std::uint64_t digits, std::int32_t scale, bool negative)
+    {
+        if (big_)
+            big_.reset();
+        small_ = digits;
+        scale_ = scale;
+        negative_ = negative && digits != 0;
+    }
     // What Read reads of text it has checked for the form already, of any length.
     static Decimal ReadChecked(std::string_view text) { return *ReadLong(text); }
     // The shortest decimal that reads back as `value` (a finite double typed in a dialog).
@@ -140,7 +149,46 @@ public:
     std::size_t MaxText() const { return (big_ ? big_->size() : 39) + static_cast<std::size_t>(scale_) + 4; }
     // The form of a shifted value: "-" for a negative value and no "+", no zero before the point,
     // no trailing zeros, a whole value without a point unless `keepPoint` ("X2."); never "-0".
-    std::size_t WriteShort(char* out, bool keepPoint) const;
+    std::size_t WriteShort(char* out, bool keepPoint) const
+    {
+        if (big_ || small_ > UINT64_MAX || scale_ > 19 || small_ == 0)
+            return WriteShortSlow(out, keepPoint);
+        const auto m = static_cast<std::uint64_t>(small_);
+        std::uint64_t whole;
+        std::uint64_t fraction;
+        // The common scales with constant divisors, which the compiler multiplies by.
+        switch (scale_) {
+        case 0: whole = m; fraction = 0; break;
+        case 1: whole = m / 10; fraction = m % 10; break;
+        case 2: whole = m / 100; fraction = m % 100; break;
+        case 3: whole = m / 1000; fraction = m % 1000; break;
+        case 4: whole = m / 10000; fraction = m % 10000; break;
+        case 5: whole = m / 100000; fraction = m % 100000; break;
+        case 6: whole = m / 1000000; fraction = m % 1000000; break;
+        default: {
+            const auto unit = static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(scale_)]);
+            whole = m / unit;
+            fraction = m % unit;
+        }
+        }
+        char* p = out;
+        if (negative_)
+            *p++ = '-';
+        if (whole != 0)
+            p = std::to_chars(p, p + 20, whole).ptr;
+        if (fraction == 0) {
+            if (keepPoint)
+                *p++ = '.';
+            return static_cast<std::size_t>(p - out);
+        }
+        *p++ = '.';
+        char* end = p + scale_;
+        for (char* q = end; q > p; fraction /= 10)
+            *--q = static_cast<char>('0' + fraction % 10);
+        while (end[-1] == '0')
+            --end;
+        return static_cast<std::size_t>(end - out);
+    }
     // Rounded to exactly `decimals` digits after the point, a half away from zero, at least one
     // before it: "5.5000", "-0.0100", "0.0000" (never "-0.0000").
     std::size_t WriteFixed(char* out, std::int32_t decimals) const
@@ -182,6 +230,7 @@ private:
     static Decimal Sum(const Decimal& a, const Decimal& b);
     Decimal RoundedSlow(std::int32_t decimals) const;
     std::size_t WriteFixedSlow(char* out, std::int32_t decimals) const;
+    std::size_t WriteShortSlow(char* out, bool keepPoint) const;
 
     // a + b while both magnitudes are held in 128 bits and the sum is too; false otherwise.
     // a + b while both magnitudes are held in 128 bits and the sum is too; false, and `sum`

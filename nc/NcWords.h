@@ -168,7 +168,8 @@ struct Word {
     Kind kind = NoValue;
     const char* valueStart = nullptr;  // the value's text, after any blanks behind the letter
     const char* valueEnd = nullptr;
-    Decimal value;  // for a Number
+    bool point = false;  // the value is written with a decimal point
+    Decimal value;       // for a Number
 };
 
 // The characters of a value: + , - . / and digits.
@@ -224,10 +225,11 @@ inline Word ReadWord(const char* letter, const char* last)
         return word;
     }
     word.kind = Word::Number;
+    word.point = point != nullptr;
     if (count > 19)
         word.value = Decimal::ReadChecked(std::string_view(start, static_cast<std::size_t>(p - start)));
     else
-        word.value = Decimal::Of(digits, static_cast<std::int32_t>(point ? p - point - 1 : 0), negative);
+        word.value.Set(digits, static_cast<std::int32_t>(point ? p - point - 1 : 0), negative);
     return word;
 }
 

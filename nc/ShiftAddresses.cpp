@@ -46,7 +46,6 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
     Line line;
     Modes modes;
     std::int64_t lineNumber = 0;
-    std::string written;
     std::vector<const char*> letters;  // where the block's address letters stand
     const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
@@ -70,16 +69,12 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             const Shift& shift = shifts[upper == 'R' ? 2 : upper - 'X'];
             Decimal sum = word.value;
             sum += shift.value;
-            if (written.size() < sum.MaxText())
-                written.resize(sum.MaxText());
-            // Many controls read a number without a point in thousandths of a millimetre (or
-            // ten-thousandths of an inch): a value written with a point keeps one.
-            const bool point = std::memchr(word.valueStart, '.', static_cast<std::size_t>(word.valueEnd - word.valueStart));
-            const std::size_t length = sum.WriteShort(written.data(), point);
-            out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + length +
+            out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + sum.MaxText() +
                        static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size());
             out.Put(std::string_view(copied, static_cast<std::size_t>(word.valueStart - copied)));
-            out.Put(std::string_view(written.data(), length));
+            // Many controls read a number without a point in thousandths of a millimetre (or
+            // ten-thousandths of an inch): a value written with a point keeps one.
+            out.SetPos(out.Pos() + sum.WriteShort(out.Pos(), word.point));
             copied = word.valueEnd;
         }
         out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
