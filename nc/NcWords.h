@@ -78,6 +78,19 @@ private:
     int foldedCount_ = 0;
 };
 
+// A letter starts a word when no letter stands right before it.
+inline bool StartsWord(const char* letter, const char* first) { return letter == first || !IsLetter(letter[-1]); }
+
+// Where the named parameter "#<name>" that starts at `hash` ends (just past its ">", or the line
+// end); `hash` itself when no "<" follows the "#".
+inline const char* NamedParameterEnd(const char* hash, const char* last)
+{
+    if (hash + 1 >= last || hash[1] != '<')
+        return hash;
+    const auto* close = static_cast<const char*>(std::memchr(hash + 2, '>', static_cast<std::size_t>(last - hash - 2)));
+    return close ? close + 1 : last;
+}
+
 namespace detail {
 
 // Handles the byte at `p`, one the table does not call plain, and returns where the scan goes on.
@@ -88,21 +101,19 @@ inline const char* ScanByte(const char* p, const char* first, const char* last, 
     case WordTable::Plain:
         return p + 1;
     case WordTable::Letter:
-        if (p == first || !IsLetter(p[-1]))
+        if (StartsWord(p, first))
             words.push_back(p);
         return p + 1;
     case WordTable::GWord:
-        if (p == first || !IsLetter(p[-1]))
+        if (StartsWord(p, first))
             ApplyGWord(p + 1, last, modes, block);
         return p + 1;
     case WordTable::Comment:
         return CommentEnd(p, last);
-    case WordTable::Parameter:
-        if (p + 1 < last && p[1] == '<') {
-            const auto* close = static_cast<const char*>(std::memchr(p + 2, '>', static_cast<std::size_t>(last - p - 2)));
-            return close ? close + 1 : last;
-        }
-        return p + 1;
+    case WordTable::Parameter: {
+        const char* end = NamedParameterEnd(p, last);
+        return end == p ? p + 1 : end;
+    }
     }
     return p + 1;
 }

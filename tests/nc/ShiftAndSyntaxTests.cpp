@@ -370,6 +370,12 @@ private slots:
         QTest::newRow("repeated letters end") << QByteArray("GGGG") << "Invalid GCode Number G" << qint64(0);
         QTest::newRow("LF lines") << QByteArray("G01\nG02\nM7\nG24\n") << "Invalid GCode Number G24" << qint64(3);
         QTest::newRow("nothing after the final break") << QByteArray("G01\r\n") << QString() << qint64(0);
+        // Words are read as the NC commands read them.
+        QTest::newRow("G inside a longer word") << QByteArray("#1 = SIGN[#2]\nG01") << QString() << qint64(0);
+        QTest::newRow("M inside a longer word") << QByteArray("G01 (A)\nTRIM13 G01") << QString() << qint64(0);
+        QTest::newRow("named parameter") << QByteArray("#<g5> = 1\n#<m13> = #<g5>\nG01") << QString() << qint64(0);
+        QTest::newRow("after a named parameter") << QByteArray("#<a> = 1 G5") << "Invalid GCode Number G5"
+                                                 << qint64(0);
     }
     void firstFault()
     {
