@@ -60,6 +60,7 @@ inline void CheckSwitch(std::string_view text, const AxisMap& map)
 // - what is left of each line once its block numbers are gone begins with no blank (a block
 //   number takes the blanks after its digits, so "N010" + " G01" loses its blank), nor with a
 //   digit when no blank follows the new number ("N010" + "5" reads back as one number);
+// - removing the block numbers leaves none behind ("N N2 1" leaves the number "N 1");
 // - the numbers carry the letter N (without it no block number is recognised again);
 // - no carriage return stands apart from a line feed: a line that begins with one before a block
 //   number gets the new number in front of it, and the return then joins the line feed after it.
@@ -85,6 +86,9 @@ inline bool NumberingIsStable(std::string_view text, const NumberingSettings& se
             return false;
         const std::string rest = RemoveBlockNumbers(line);
         if (!rest.empty() && (rest[0] == ' ' || (settings.Space != 1 && rest[0] >= '0' && rest[0] <= '9')))
+            return false;
+        // An N that is no block number, before one whose number goes: "N N2 1" leaves "N 1".
+        if (RemoveBlockNumbers(rest) != rest)
             return false;
         start = end + 1;
     }
