@@ -2,8 +2,10 @@
 
 #include "nc/NcNumber.h"
 #include "nc/NcText.h"
+#include "nc/NcWords.h"
 #include "nc/SkipSet.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -58,8 +60,14 @@ char* StripBlockNumbers(const char* first, const char* last, char* out, bool& in
             out = Copy(p, close + 1, out);
             p = close + 1;
         } else if (c == 'N' && (p == first || !IsLetter(p[-1])) && BeginsBlockNumber(p + 1, last)) {
+            // The blanks between the N and its digits, the digits, and the blanks after them;
+            // never digits after such a blank: they are the block's own text ("N020 5").
             ++p;
-            while (p < last && (*p == ' ' || IsDigit(*p)))
+            while (p < last && *p == ' ')
+                ++p;
+            while (p < last && IsDigit(*p))
+                ++p;
+            while (p < last && *p == ' ')
                 ++p;
         } else {
             *out++ = c;
@@ -92,62 +100,6 @@ bool IsWordValueChar(char c)
     return (c >= '+' && c <= '.') || IsDigit(c);
 }
 
-// The characters of a coordinate value: + , - . / and digits (codes 43 to 57).
-bool IsAxisValueChar(char c)
-{
-    return c >= '+' && c <= '9';
-}
-
-// Where the program written so far has taken an axis. Toward incremental each move is taken
-// from here, not from the position read: then the rounding of one move to four decimals is
-// made good by the next, and every block stays within half a unit of the fourth decimal of its
-// position in the original. Taken from the position read, the roundings of six-decimal values
-// add up over a long program (thousands of blocks drift by a tenth of a millimetre).
-struct Position {
-    NcValue value;           // exact in ten-thousandths where a value read would be
-    std::int64_t nanos = 0;  // the same exactly, in units of 1e-9, while `fine`
-    bool fine = false;
-
-    void Set(const NcValue& read, std::string_view text)
-    {
-        value = read;
-        const std::optional<std::int64_t> exact = ReadNanos(text);
-        fine = exact.has_value();
-        nanos = exact.value_or(0);
-    }
-
-    // Moves by a move written with four decimals, exactly while the position can be held so.
-    void Move(std::int64_t tenThousandths)
-    {
-        constexpr std::int64_t limit = NanoLimit / NanosPerTenThousandth;
-        fine = fine && tenThousandths > -limit && tenThousandths < limit;
-        if (fine) {
-            nanos += tenThousandths * NanosPerTenThousandth;
-            fine = nanos > -NanoLimit && nanos < NanoLimit;
-        }
-        if (value.exact)
-            value = ValueOfTenThousandths(value.tenThousandths + tenThousandths);
-        else if (fine)
-            value = NcValue::Inexact(static_cast<double>(nanos) / 1e9);
-        else
-            value = NcValue::Inexact(value.Value() + static_cast<double>(tenThousandths) / 10000.0);
-    }
-
-    // A move too large to be held exactly (past 1e10).
-    void MoveInexactly(double move)
-    {
-        value = NcValue::Inexact(value.Value() + move);
-        fine = false;
-    }
-};
-
-// A difference in units of 1e-9 as a move written with four decimals: to the nearest
-// ten-thousandth, a half away from zero.
-std::int64_t RoundToTenThousandths(std::int64_t nanos)
-{
-    constexpr std::int64_t half = NanosPerTenThousandth / 2;
-    return nanos >= 0 ? (nanos + half) / NanosPerTenThousandth : -((half - nanos) / NanosPerTenThousandth);
-}
 
 }  // namespace
 
@@ -274,14 +226,17 @@ NcResult InsertSpaces(std::string_view text, const NumberingSettings& settings)
 NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, AxisConversion direction,
                      std::string_view axes)
 {
+    // Where the program written so far has taken each axis, exactly. Toward incremental each move
+    // is taken from here, not from the position read: the rounding of one move to four decimals
+    // is then made good by the next, and every block stays within half a unit of the fourth
+    // decimal of its position in the original. Toward absolute the moves add up exactly and
+    // each position is rounded only where it is written.
     struct Axis {
-        bool converted = false;
-        bool hasPrevious = false;
-        Position previous;  // toward absolute only its value counts
+        bool known = false;
+        Decimal position;
     };
-    std::array<Axis, 256> axis{};
-    for (char letter : axes)
-        axis[static_cast<unsigned char>(letter)].converted = true;
+    Axis axis[3];
+    const WordTable table(axes);
     const bool toIncremental = direction == AxisConversion::ToIncremental;
 
     const SkipSet skip = SkipSet::FromSkipChars(settings.SkipChars);
@@ -290,88 +245,81 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
     TextWriter out(text.size() + text.size() / (toIncremental ? 4 : 2));
     LineReader lines(text);
     Line line;
+    Modes modes;
     std::int64_t lineNumber = 0;
-    char written[MaxFixed4Text];
+    std::vector<const char*> letters;  // where the block's address letters stand
+    const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         ++lineNumber;
-        const std::size_t n = line.content.size();
-        const char* content = line.content.data();
-        out.Ensure(n + line.lineBreak.size());
-        if (n == 0 || skip.Contains(content[0])) {
+        const char* const first = line.content.data();
+        const char* const last = first + line.content.size();
+        out.Ensure(line.content.size() + line.lineBreak.size());
+        if (first == last || skip.Contains(*first)) {
             out.Put(line.content);
             out.Put(line.lineBreak);
             continue;
         }
-        std::size_t i = 0;
-        while (i < n) {
-            const char c = content[i];
-            if (StartsComment(c)) {
-                // A comment keeps its words: they are no moves of the machine.
-                const std::size_t end = static_cast<std::size_t>(CommentEnd(content + i, content + n) - content);
-                out.Put(line.content.substr(i, end - i));
-                i = end;
-                continue;
-            }
-            Axis& a = axis[static_cast<unsigned char>(c)];
-            const std::string_view run =
-                a.converted ? ValueAfterAddress(content + i + 1, content + n, IsAxisValueChar,
-                                                StartsWord(content + i, content))
-                            : std::string_view();
-            if (run.empty()) {
-                out.Put(c);
-                ++i;
-                continue;
-            }
-            const std::optional<NcValue> value = ReadNcValue(run);
-            if (!value)
+        const BlockModes block = ScanBlock(first, last, textEnd, table, modes, letters);
+        const char* copied = first;
+        for (const char* p : letters) {
+            const Word word = ReadWord(p, last);
+            if (word.kind == Word::Unreadable)
                 return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
-            const auto valueStart = static_cast<std::size_t>(run.data() - content);
-            const std::size_t j = valueStart + run.size();
-            out.Put(line.content.substr(i, valueStart - i));  // the letter and any blanks after it
-            if (!a.hasPrevious) {
-                out.Put(run);
-                a.previous.Set(*value, run);
-                a.hasPrevious = true;
-            } else {
-                std::size_t length;
-                NcValue& previous = a.previous.value;
-                std::optional<std::int64_t> nanos;
-                if (value->exact && previous.exact) {
-                    const std::int64_t result = toIncremental ? value->tenThousandths - previous.tenThousandths
-                                                              : value->tenThousandths + previous.tenThousandths;
-                    length = WriteFixed4(written, result);
-                    // Either way the next value counts from the position as written: toward
-                    // incremental that is the value read, for the move is exact.
-                    if (toIncremental)
-                        a.previous.Move(result);
-                    else
-                        previous = ValueOfTenThousandths(result);
-                } else if (toIncremental && a.previous.fine && (nanos = ReadNanos(run))) {
-                    const std::int64_t move = RoundToTenThousandths(*nanos - a.previous.nanos);
-                    length = WriteFixed4(written, move);
-                    a.previous.Move(move);
-                } else {
-                    const double result = toIncremental ? value->Value() - previous.Value()
-                                                        : value->Value() + previous.Value();
-                    if (!std::isfinite(result))
-                        return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
-                    length = WriteFixed4(written, result);
-                    const NcValue asWritten = *ReadNcValue(std::string_view(written, length));
-                    if (!toIncremental)
-                        previous = asWritten;
-                    else if (asWritten.exact)
-                        a.previous.Move(asWritten.tenThousandths);
-                    else
-                        a.previous.MoveInexactly(asWritten.Value());
-                }
-                out.Ensure(length + (n - j) + line.lineBreak.size());
-                out.Put(std::string_view(written, length));
+            // Machine positions and settings (G53, G10, G92) are no part of the program's path.
+            if (word.kind == Word::NoValue || block.machine)
+                continue;
+            Axis& a = axis[(*p & ~0x20) - 'X'];
+            if (!a.known) {
+                // The first position is kept as written; a move before it leads from nowhere known.
+                if (toIncremental && block.incremental)
+                    continue;
+                a.position = word.value;
+                a.known = true;
+                continue;
             }
-            i = j;
+            Decimal result;
+            if (!toIncremental) {
+                a.position += word.value;
+                result = a.position;
+                result.RoundTo(4);
+            } else if (block.incremental) {
+                a.position += word.value;  // a move already: written as it stands
+                continue;
+            } else {
+                result = word.value;
+                result -= a.position;
+                result.RoundTo(4);
+                a.position += result;
+            }
+            out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + result.MaxText() +
+                       static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size());
+            out.Put(std::string_view(copied, static_cast<std::size_t>(word.valueStart - copied)));
+            out.SetPos(out.Pos() + result.WriteFixed(out.Pos(), 4));
+            copied = word.valueEnd;
         }
+        out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
         out.Put(line.lineBreak);
     }
     return NcResult::Ok(out.Finish());
+}
+
+std::optional<std::int64_t> FirstDrillingCycle(std::string_view text, const NumberingSettings& settings)
+{
+    const SkipSet skip = SkipSet::FromSkipChars(settings.SkipChars);
+    LineReader lines(text);
+    Line line;
+    Modes modes;
+    std::int64_t lineNumber = 0;
+    while (lines.Next(line)) {
+        ++lineNumber;
+        const char* const first = line.content.data();
+        const char* const last = first + line.content.size();
+        if (first == last || skip.Contains(*first))
+            continue;
+        if (ReadBlockModes(first, last, modes).cycleWord)
+            return lineNumber;
+    }
+    return std::nullopt;
 }
 
 std::string MarkLines(std::string_view lines, std::string_view prefix, std::string_view suffix)
@@ -442,12 +390,17 @@ std::string SwitchAxes(std::string_view text, const AxisMap& map)
     const char* const first = text.data();
     const char* const last = first + text.size();
     const char* from = first;
+    // The next "(" and the next ";" at or after `from`, each found once by memchr.
+    const char* open = FindChar(first, last, '(');
+    const char* semicolon = FindChar(first, last, ';');
     while (from < last) {
         // Up to the next comment the letters change; selects rather than a table, so that the
         // compiler can do many bytes at a time.
-        const char* to = from;
-        while (to < last && !StartsComment(*to))
-            ++to;
+        if (open && open < from)
+            open = FindChar(from, last, '(');
+        if (semicolon && semicolon < from)
+            semicolon = FindChar(from, last, ';');
+        const char* to = !open ? (semicolon ? semicolon : last) : !semicolon ? open : std::min(open, semicolon);
         const auto n = static_cast<std::size_t>(to - from);
         for (std::size_t i = 0; i < n; ++i) {
             const char c = from[i];

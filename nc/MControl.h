@@ -8,6 +8,8 @@
 #include "nc/NcResult.h"
 #include "nc/NumberingSettings.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,20 +36,30 @@ NcResult InsertSpaces(std::string_view text, const NumberingSettings& settings);
 
 enum class AxisConversion { ToIncremental, ToAbsolute };
 
-// Converts the values of the given axis letters (capital X, Y, Z) between absolute positions and
-// incremental moves, all axes in one pass. The first value of an axis is kept as written; later
-// ones are written with four decimals. Toward incremental a move is the value read less the
-// position the moves written so far reach (the first value plus them), rounded to the nearest
-// ten-thousandth, a half away from zero: every block of the result lies within half a unit of
-// the fourth decimal of the original, however many decimals and blocks it has. Toward absolute
-// a position is the move plus the position as written. Comments ("(" to ")" or the line end,
-// ";" to the line end) and skip lines stay as they are. A comma followed by a letter, a blank or
-// the line end ends a value ("X50,Y0"). Blanks between a letter that starts a word and a number
-// are read past and kept ("X 10"), not after a letter that follows another ("FMAX 5"); a letter
-// followed by blanks and no number has no value ("X Y"). A value that is not a decimal number
-// ("X1,5", "X-", "X- 1") is an error at its line, and then nothing is to be written.
+// Converts the values of the given axis letters (X, Y, Z, read in either case and written back
+// in the case they had) between absolute positions and incremental moves, all axes in one pass.
+// The first value of an axis is kept as written; later ones are written with four decimals.
+// Toward incremental a move is the value read less the position the moves written so far reach
+// (the first value plus them), rounded to the nearest ten-thousandth, a half away from zero:
+// every block of the result lies within half a unit of the fourth decimal of the original,
+// however many decimals and blocks it has. Values of blocks under G91 are moves already: they
+// are written as they stand and added to the position. Toward absolute every value is a move
+// (the program is taken as written under G91), added exactly to the position, which is written
+// rounded to four decimals. Blocks with G53, G10 or G92 hold machine positions or settings: left
+// as written and not counted. Comments, named parameters ("#<x1>") and skip lines stay as they
+// are; a letter right after another letter ("IX+10", "FMAX5") is no axis word. A comma followed
+// by a letter, a blank or the line end ends a value ("X50,Y0"). Blanks between a letter and its
+// number are read past and kept ("X 10"); a letter followed by blanks and no number has no value
+// ("X Y"). A value that is not a decimal number ("X1,5", "X-", "X - 5", "X#1", "X[#1+2]", "X=10")
+// is an error at its line, and then nothing is to be written. Drilling cycles are converted word
+// by word like any block: the command asks first (FirstDrillingCycle).
 NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, AxisConversion direction,
                      std::string_view axes = "XYZ");
+
+// The line (counted from 1) of the first block that starts a drilling cycle (G73, G74, G76, G81
+// to G89), outside comments and skip lines; none when the program has none. Their R plane and Z
+// depth are not converted as the cycle means them.
+std::optional<std::int64_t> FirstDrillingCycle(std::string_view text, const NumberingSettings& settings);
 
 inline NcResult XToIncremental(std::string_view text, const NumberingSettings& settings)
 {

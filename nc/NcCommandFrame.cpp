@@ -403,6 +403,23 @@ void ConvertWholeText(const Target& target, AxisConversion direction)
     });
 }
 
+// A drilling cycle's R plane and depth are not converted as the cycle means them: the user says
+// whether to convert such a program anyway. True to go on.
+bool ConvertDespiteDrillingCycles(const Target& target)
+{
+    const std::optional<std::int64_t> line =
+        FirstDrillingCycle(CommandText(target.Text1(), std::nullopt).View(), CurrentNumberingSettings());
+    if (!line)
+        return true;
+    const QString prompt =
+        QStringLiteral("The program holds drilling cycles, the first at line %1. Their R planes and depths "
+                       "are converted word by word, not as the cycle reads them. Convert the program anyway?")
+            .arg(*line);
+    const int answer = platform::MsgBox(prompt, platform::vbOKCancel | platform::vbQuestion | platform::vbDefaultButton2,
+                                        Title);
+    return answer == platform::vbOK;
+}
+
 // Looks for "G91" as written, whatever the user's last Find options, and bookmarks the lines
 // that hold it. Not finding it raises the control's not-found event, whose handling clears
 // SearchingG91.
@@ -559,7 +576,7 @@ void RemoveBlankLinesCommand()
 void DoIncremental()
 {
     const std::optional<Target> target = Target::ActiveWithSeveralLines();
-    if (!target)
+    if (!target || !ConvertDespiteDrillingCycles(*target))
         return;
     ConvertWholeText(*target, AxisConversion::ToIncremental);
 }
@@ -579,7 +596,7 @@ void DoAbsolute()
         return;
     }
     // The not-found handling has reported and cleared the flag: there is nothing to convert.
-    if (!SearchingG91)
+    if (!SearchingG91 || !ConvertDespiteDrillingCycles(*target))
         return;
     ConvertWholeText(*target, AxisConversion::ToAbsolute);
 }

@@ -33,7 +33,8 @@ void RemoveSpacesCommand();
 void RemoveBlankLinesCommand();
 // "&Incremental G91" and "&Absolute G90": X, Y and Z converted together, nothing for a document of
 // one line. The absolute conversion runs only when the program holds "G91"; the document
-// window's not-found handling reports when it does not.
+// window's not-found handling reports when it does not. A program with drilling cycles is
+// converted only after the user says OK to a question that names the first cycle's line.
 void DoIncremental();
 void DoAbsolute();
 

@@ -133,54 +133,6 @@ inline const char* CommentEnd(const char* open, const char* last)
     return lf ? lf : last;
 }
 
-// The end of the value that follows an address at `p`: the characters `isValueChar` takes,
-// except that a comma followed by a letter, a blank or the line end separates two words
-// ("X50,Y0", as the bolt circle writes them) and is no part of the number.
-template <typename IsValueChar>
-const char* ValueEnd(const char* p, const char* last, IsValueChar isValueChar)
-{
-    for (; p < last && isValueChar(*p); ++p) {
-        if (*p != ',')
-            continue;
-        const char next = p + 1 < last ? p[1] : '\n';
-        if (IsLetter(next) || next == ' ' || next == '\t' || next == '\r' || next == '\n')
-            break;
-    }
-    return p;
-}
-
-// A letter starts a word unless another letter stands just before it: the X of "FMAX" or of
-// "MAX" ends a word of a control's own language or of a macro expression.
-inline bool StartsWord(const char* letter, const char* first)
-{
-    return letter == first || !IsLetter(letter[-1]);
-}
-
-// Several CAM posts write a blank between an axis letter and its number ("X 0.0276"), and a
-// control reads blanks inside a word as nothing: the value of the address whose letter stands
-// just before `p` is then read past the spaces and tabs after the letter, when that letter
-// starts a word (`startsWord`); "FMAX 5" and "[#2 MAX 5]" hold no X value. The value is the run
-// ValueEnd takes at `p`, or after the blanks when the letter has some; a run after blanks
-// counts only when it holds a digit, so a letter followed by blanks and no number ("G1 X Y",
-// "X (NOTE)", "X " at the line end) is a letter without a value: the result is empty at `p`.
-// The blanks between `p` and the start of the result are for the caller to keep as written.
-template <typename IsValueChar>
-std::string_view ValueAfterAddress(const char* p, const char* last, IsValueChar isValueChar, bool startsWord)
-{
-    const char* start = p;
-    while (startsWord && start < last && (*start == ' ' || *start == '\t'))
-        ++start;
-    const char* end = ValueEnd(start, last, isValueChar);
-    if (start != p) {
-        const char* digit = start;
-        while (digit < end && !IsDigit(*digit))
-            ++digit;
-        if (digit == end)
-            return std::string_view(p, 0);
-    }
-    return std::string_view(start, static_cast<std::size_t>(end - start));
-}
-
 inline std::size_t CountLines(std::string_view text)
 {
     std::size_t lines = 1;

@@ -1,6 +1,6 @@
 #include "nc/SyntaxCheck.h"
 
-#include "nc/NcText.h"
+#include "nc/NcWords.h"
 
 #include <array>
 #include <cstring>
@@ -106,8 +106,15 @@ std::optional<SyntaxFault> FindSyntaxFault(std::string_view text)
             }
             if (c == ')')
                 closing = true;
+            if (c == '#') {
+                // A named parameter ("#<g5>") holds no words.
+                const char* end = NamedParameterEnd(content.data() + i, content.data() + n);
+                i = end == content.data() + i ? i + 1 : static_cast<std::size_t>(end - content.data());
+                continue;
+            }
             const char letter = static_cast<char>(c & ~0x20);  // 'g' reads as 'G'
-            if (letter == 'G' || letter == 'M') {
+            // The G of "SIGN" or "MSG" is part of a longer word, as the NC commands read it.
+            if ((letter == 'G' || letter == 'M') && StartsWord(content.data() + i, content.data())) {
                 std::size_t j = i + 1;
                 while (j < n && IsDigit(content[j]))
                     ++j;

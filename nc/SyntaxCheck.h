@@ -23,8 +23,10 @@ struct SyntaxFault {
 
 // The first fault of the text, or none. A line holding "%" is not checked. Comments ("(" to the
 // first ")" or the line end, ";" to the line end) are skipped wherever they stand; every G and M
-// word outside them is checked, lower-case letters read as capitals. The bracket rule looks at
-// the line outside ";" comments and comes first; then the G words, then the M words of the line.
+// word outside them is checked, lower-case letters read as capitals. As the NC commands read words,
+// a letter right after another letter ("SIGN", "MSG") starts none, and named parameters ("#<g5>")
+// hold none. The bracket rule looks at the line outside ";" comments and comes first; then the G
+// words, then the M words of the line.
 std::optional<SyntaxFault> FindSyntaxFault(std::string_view text);
 
 // The word (the letter and the digits after it, without the letter here) is a valid code.

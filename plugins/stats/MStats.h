@@ -2,23 +2,25 @@
 
 #include <string_view>
 
-// The range scanners of the statistics plug-in: the smallest and largest value
-// of one axis word (X, Y or Z) in an NC program.
+// The range scanners of the statistics plug-in: the smallest and largest position of one axis
+// (X, Y or Z) that an NC program reaches.
 struct AxisRange {
-    bool found = false;     // false: the program has no word of this axis
+    bool found = false;     // false: the program has no position on this axis
     double minimum = 0.0;
     double maximum = 0.0;
+    double dimension = 0.0;  // maximum - minimum, taken exactly before it is rounded to a double
 
     // The program's extent along the axis.
-    double Dimension() const { return maximum - minimum; }
+    double Dimension() const { return dimension; }
 };
 
-// Scans for the upper-case axis letter followed by a number, also with spaces
-// or tabs between them ("X 10") when the letter starts a word (not the X of
-// "FMAX 5"). Words inside comments, "(" up to ")" or the end of the line, are
-// not counted; a letter with no digit after it (the X of "MAX", a lone "Z",
-// "X (NOTE)", "X- 1") is not a coordinate; the number is read as the runtime's
-// Val reads it, so "Z1,5" is 1.
+// Reads the program as the NC commands read it (one reader of words for all of them): the axis
+// letter in either case where it starts a word (not the X of "FMAX" or "IX+10"), with blanks
+// allowed before its number ("X 10"), outside comments and named parameters. A value under G91
+// is a move, added exactly to the position before it (a move before any position is known is
+// left out); values of blocks with G53, G10 or G92 are machine positions or settings and do not
+// count. A word whose value cannot be read ("X- 1", "X#1", "Z1,5") leaves the position unknown
+// until the next position.
 AxisRange GetAxisRange(std::string_view text, char axis);
 
 inline AxisRange GetXRange(std::string_view text) { return GetAxisRange(text, 'X'); }

@@ -38,7 +38,8 @@ private slots:
                                              << QByteArray("(A\r\nN20 B)\r\nC");
         QTest::newRow("comments one after another") << QByteArray("N10 (A) N20 (B") << QByteArray("(A) (B");
         QTest::newRow("blanks and digits in any mix") << QByteArray("N 10 G01") << QByteArray("G01");
-        QTest::newRow("digits after blanks after digits") << QByteArray("N10 20 G01") << QByteArray("G01");
+        // Digits after the blank that follows a number are the block's own text.
+        QTest::newRow("digits after blanks after digits") << QByteArray("N10 20 G01") << QByteArray("20 G01");
         QTest::newRow("inside a block") << QByteArray("G01N10X1") << QByteArray("G01X1");
         QTest::newRow("two numbers in a row") << QByteArray("N10N20 G01") << QByteArray("G01");
         QTest::newRow("after a block skip") << QByteArray("/N10 G01") << QByteArray("/G01");
@@ -139,6 +140,38 @@ private slots:
         const NcResult result = InsertBlockNumbers(View(input), settings);
         QVERIFY(result.ok());
         QCOMPARE(Bytes(result.text), expected);
+    }
+
+    // Numbering a numbered program again gives what numbering it once gave, also where a line
+    // starts with a digit, with a blank after the number (the default of many shops) or without.
+    void numberingTwiceGivesNumberingOnce_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<NumberingSettings>("settings");
+        QTest::addColumn<QByteArray>("once");
+        const NumberingSettings space = With([](NumberingSettings& s) { s.Space = 1; });
+        QTest::newRow("a line that is a number") << QByteArray("G1 X1\n5") << space
+                                                 << QByteArray("N010 G1 X1\nN020 5");
+        QTest::newRow("a line starting with a decimal") << QByteArray("0.5\r\nM30") << space
+                                                        << QByteArray("N010 0.5\r\nN020 M30");
+        QTest::newRow("a conversational block") << QByteArray("1 L X+10 FMAX") << space
+                                                << QByteArray("N010 1 L X+10 FMAX");
+        QTest::newRow("old numbers with blanks") << QByteArray("N 5 7 G1\nN10  8") << space
+                                                 << QByteArray("N010 7 G1\nN020 8");
+        QTest::newRow("no blank after the number") << QByteArray("G1 X1\nM30") << NumberingSettings()
+                                                   << QByteArray("N010G1 X1\nN020M30");
+    }
+    void numberingTwiceGivesNumberingOnce()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(NumberingSettings, settings);
+        QFETCH(QByteArray, once);
+        const NcResult first = InsertBlockNumbers(View(input), settings);
+        QVERIFY(first.ok());
+        QCOMPARE(Bytes(first.text), once);
+        const NcResult second = InsertBlockNumbers(first.text, settings);
+        QVERIFY(second.ok());
+        QCOMPARE(Bytes(second.text), once);
     }
 
     // The "%" line put in front for the run is never numbered, so the first block gets

@@ -80,6 +80,14 @@ std::vector<std::vector<Word>> WordsOf(std::string_view program)
     return blocks;
 }
 
+long long Power10(int k)
+{
+    long long p = 1;
+    while (k-- > 0)
+        p *= 10;
+    return p;
+}
+
 // A value in units of the last of `decimals` decimals, written with all of them.
 std::string Decimal(std::int64_t units, int decimals)
 {
@@ -123,6 +131,97 @@ QByteArray GeneratedProgram(int decimals, int blocks, int step, int zStep, const
     return QByteArray::fromStdString(program);
 }
 
+
+// A program of six-decimal values with stretches under G91: absolute positions under G90, moves
+// under G91 (the G91 and G90 words on lines of their own or in a block with moves), Z now and
+// then creeping down in steps far below a ten-thousandth.
+QByteArray ModalProgram(unsigned seed, int blocks)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> step(-20000, 20000);
+    std::uniform_int_distribution<int> creep(-40, 10);
+    std::int64_t position[3] = {1234567, -7654321, 200000};
+    std::string program = "G90 G0 X1.234567 Y-7.654321 Z0.200000\n";
+    bool incremental = false;
+    for (int i = 1; i <= blocks; ++i) {
+        std::string block = "G1";
+        if (i % 41 == 0) {
+            incremental = !incremental;
+            if (i % 3 == 0)
+                program += incremental ? "G91\n" : "G90\n";
+            else
+                block = incremental ? "G91 G1" : "G90 G1";
+        }
+        const bool creeping = i % 50 < 8;
+        for (int axis = creeping ? 2 : 0; axis < 3; ++axis) {
+            const std::int64_t move = creeping ? creep(random) : step(random);
+            position[axis] += move;
+            block += std::string(" ") + static_cast<char>('X' + axis) +
+                     Decimal(incremental ? move : position[axis], 6);
+        }
+        program += block + "\n";
+    }
+    return QByteArray::fromStdString(program);
+}
+
+// Where each word of each block takes its axis, in millionths. `modal`: as a control reads the
+// program, values under G91 (from a G91 word until a G90) being moves; otherwise as the Part's
+// absolute conversion takes a program: the first value of an axis is a position, every later one
+// a move. `positions`: every value is a position.
+enum class Reading { Modal, Moves, Positions };
+std::vector<std::vector<Word>> PositionsOf(std::string_view program, Reading reading)
+{
+    std::vector<std::vector<Word>> blocks = WordsOf(program);
+    std::int64_t position[3] = {};
+    bool known[3] = {};
+    bool incremental = false;
+    std::size_t start = 0;
+    for (std::vector<Word>& words : blocks) {
+        std::size_t end = program.find('\n', start);
+        if (end == std::string_view::npos)
+            end = program.size();
+        const std::string_view line = program.substr(start, end - start);
+        start = end + 1;
+        if (line.find("G91") != std::string_view::npos)
+            incremental = true;
+        if (line.find("G90") != std::string_view::npos)
+            incremental = false;
+        for (Word& word : words) {
+            const int axis = word.axis - 'X';
+            const bool move = reading == Reading::Modal ? incremental : reading == Reading::Moves && known[axis];
+            position[axis] = move ? position[axis] + word.millionths : word.millionths;
+            known[axis] = true;
+            word.millionths = position[axis];
+        }
+    }
+    return blocks;
+}
+
+// Every word of `result` takes its axis within `bound` millionths of where `original` takes it.
+bool SamePositions(const std::vector<std::vector<Word>>& original, const std::vector<std::vector<Word>>& result,
+                   std::int64_t bound, QByteArray& where)
+{
+    if (original.size() != result.size()) {
+        where = "block count";
+        return false;
+    }
+    for (std::size_t block = 0; block < original.size(); ++block) {
+        if (original[block].size() != result[block].size()) {
+            where = "words of block " + QByteArray::number(qulonglong(block + 1));
+            return false;
+        }
+        for (std::size_t w = 0; w < original[block].size(); ++w) {
+            if (std::abs(original[block][w].millionths - result[block][w].millionths) > bound) {
+                where = "block " + QByteArray::number(qulonglong(block + 1)) + ", " + original[block][w].axis + ": " +
+                        QByteArray::number(qlonglong(original[block][w].millionths)) + " became " +
+                        QByteArray::number(qlonglong(result[block][w].millionths));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 class ConversionTests : public QObject {
@@ -145,18 +244,20 @@ private slots:
         QTest::newRow("three axes") << Inc << QByteArray("G01 X10 Y5 Z-1\r\nX20 Y10 Z-2")
                                     << QByteArray("G01 X10 Y5 Z-1\r\nX10.0000 Y5.0000 Z-1.0000");
         QTest::newRow("two in one block") << Inc << QByteArray("X10 X20") << QByteArray("X10 X10.0000");
-        QTest::newRow("lower case is no axis") << Inc << QByteArray("x10\r\nx20") << QByteArray("x10\r\nx20");
+        QTest::newRow("lower case is an axis, kept lower") << Inc << QByteArray("x10\r\nx20")
+                                                           << QByteArray("x10\r\nx10.0000");
         QTest::newRow("axis without value") << Inc << QByteArray("X\r\nX10\r\nX20")
                                             << QByteArray("X\r\nX10\r\nX10.0000");
         QTest::newRow("value forms") << Inc << QByteArray("X10.\r\nX.5\r\nX+5\r\nX-.5")
                                      << QByteArray("X10.\r\nX-9.5000\r\nX4.5000\r\nX-5.5000");
         QTest::newRow("absolute from G91") << Abs << QByteArray("G91\r\nX1\r\nX1\r\nX1")
                                            << QByteArray("G91\r\nX1\r\nX2.0000\r\nX3.0000");
-        QTest::newRow("absolute adds to the position as written")
-            << Abs << QByteArray("X0\r\nX0.00004\r\nX0.00004") << QByteArray("X0\r\nX0.0000\r\nX0.0000");
+        QTest::newRow("absolute adds the moves exactly")
+            << Abs << QByteArray("X0\r\nX0.00004\r\nX0.00004") << QByteArray("X0\r\nX0.0000\r\nX0.0001");
         QTest::newRow("rounds to four decimals") << Inc << QByteArray("X0\r\nX0.123456\r\nX0.5")
                                                  << QByteArray("X0\r\nX0.1235\r\nX0.3765");
-        QTest::newRow("G words stay") << Inc << QByteArray("G90 X1\r\nG91 X3") << QByteArray("G90 X1\r\nG91 X2.0000");
+        QTest::newRow("G words stay, a G91 block is a move already")
+            << Inc << QByteArray("G90 X1\r\nG91 X3\r\nG90 X10") << QByteArray("G90 X1\r\nG91 X3\r\nG90 X6.0000");
         QTest::newRow("LF, mixed breaks kept") << Inc << QByteArray("X1\nX2\r\nX4\n")
                                                << QByteArray("X1\nX1.0000\r\nX2.0000\n");
         QTest::newRow("empty") << Inc << QByteArray() << QByteArray();
@@ -233,8 +334,6 @@ private slots:
                                                       << QByteArray("X1\r\nG1 X Y\r\nX \r\nX2.0000 X ");
         QTest::newRow("letter, blanks, comment") << Inc << QByteArray("X1\nX (COMMENT 5)\nX ;5\nX3")
                                                  << QByteArray("X1\nX (COMMENT 5)\nX ;5\nX2.0000");
-        QTest::newRow("letter, blanks, sign alone") << Inc << QByteArray("X1\nX - 5\nX3")
-                                                    << QByteArray("X1\nX - 5\nX2.0000");
         QTest::newRow("comma after the number") << Inc << QByteArray("X 0, Y 0\r\nX 50, Y 5")
                                                 << QByteArray("X 0, Y 0\r\nX 50.0000, Y 5.0000");
         QTest::newRow("skip line keeps its blanks") << Inc << QByteArray("(X 5)\nX 1\nX 2")
@@ -337,6 +436,13 @@ private slots:
         QTest::newRow("two signs") << QByteArray("X10\nX+-5") << qint64(2);
         QTest::newRow("two points after a blank") << QByteArray("X10\r\nX 1.2.3") << qint64(2);
         QTest::newRow("comma after a tab, Y") << QByteArray("X10\nY\t1,5") << qint64(2);
+        // Values a control reads that the conversions cannot: the position they leave is unknown.
+        QTest::newRow("blanks both sides of the sign") << QByteArray("X1\nX - 5\nX3") << qint64(2);
+        QTest::newRow("parameter") << QByteArray("G0 X1\nG1 X#1\nX3") << qint64(2);
+        QTest::newRow("expression") << QByteArray("G0 X1 Y1\nG0 Y2\nG1 X[#1+2]") << qint64(3);
+        QTest::newRow("assignment") << QByteArray("X=10\nX3") << qint64(1);
+        QTest::newRow("lower case, parameter") << QByteArray("G0 Z1\nG1 z#3") << qint64(2);
+        QTest::newRow("under G91") << QByteArray("X1\nG91 X#1") << qint64(2);
     }
     void refusesUnreadableValues()
     {
@@ -357,11 +463,10 @@ private slots:
         QCOMPARE(Bytes(result.text), QByteArray("(X1,5)\r\nG01 (X-) X10\r\nX2.0000"));
     }
 
-    // Values of up to four decimals are added and subtracted exactly; the text written must be
-    // the one that double arithmetic rounded to four decimals gives, toward absolute also when
-    // values of more decimals (which take the floating-point way) are mixed in. Toward
-    // incremental such values count from the position written (keepsEveryBlockWithinHalfAUnit).
-    void exactValuesWriteWhatDoublesWrite()
+    // Differences and sums are exact: toward incremental each difference of values of up to four
+    // decimals, toward absolute the running sum of moves of up to five decimals, each position
+    // rounded to four decimals only where it is written (a half away from zero).
+    void exactSumsAndDifferences()
     {
         std::mt19937 random(20240611);
         std::uniform_int_distribution<long long> digits(0, 99999999999LL);
@@ -369,35 +474,24 @@ private slots:
             std::uniform_int_distribution<int> decimals(0, direction == Inc ? 4 : 5);
             std::string input;
             std::string expected;
-            double previous = 0;
-            char text[400];
+            long long previous = 0;  // in units of the fifth decimal
             for (int i = 0; i < 3000; ++i) {
                 const int d = decimals(random);
                 long long magnitude = digits(random);
                 for (int k = 11; k > 6 + d; --k)
                     magnitude /= 10;  // 6 + d digits at most: some values far past a million
-                long long scale = 1;
-                for (int k = 0; k < d; ++k)
-                    scale *= 10;
-                const char* sign = random() % 2 ? "-" : "";
-                if (d == 0)
-                    std::snprintf(text, sizeof text, "%s%lld", sign, magnitude);
-                else
-                    std::snprintf(text, sizeof text, "%s%lld.%0*lld", sign, magnitude / scale, d, magnitude % scale);
-                const std::string value = text;
+                const long long units = (random() % 2 ? -magnitude : magnitude) * Power10(5 - d);
+                const std::string value = Decimal(units / Power10(5 - d), d);
                 input += "G01X" + value + "\n";
-                const double v = std::stod(value);
                 if (i == 0) {
                     expected += "G01X" + value + "\n";
-                    previous = v;
+                    previous = units;
                     continue;
                 }
-                std::snprintf(text, sizeof text, "%.4f", direction == Inc ? v - previous : v + previous);
-                std::string out = text;
-                if (out.find_first_not_of("-0.") == std::string::npos && out[0] == '-')
-                    out.erase(0, 1);
-                expected += "G01X" + out + "\n";
-                previous = direction == Inc ? v : std::stod(out);
+                const long long result = direction == Inc ? units - previous : units + previous;
+                const long long rounded = (result >= 0 ? result + 5 : result - 5) / 10;  // a half away from zero
+                expected += "G01X" + Decimal(rounded, 4) + "\n";
+                previous = direction == Inc ? units : result;
             }
             const NcResult result = ConvertAxes(input, NumberingSettings(), direction);
             QVERIFY(result.ok());
@@ -463,12 +557,133 @@ private slots:
         }
     }
 
+    // Every value written means on the machine what the program meant: moves under G91 stay
+    // moves, machine positions and settings are left out, lower-case words count, words of a
+    // longer word do not, and toward absolute the moves add up exactly.
+    void keepsTheProgramsMeaning_data()
+    {
+        QTest::addColumn<AxisConversion>("direction");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("expected");
+        QByteArray creep = "G91\nZ0\n";
+        QByteArray crept = "G91\nZ0\n";
+        for (int i = 1; i <= 20; ++i) {
+            creep += "Z-0.00003\n";
+            const int tenThousandths = (3 * i + 5) / 10;  // 3i hundred-thousandths, a half away from zero
+            crept += (tenThousandths == 0 ? QByteArray("Z0.0000") : "Z-0.000" + QByteArray::number(tenThousandths)) + "\n";
+        }
+        QTest::newRow("tiny moves add up to absolute") << Abs << creep << crept;
+        QTest::newRow("six-decimal moves add up exactly")
+            << Abs << QByteArray("G91\nX0\nX0.123456\nX0.123456\nX0.123456")
+            << QByteArray("G91\nX0\nX0.1235\nX0.2469\nX0.3704");
+        QTest::newRow("G91 block written as it stands")
+            << Inc << QByteArray("G90 X10 Y10\nG91 X5 Y5\nG90 X20 Y20")
+            << QByteArray("G90 X10 Y10\nG91 X5 Y5\nG90 X5.0000 Y5.0000");
+        QTest::newRow("reference return under G91")
+            << Inc << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z10.") << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z5.0000");
+        QTest::newRow("G91 stretch until G90")
+            << Inc << QByteArray("X1\nG91\nX2.5\nX-1\nG90\nX10") << QByteArray("X1\nG91\nX2.5\nX-1\nG90\nX7.5000");
+        QTest::newRow("G91 before any position") << Inc << QByteArray("G91 X5\nG90 X1\nX3")
+                                                 << QByteArray("G91 X5\nG90 X1\nX2.0000");
+        QTest::newRow("machine coordinates, to incremental")
+            << Inc << QByteArray("G0 Z5\nG53 G0 Z0\nG0 Z10") << QByteArray("G0 Z5\nG53 G0 Z0\nG0 Z5.0000");
+        QTest::newRow("machine coordinates, to absolute")
+            << Abs << QByteArray("G91\nZ5\nG53 Z0\nZ1") << QByteArray("G91\nZ5\nG53 Z0\nZ6.0000");
+        QTest::newRow("offset setting") << Inc << QByteArray("X10\nG10 L2 P1 X-200\nX20")
+                                        << QByteArray("X10\nG10 L2 P1 X-200\nX10.0000");
+        QTest::newRow("position setting") << Abs << QByteArray("G91 X10\nG92 X0\nX20")
+                                          << QByteArray("G91 X10\nG92 X0\nX30.0000");
+        QTest::newRow("lower case in a lathe arc")
+            << Inc << QByteArray("G0 X0 Z0\nG2 X2.0 z-6.268 I1.73205 K-1.0\nG1 Z-7.")
+            << QByteArray("G0 X0 Z0\nG2 X2.0000 z-6.2680 I1.73205 K-1.0\nG1 Z-0.7320");
+        QTest::newRow("lower case, to absolute") << Abs << QByteArray("G91\nx1 y1\nx2 Y2")
+                                                 << QByteArray("G91\nx1 y1\nx3.0000 Y3.0000");
+        QTest::newRow("letter glued to a letter")
+            << Inc << QByteArray("L X+0 Y+0\nL IX+10 R0\nL X+20 FMAX")
+            << QByteArray("L X+0 Y+0\nL IX+10 R0\nL X20.0000 FMAX");
+        QTest::newRow("FMAX with a number") << Inc << QByteArray("X1\nG1 X2 FMAX5\nX4")
+                                            << QByteArray("X1\nG1 X1.0000 FMAX5\nX2.0000");
+        QTest::newRow("glued words, to absolute") << Abs << QByteArray("G91\nX1\nDX5 IX2\nX1")
+                                                  << QByteArray("G91\nX1\nDX5 IX2\nX2.0000");
+        QTest::newRow("named parameter") << Inc << QByteArray("X1\n#<x1> = 7\nX2")
+                                         << QByteArray("X1\n#<x1> = 7\nX1.0000");
+    }
+    void keepsTheProgramsMeaning()
+    {
+        QFETCH(AxisConversion, direction);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, expected);
+        const NcResult result = ConvertAxes(View(input), NumberingSettings(), direction);
+        QVERIFY(result.ok());
+        QCOMPARE(Bytes(result.text), expected);
+    }
+
+    // On programs of six decimals with stretches under G91: a shift by +d and then by -d puts
+    // every block back where it was exactly, and each conversion keeps every block within half
+    // a unit of the fourth decimal of where the original takes it.
+    void keepsEveryPositionOfModalPrograms_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        for (unsigned seed : {1u, 2u, 3u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << ModalProgram(seed, 3000);
+    }
+    void keepsEveryPositionOfModalPrograms()
+    {
+        QFETCH(QByteArray, program);
+        const std::vector<std::vector<Word>> original = PositionsOf(View(program), Reading::Modal);
+        QByteArray where;
+
+        const AxisShift plus{1.234567, -2.5, 0.0127};
+        const NcResult shifted = ShiftAddresses(View(program), plus);
+        QVERIFY(shifted.ok());
+        std::vector<std::vector<Word>> moved = original;
+        for (std::vector<Word>& words : moved)
+            for (Word& word : words)
+                word.millionths += word.axis == 'X' ? 1234567 : word.axis == 'Y' ? -2500000 : 12700;
+        QVERIFY2(SamePositions(moved, PositionsOf(shifted.text, Reading::Modal), 0, where), where.constData());
+        const NcResult back = ShiftAddresses(shifted.text, AxisShift{-plus.X, -plus.Y, -plus.Z});
+        QVERIFY(back.ok());
+        QVERIFY2(SamePositions(original, PositionsOf(back.text, Reading::Modal), 0, where), where.constData());
+
+        constexpr std::int64_t half = 50;  // millionths: half a unit of the fourth decimal
+        const NcResult incremental = ConvertAxes(View(program), NumberingSettings(), Inc);
+        QVERIFY(incremental.ok());
+        QVERIFY2(SamePositions(original, PositionsOf(incremental.text, Reading::Moves), half, where), where.constData());
+
+        // Toward absolute every value of a program holding G91 is a move.
+        const NcResult absolute = ConvertAxes(View(program), NumberingSettings(), Abs);
+        QVERIFY(absolute.ok());
+        QVERIFY2(SamePositions(PositionsOf(View(program), Reading::Moves), PositionsOf(absolute.text, Reading::Positions),
+                               half, where),
+                 where.constData());
+    }
+
+    void firstDrillingCycle_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<qint64>("line");  // 0: none
+        QTest::newRow("none") << QByteArray("G0 X1\nG1 Z-1\nG80") << qint64(0);
+        QTest::newRow("peck drilling") << QByteArray("G0 X1\nG83 X15. Y-15. Z-14. R2. Q3.\nG80") << qint64(2);
+        QTest::newRow("lower case, glued") << QByteArray("g0x1\ng0g81z-3r1") << qint64(2);
+        QTest::newRow("each cycle word") << QByteArray("G73\nG74\nG76\nG82\nG89") << qint64(1);
+        QTest::newRow("in a comment") << QByteArray("(G81 CYCLE)\nG1 X1 ;G83\nG1 X2 (G83)") << qint64(0);
+        QTest::newRow("skip line") << QByteArray("O1000 G81\nG1 X1") << qint64(0);
+        QTest::newRow("longer G numbers") << QByteArray("G810\nG81.1\nG181") << qint64(0);
+    }
+    void firstDrillingCycle()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(qint64, line);
+        const std::optional<std::int64_t> found = FirstDrillingCycle(View(program), NumberingSettings());
+        QCOMPARE(found.value_or(0), line);
+    }
+
     // A long difference is longer than the values it came from.
     void growsPastItsFirstEstimate()
     {
         const NcResult result = ConvertAxes("X100000000000000000000\nX1", NumberingSettings(), Inc);
         QVERIFY(result.ok());
-        QCOMPARE(Bytes(result.text), QByteArray("X100000000000000000000\nX-100000000000000000000.0000"));
+        QCOMPARE(Bytes(result.text), QByteArray("X100000000000000000000\nX-99999999999999999999.0000"));
     }
 };
 

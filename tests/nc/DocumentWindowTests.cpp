@@ -74,7 +74,9 @@ private slots:
         QTest::newRow("insert spaces") << "mnuSpaceInsert" << program << "G91\r\nN5 G01 X1 Y1\r\n\r\nN005 X2\r\n";
         QTest::newRow("remove spaces") << "mnuSpaceRemove" << program << "G91\r\nN5G01X1Y1\r\n\r\nN005X2\r\n";
         QTest::newRow("blank lines") << "mnuRemoveBlankLines" << program << "G91\r\nN5 G01 X1  Y1\r\nN005 X2\r\n";
-        QTest::newRow("incremental") << "mnuG91" << program << "G91\r\nN5 G01 X1  Y1\r\n\r\nN005 X1.0000\r\n";
+        // Under G91 the values are moves already: a program that starts absolute is converted.
+        QTest::newRow("incremental") << "mnuG91" << QByteArray("G90\r\nN5 G01 X1  Y1\r\n\r\nN005 X2\r\n")
+                                     << "G90\r\nN5 G01 X1  Y1\r\n\r\nN005 X1.0000\r\n";
         QTest::newRow("absolute") << "mnuG90" << program << "G91\r\nN5 G01 X1  Y1\r\n\r\nN005 X3.0000\r\n";
         QTest::newRow("popup: insert numbers") << "mnuPEdit8" << program
                                                << "N010G91\r\nN020G01 X1  Y1\r\n\r\nN030X2\r\n";

@@ -4,7 +4,9 @@
 #include "platform/codemax/CodeMaxCommands.h"
 #include "platform/forms/ScriptedAnswers.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QTest>
 
 #include <climits>
+#include <functional>
 #include "support/TestRegistry.h"
 #include "support/CodeMaxRangeType.h"
 
@@ -65,7 +68,8 @@ QMetaObject::Connection Watch(platform::CodeMax& text, WriteMoment& moment)
     });
 }
 
-const QByteArray FrameProgram = "%\r\nO1000\r\n(PART)\r\nN5 G00 X10 Y5\r\n\r\nN010G91X20 Y5\r\n\r\nM30\r\n";
+const QByteArray FrameProgram =
+    "%\r\nO1000\r\n(PART)\r\nN5 G00 X10 Y5\r\n\r\nN010G91X20 Y5\r\n\r\nG90 X30 M30\r\n";
 
 }  // namespace
 
@@ -92,7 +96,7 @@ private slots:
 
         QTest::newRow("insert block numbers")
             << "InsertBlockNumbers" << FrameProgram
-            << QByteArray("%\r\nO1000\r\n(PART)\r\nN010G00 X10 Y5\r\n\r\nN020G91X20 Y5\r\n\r\nN030M30\r\n");
+            << QByteArray("%\r\nO1000\r\n(PART)\r\nN010G00 X10 Y5\r\n\r\nN020G91X20 Y5\r\n\r\nN030G90 X30 M30\r\n");
         QTest::newRow("insert block numbers without %")
             << "InsertBlockNumbers" << QByteArray("G00 X0\r\nM30") << QByteArray("N010G00 X0\r\nN020M30");
         QTest::newRow("insert block numbers, LF file")
@@ -466,6 +470,64 @@ private slots:
         QCOMPARE(other.Text1()->Text(), QStringLiteral("G01 X1\r\n"));
         QVERIFY(FrameFixture::Modified(window));
         QVERIFY(!FrameFixture::Modified(other));
+    }
+
+    // ---- drilling cycles: both conversions ask first
+
+    void conversionsAskBeforeConvertingDrillingCycles_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("ok");  // the button clicked: OK or Cancel
+        QTest::addColumn<QString>("expected");
+        const QString program = QStringLiteral(
+            "G90 G0 X0 Y0 Z5\r\nG91 G0 X1\r\nG90 G83 X15. Y-15. Z-14. R2. Q3.\r\nG80 X20\r\n");
+        QTest::newRow("incremental, OK")
+            << "DoIncremental" << true
+            << "G90 G0 X0 Y0 Z5\r\nG91 G0 X1\r\nG90 G83 X14.0000 Y-15.0000 Z-19.0000 R2. Q3.\r\nG80 X5.0000\r\n";
+        QTest::newRow("incremental, Cancel") << "DoIncremental" << false << program;
+        QTest::newRow("absolute, OK")
+            << "DoAbsolute" << true
+            << "G90 G0 X0 Y0 Z5\r\nG91 G0 X1.0000\r\nG90 G83 X16.0000 Y-15.0000 Z-9.0000 R2. Q3.\r\nG80 X36.0000\r\n";
+        QTest::newRow("absolute, Cancel") << "DoAbsolute" << false << program;
+    }
+    void conversionsAskBeforeConvertingDrillingCycles()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, ok);
+        QFETCH(QString, expected);
+        FrameFixture fixture;
+        DocumentForm& window = fixture.Open(
+            "G90 G0 X0 Y0 Z5\r\nG91 G0 X1\r\nG90 G83 X15. Y-15. Z-14. R2. Q3.\r\nG80 X20\r\n");
+        platform::CodeMax& text = *window.Text1();
+        text.SetFocus();
+        QVERIFY(QTest::qWaitFor([&text] { return FrameFixture::HasFocus(text); }));
+
+        // The real box: its text read and its button clicked once it is up.
+        QString prompt;
+        QString defaultButton;
+        bool clicked = false;
+        std::function<void()> answer = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            prompt = box->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+            clicked = true;
+        };
+        QTimer::singleShot(0, answer);
+
+        CommandNamed(command).run();
+
+        QVERIFY(clicked);
+        QVERIFY2(prompt.contains(QStringLiteral("drilling cycles, the first at line 3")), qPrintable(prompt));
+        QCOMPARE(defaultButton, QMessageBox(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel)
+                                    .button(QMessageBox::Cancel)->text());
+        QCOMPARE(text.Text(), expected);
+        QCOMPARE(text.CanUndo(), ok);
+        QVERIFY(QTest::qWaitFor([&text] { return FrameFixture::HasFocus(text); }));
     }
 
     // ---- the G91 search of the absolute conversion

@@ -22,34 +22,12 @@ inline void Require(bool condition, const char* what)
     }
 }
 
-// Every run of digits has at most 4 digits after a point and at most 10 before one: then every
-// value the shift reads is held exactly (below 1e10, in ten-thousandths) and so are the sums.
-// Longer values go through doubles rounded to 15 digits, where x + d - d need not be x.
-inline bool ValuesHeldExactly(std::string_view text)
-{
-    std::size_t run = 0;
-    bool decimals = false;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : ' ';
-        if (c >= '0' && c <= '9') {
-            if (run == 0)
-                decimals = i > 0 && text[i - 1] == '.';
-            if (++run > (decimals ? 4u : 10u))
-                return false;
-        } else {
-            run = 0;
-        }
-    }
-    return true;
-}
-
-// A shift by -d undoes a shift by +d on the text a shift by +d wrote (the first shift writes
-// every value of the shifted axes in the one form the shift writes: "X010" comes back as "X10",
-// so the input itself need not return). Text the shift refuses is left out.
+// A shift by -d undoes a shift by +d exactly, values of any length included, on the text a
+// shift by +d wrote (the first shift writes every value of the shifted axes in the one form the
+// shift writes: "X010" comes back as "X10", so the input itself need not return). Text the shift
+// refuses is left out.
 inline void CheckShift(std::string_view text, const AxisShift& plus)
 {
-    if (!ValuesHeldExactly(text))
-        return;
     const NcResult shifted = ShiftAddresses(text, plus);
     if (!shifted.ok())
         return;
@@ -79,13 +57,14 @@ inline void CheckSwitch(std::string_view text, const AxisMap& map)
 // Numbering a second time gives what numbering once gave, on programs where:
 // - every "(" is closed on its own line: a comment that runs on past a line break holds the
 //   next lines' new block numbers, which no numbering removes again;
-// - what is left of each line once its block numbers are gone begins with neither a blank nor a
-//   digit: a block number takes the blanks and digits after it, so "N010" + " G01" or "N010" +
-//   "5" are read back as one longer block number;
+// - what is left of each line once its block numbers are gone begins with no blank (a block
+//   number takes the blanks after its digits, so "N010" + " G01" loses its blank), nor with a
+//   digit when no blank follows the new number ("N010" + "5" reads back as one number);
+// - removing the block numbers leaves none behind ("N N2 1" leaves the number "N 1");
 // - the numbers carry the letter N (without it no block number is recognised again);
 // - no carriage return stands apart from a line feed: a line that begins with one before a block
 //   number gets the new number in front of it, and the return then joins the line feed after it.
-inline bool NumberingIsStable(std::string_view text)
+inline bool NumberingIsStable(std::string_view text, const NumberingSettings& settings)
 {
     for (std::size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i + 1))
         if (i + 1 == text.size() || text[i + 1] != '\n')
@@ -106,7 +85,10 @@ inline bool NumberingIsStable(std::string_view text)
         if (open)
             return false;
         const std::string rest = RemoveBlockNumbers(line);
-        if (!rest.empty() && (rest[0] == ' ' || (rest[0] >= '0' && rest[0] <= '9')))
+        if (!rest.empty() && (rest[0] == ' ' || (settings.Space != 1 && rest[0] >= '0' && rest[0] <= '9')))
+            return false;
+        // An N that is no block number, before one whose number goes: "N N2 1" leaves "N 1".
+        if (RemoveBlockNumbers(rest) != rest)
             return false;
         start = end + 1;
     }
@@ -115,7 +97,7 @@ inline bool NumberingIsStable(std::string_view text)
 
 inline void CheckNumbering(std::string_view text, const NumberingSettings& settings)
 {
-    if (settings.N != 1 || !NumberingIsStable(text))
+    if (settings.N != 1 || !NumberingIsStable(text, settings))
         return;
     const NcResult once = InsertBlockNumbers(text, settings);
     if (!once.ok())

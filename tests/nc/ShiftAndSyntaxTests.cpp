@@ -38,9 +38,8 @@ private slots:
         QTest::newRow("three axes, one pass") << QByteArray("X10Y20Z30") << AxisShift{5, -20, 0.5}
                                               << QByteArray("X15Y0Z30.5");
         QTest::newRow("never minus zero") << QByteArray("X-0.5") << AxisShift{0.5, 0, 0} << QByteArray("X0.");
-        QTest::newRow("lower case stays") << QByteArray("x10 X10") << x5 << QByteArray("x10 X15");
+        QTest::newRow("lower case moves too, kept lower") << QByteArray("x10 X10") << x5 << QByteArray("x15 X15");
         QTest::newRow("letter without a number") << QByteArray("MAX DEPTH X") << x5 << QByteArray("MAX DEPTH X");
-        QTest::newRow("sign or point without a digit") << QByteArray("X- X. X,") << x5 << QByteArray("X- X. X,");
         QTest::newRow("bracket comment") << QByteArray("X1 (X1 MAX) X2") << x1 << QByteArray("X2 (X1 MAX) X3");
         QTest::newRow("unclosed bracket ends at the line end")
             << QByteArray("(X1 NOTE\r\nX1") << x1 << QByteArray("(X1 NOTE\r\nX2");
@@ -51,8 +50,8 @@ private slots:
                                                << QByteArray("X.00000000000000000001");
         QTest::newRow("huge sum, no exponent") << QByteArray("X0") << AxisShift{1e20, 0, 0}
                                                << QByteArray("X100000000000000000000");
-        QTest::newRow("15 significant digits") << QByteArray("X0") << AxisShift{1.0 / 3, 0, 0}
-                                               << QByteArray("X.333333333333333");
+        QTest::newRow("a shift of many digits, exactly") << QByteArray("X0") << AxisShift{1.0 / 3, 0, 0}
+                                                         << QByteArray("X.3333333333333333");
         QTest::newRow("many decimals read") << QByteArray("X1.23456789") << x1 << QByteArray("X2.23456789");
         QTest::newRow("nothing to shift") << QByteArray("X1") << AxisShift{} << QByteArray("X1");
         // A whole result keeps the point its value was written with: a control reads "Y-10" as
@@ -111,13 +110,62 @@ private slots:
                                                   << QByteArray("X \r\nX\t\nX 6\nX ");
         QTest::newRow("letter, blanks, comment") << QByteArray("X (COMMENT 5) X ;5") << x5
                                                  << QByteArray("X (COMMENT 5) X ;5");
-        QTest::newRow("letter, blanks, sign alone") << QByteArray("X - 5 X . 5") << x5 << QByteArray("X - 5 X . 5");
         QTest::newRow("letter ending a comment word") << QByteArray("X1 (MAX 5) X 2") << AxisShift{1, 0, 0}
                                                       << QByteArray("X2 (MAX 5) X 3");
         QTest::newRow("other letters keep their blanks") << QByteArray("M 3 S 1000 F 100 X 1") << all
                                                          << QByteArray("M 3 S 1000 F 100 X 2");
     }
     void blanksAfterTheLetter() { shifts(); }
+
+    // Every value written means on the machine what the program meant: the exact sum in the
+    // shortest form, moves under G91 and machine positions or settings left, a drilling cycle's
+    // R plane moved with Z, lower-case words shifted, words of a longer word left.
+    void keepsTheProgramsMeaning_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<AxisShift>("shift");
+        QTest::addColumn<QByteArray>("expected");
+        const AxisShift x5{5, 0, 0};
+        const AxisShift z5{0, 0, 5};
+        const AxisShift xz10{10, 0, 10};
+        QTest::newRow("exact sum, V-carve value") << QByteArray("G1 X-5.073134") << x5 << QByteArray("G1 X-.073134");
+        QTest::newRow("exact sum, small depth") << QByteArray("G1 Z-0.013473") << AxisShift{0, 0, 0.0127}
+                                                << QByteArray("G1 Z-.000773");
+        QTest::newRow("exact sum, more digits than a double holds")
+            << QByteArray("X123456789.1234567") << x5 << QByteArray("X123456794.1234567");
+        QTest::newRow("incremental block stays") << QByteArray("G91 G01 X5") << AxisShift{10, 0, 0}
+                                                 << QByteArray("G91 G01 X5");
+        QTest::newRow("reference return under G91")
+            << QByteArray("G0 Z50.\nG28 G91 Z0.\nG90 G0 Z10.") << z5 << QByteArray("G0 Z55.\nG28 G91 Z0.\nG90 G0 Z15.");
+        QTest::newRow("G91 until G90") << QByteArray("X1\nG91\nX5\nX-2\nG90 X3") << x5
+                                       << QByteArray("X6\nG91\nX5\nX-2\nG90 X8");
+        QTest::newRow("G91.1 is no G91") << QByteArray("G91.1\nX5") << x5 << QByteArray("G91.1\nX10");
+        QTest::newRow("machine coordinates") << QByteArray("G53 G0 Z0\nG0 Z1") << z5 << QByteArray("G53 G0 Z0\nG0 Z6");
+        QTest::newRow("offset setting") << QByteArray("G10 L2 P1 X-200 Z-300\nX1") << xz10
+                                        << QByteArray("G10 L2 P1 X-200 Z-300\nX11");
+        QTest::newRow("position setting") << QByteArray("G92 X0 Z0\nX1 Z1") << xz10
+                                          << QByteArray("G92 X0 Z0\nX11 Z11");
+        QTest::newRow("drilling cycle's R plane moves with Z")
+            << QByteArray("G83 X15. Y-15. Z-14. R2. Q3. F100\nX30.\nG80\nG0 Z10. R2.") << z5
+            << QByteArray("G83 X15. Y-15. Z-9. R7. Q3. F100\nX30.\nG80\nG0 Z15. R2.");
+        QTest::newRow("cycle R in a later block, lower case")
+            << QByteArray("g81 x1 z-3 r1\nx2 r.5\ng1 x3 r1") << xz10 << QByteArray("g81 x11 z7 r11\nx12 r10.5\ng1 x13 r1");
+        QTest::newRow("arc radius stays") << QByteArray("G2 X10 Y0 R5\nG3 X0 R5 Z1") << xz10
+                                          << QByteArray("G2 X20 Y0 R5\nG3 X10 R5 Z11");
+        QTest::newRow("cycle R only with a Z shift") << QByteArray("G81 X1 Z-3 R1") << x5
+                                                     << QByteArray("G81 X6 Z-3 R1");
+        QTest::newRow("cycle under G91 stays") << QByteArray("G91 G81 X5 Z-3 R-1") << xz10
+                                               << QByteArray("G91 G81 X5 Z-3 R-1");
+        QTest::newRow("lower case in a lathe arc")
+            << QByteArray("G2 X2.0 z-6.268 I1.73205 K-1.0") << AxisShift{0, 0, 1}
+            << QByteArray("G2 X2.0 z-5.268 I1.73205 K-1.0");
+        QTest::newRow("letter glued to a letter") << QByteArray("L IX+10 R0\nL X+10 FMAX5 DX5 max") << x5
+                                                  << QByteArray("L IX+10 R0\nL X15 FMAX5 DX5 max");
+        QTest::newRow("letter after digits") << QByteArray("G1X10\nN10X5") << x5 << QByteArray("G1X15\nN10X10");
+        QTest::newRow("named parameter") << QByteArray("#<x1> = 5 #<z> = 2\nG1 X1") << AxisShift{5, 0, 1}
+                                         << QByteArray("#<x1> = 5 #<z> = 2\nG1 X6");
+    }
+    void keepsTheProgramsMeaning() { shifts(); }
 
     void longTextShiftedCompletely()
     {
@@ -132,9 +180,9 @@ private slots:
         QCOMPARE(Bytes(result.text), expected);
     }
 
-    // Values longer than a 64-bit integer holds are read as doubles, whole: the reading must not
-    // run past 64 bits on the way, and a large sum is written with its own exponent's digits
-    // only (the sanitizer tree halts on either fault).
+    // Values longer than a 64-bit integer holds, or than 128 bits hold, are read and added
+    // exactly: nothing is rounded to what a double holds (the sanitizer tree halts on a read
+    // past 64 or 128 bits on the way).
     void valuesOfManyDigits_data()
     {
         QTest::addColumn<QByteArray>("procedure");
@@ -146,30 +194,38 @@ private slots:
         QTest::newRow("19 digits") << QByteArray("shift") << QByteArray("X9999999999999999999")
                                    << QByteArray("X10000000000000000000");
         QTest::newRow("19 digits, minus") << QByteArray("shift") << QByteArray("X-9999999999999999999")
-                                          << QByteArray("X-10000000000000000000");
+                                          << QByteArray("X-9999999999999999998");
         QTest::newRow("20 digits, plus") << QByteArray("shift") << QByteArray("X+12345678901234567890")
-                                         << QByteArray("X12345678901234600000");
-        QTest::newRow("40 digits") << QByteArray("shift") << "X" + forty
-                                   << "X123456789012346" + QByteArray(25, '0');
-        QTest::newRow("40 digits, minus") << QByteArray("shift") << "X-" + forty
-                                          << "X-123456789012346" + QByteArray(25, '0');
+                                         << QByteArray("X12345678901234567891");
+        QTest::newRow("40 digits") << QByteArray("shift") << "X" + forty << "X" + forty.left(39) + "1";
+        QTest::newRow("40 digits, minus") << QByteArray("shift") << "X-" + forty << "X-" + forty.left(38) + "89";
         QTest::newRow("19 digits and decimals") << QByteArray("shift") << QByteArray("X9999999999999999999.25")
-                                                << QByteArray("X10000000000000000000.");
+                                                << QByteArray("X10000000000000000000.25");
         QTest::newRow("18 digits with the point among them") << QByteArray("shift")
                                                              << QByteArray("X99999999999999999.9")
-                                                             << QByteArray("X100000000000000000.");
+                                                             << QByteArray("X100000000000000000.9");
         QTest::newRow("19 decimals") << QByteArray("shift") << QByteArray("X-.9999999999999999999")
-                                     << QByteArray("X0.");
+                                     << QByteArray("X.0000000000000000001");
         QTest::newRow("40 digits with a point") << QByteArray("shift") << "X" + forty.left(20) + "." + forty.mid(20)
-                                                << QByteArray("X12345678901234600000.");
+                                                << "X" + forty.left(19) + "1." + forty.mid(20, 19);
         QTest::newRow("to incremental, 19 digits") << QByteArray("incremental")
                                                    << QByteArray("X0\r\nX9999999999999999999")
-                                                   << QByteArray("X0\r\nX10000000000000000000.0000");
+                                                   << QByteArray("X0\r\nX9999999999999999999.0000");
         QTest::newRow("to incremental, 40 digits first") << QByteArray("incremental") << "X-" + forty + "\nX0"
-                                                         << "X-" + forty + "\nX1234567890123456846996462118072609669120.0000";
+                                                         << "X-" + forty + "\nX" + forty + ".0000";
         QTest::newRow("to absolute, 20 digits") << QByteArray("absolute")
                                                 << QByteArray("X1\r\nX-99999999999999999999.5")
-                                                << QByteArray("X1\r\nX-100000000000000000000.0000");
+                                                << QByteArray("X1\r\nX-99999999999999999998.5000");
+        // Past 128 bits: rounded to four decimals in decimal, a half away from zero.
+        QTest::newRow("to absolute, 43 digits, a half up")
+            << QByteArray("absolute") << QByteArray("X1\nX12345678901234567890123456789012345678.00005")
+            << QByteArray("X1\nX12345678901234567890123456789012345679.0001");
+        QTest::newRow("to absolute, 43 digits, a half down, negative")
+            << QByteArray("absolute") << QByteArray("X-1\nX-99999999999999999999999999999999999999.99995")
+            << QByteArray("X-1\nX-100000000000000000000000000000000000001.0000");
+        QTest::newRow("to incremental, 44 digits below a half")
+            << QByteArray("incremental") << QByteArray("X0\nX-12345678901234567890123456789012345678.000049")
+            << QByteArray("X0\nX-12345678901234567890123456789012345678.0000");
     }
     void valuesOfManyDigits()
     {
@@ -214,6 +270,15 @@ private slots:
         QTest::newRow("Z on a later line") << QByteArray("X1\r\n(X1.2.3)\r\nZ--1") << qint64(3);
         QTest::newRow("two points after a blank") << QByteArray("X1\nY 1.2.3") << qint64(2);
         QTest::newRow("comma after a tab") << QByteArray("Z\t1,5") << qint64(1);
+        QTest::newRow("sign or point without a digit") << QByteArray("G0 X1\nX- X. X,") << qint64(2);
+        // A value a control reads that the shift cannot: the position it leaves is unknown.
+        QTest::newRow("blanks both sides of the sign") << QByteArray("X1\nG1 X - 5 Y1") << qint64(2);
+        QTest::newRow("blanks after a point") << QByteArray("X . 5") << qint64(1);
+        QTest::newRow("parameter") << QByteArray("G0 X1\nG1 X#1") << qint64(2);
+        QTest::newRow("expression") << QByteArray("G1 X[#1+2] Y1") << qint64(1);
+        QTest::newRow("assignment") << QByteArray("G1 Y1\nX=10") << qint64(2);
+        QTest::newRow("lower case, parameter") << QByteArray("G1 X1\nG1 z#3") << qint64(2);
+        QTest::newRow("under G91 too") << QByteArray("G91\nG1 X#1") << qint64(2);
     }
     void refusesWhatItCannotRead()
     {
@@ -305,6 +370,12 @@ private slots:
         QTest::newRow("repeated letters end") << QByteArray("GGGG") << "Invalid GCode Number G" << qint64(0);
         QTest::newRow("LF lines") << QByteArray("G01\nG02\nM7\nG24\n") << "Invalid GCode Number G24" << qint64(3);
         QTest::newRow("nothing after the final break") << QByteArray("G01\r\n") << QString() << qint64(0);
+        // Words are read as the NC commands read them.
+        QTest::newRow("G inside a longer word") << QByteArray("#1 = SIGN[#2]\nG01") << QString() << qint64(0);
+        QTest::newRow("M inside a longer word") << QByteArray("G01 (A)\nTRIM13 G01") << QString() << qint64(0);
+        QTest::newRow("named parameter") << QByteArray("#<g5> = 1\n#<m13> = #<g5>\nG01") << QString() << qint64(0);
+        QTest::newRow("after a named parameter") << QByteArray("#<a> = 1 G5") << "Invalid GCode Number G5"
+                                                 << qint64(0);
     }
     void firstFault()
     {

@@ -26,11 +26,11 @@ private slots:
         QTest::newRow("only negative") << "X-10 Y-20\nX-50 Y-2" << QChar(u'X') << true << -50.0 << -10.0;
         QTest::newRow("Y axis") << "X-10 Y-20\nX-50 Y-2" << QChar(u'Y') << true << -20.0 << -2.0;
         QTest::newRow("Z axis") << "G0 Z5.\nG1 Z-1.25 F100\nZ.1" << QChar(u'Z') << true << -1.25 << 5.0;
-        QTest::newRow("comma ends the number") << "Z1,5" << QChar(u'Z') << true << 1.0 << 1.0;
-        QTest::newRow("lower case is no axis") << "x5 X2" << QChar(u'X') << true << 2.0 << 2.0;
+        QTest::newRow("comma in the number is no coordinate") << "Z1,5 Z2" << QChar(u'Z') << true << 2.0 << 2.0;
+        QTest::newRow("lower case is an axis") << "x5 X2" << QChar(u'X') << true << 2.0 << 5.0;
         QTest::newRow("point without leading digit") << "X.5 X-.25" << QChar(u'X') << true << -0.25 << 0.5;
         QTest::newRow("plus sign") << "X+5 X1" << QChar(u'X') << true << 1.0 << 5.0;
-        QTest::newRow("second point ends the number") << "X1.2.3" << QChar(u'X') << true << 1.2 << 1.2;
+        QTest::newRow("second point is no coordinate") << "X1.2.3 X4" << QChar(u'X') << true << 4.0 << 4.0;
         QTest::newRow("CR LF lines") << "X1\r\nX2\r\n" << QChar(u'X') << true << 1.0 << 2.0;
         QTest::newRow("comment word is not counted") << "X5 (MAX)" << QChar(u'X') << true << 5.0 << 5.0;
         QTest::newRow("coordinate in a comment is not counted") << "X2 (X-100) X3" << QChar(u'X') << true << 2.0 << 3.0;
@@ -77,13 +77,47 @@ private slots:
         QTest::newRow("only words with a blank") << "X 2 Y1 X 3" << QChar(u'X') << true << 2.0 << 3.0;
         QTest::newRow("several spaces, tab") << "X1 X   -5\tX\t7 X \t 2" << QChar(u'X') << true << -5.0 << 7.0;
         QTest::newRow("point forms") << "X1 X .5 X -.25 X 3." << QChar(u'X') << true << -0.25 << 3.0;
-        QTest::newRow("comma ends the number") << "Z1 Z 1,5 Z\t-2,5" << QChar(u'Z') << true << -2.0 << 1.0;
+        QTest::newRow("comma in the number is no coordinate") << "Z1 Z 1,5 Z\t-2,5 Z -2" << QChar(u'Z') << true << -2.0 << 1.0;
         QTest::newRow("letter, blanks, then nothing") << "X5\nG1 X Y-9\nX \nX " << QChar(u'X') << true << 5.0 << 5.0;
         QTest::newRow("letter, blanks, comment") << "X5 X (-100) X ;-200" << QChar(u'X') << true << 5.0 << 5.0;
         QTest::newRow("letter, blanks, sign alone") << "X5 X - 9 X + 1" << QChar(u'X') << true << 5.0 << 5.0;
         QTest::newRow("letter ending a comment word") << "X5 (MAX 99)" << QChar(u'X') << true << 5.0 << 5.0;
     }
     void blanksAfterTheLetter() { axisRanges(); }
+
+    // The positions the program reaches, read as the NC commands read them: moves under G91 add
+    // to the position, machine positions and settings do not count, lower-case words do, words
+    // of a longer word do not, and the sums are exact.
+    void positionsTheProgramReaches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QChar>("axis");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::newRow("moves under G91") << "G90 X0\nG91 X5\nX5\nG90 X-1" << QChar(u'X') << true << -1.0 << 10.0;
+        QTest::newRow("reference return under G91") << "G0 Z5.\nG28 G91 Z-2.\nG90 Z1" << QChar(u'Z') << true << 1.0 << 5.0;
+        QTest::newRow("move before any position") << "G91 X50\nG90 X1" << QChar(u'X') << true << 1.0 << 1.0;
+        QTest::newRow("machine coordinates") << "G0 Z5\nG53 G0 Z-300" << QChar(u'Z') << true << 5.0 << 5.0;
+        QTest::newRow("settings") << "G10 L2 P1 X-200\nG92 X900\nX1" << QChar(u'X') << true << 1.0 << 1.0;
+        QTest::newRow("lower case in a lathe arc") << "G0 Z0\nG2 X2.0 z-6.268 I1.73205 K-1.0" << QChar(u'Z') << true
+                                                   << -6.268 << 0.0;
+        QTest::newRow("letter glued to a letter") << "L X+1\nL IX+10 R0 FMAX5\nDX7" << QChar(u'X') << true << 1.0 << 1.0;
+        QTest::newRow("named parameter") << "#<x1> = 9\nX1" << QChar(u'X') << true << 1.0 << 1.0;
+        QTest::newRow("unreadable word leaves the position unknown") << "X1\nX#1\nG91 X100\nG90 X2" << QChar(u'X')
+                                                                     << true << 1.0 << 2.0;
+    }
+    void positionsTheProgramReaches() { axisRanges(); }
+
+    // Sums of moves and the extent are exact, not what adding doubles gives.
+    void sumsAreExact()
+    {
+        const AxisRange range = GetXRange("X0\nG91\nX0.1\nX0.2");
+        QVERIFY(range.found);
+        QVERIFY(range.maximum == 0.3);
+        const AxisRange extent = GetXRange("X0.1\nX0.3");
+        QVERIFY(extent.Dimension() == 0.2);
+    }
 
     // The extent along an axis is the distance between its extremes, also
     // when both lie on one side of zero.

@@ -1,0 +1,250 @@
+#pragma once
+
+// The one reader of NC words for the commands that read coordinate values (Shift Address, both
+// conversions, the statistics) and for the syntax check where it reads words: which letter
+// starts a word, what value it has, and what the G words of a block make of its values.
+//
+// - A letter starts a word when no letter stands right before it: the X of "IX+10", "FMAX5" and
+//   "max" is part of a longer word, the X of "G1X10" and "N10X5" starts one. Upper and lower
+//   case are the same address.
+// - Comments ("(" to ")" or the line end, ";" to the line end) and named parameters ("#<x1>")
+//   hold no words.
+// - A value is read exactly, blanks between the letter and the number allowed ("X 10"). A letter
+//   with no number after it ("X Y", "X (NOTE)") has no value; one whose value is no decimal
+//   number ("X - 5", "X#1", "X[#1+2]", "X=10", "X1,5") is unreadable: the position it leaves
+//   is unknown, so the commands refuse the program rather than guess.
+
+#include "nc/NcDecimal.h"
+#include "nc/NcText.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ncinternal {
+
+// What is in force from block to block.
+struct Modes {
+    enum class Motion : unsigned char { Other, Arc, Cycle };
+    bool incremental = false;  // G91 until G90
+    Motion motion = Motion::Other;
+};
+
+// What the G words of one block make of its values.
+struct BlockModes {
+    bool incremental = false;  // the values are moves (G91 in force, also when the block sets it)
+    bool machine = false;      // G53, G10 or G92: machine positions or settings, not program positions
+    bool cycle = false;        // a drilling cycle in force: R is its plane, Z its depth
+    bool cycleWord = false;    // the block starts a drilling cycle
+};
+
+// Applies the G word whose digits start at `p` to the modes and the block.
+void ApplyGWord(const char* p, const char* last, Modes& modes, BlockModes& block);
+
+// The bytes a scan of a block stops at.
+class WordTable {
+public:
+    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter };
+
+    // `letters`: the address letters of interest, in capitals; their lower case is added.
+    explicit WordTable(std::string_view letters)
+    {
+        kind_['G'] = kind_['g'] = GWord;
+        folded_[foldedCount_++] = 'g';
+        for (const char c : letters) {
+            kind_[static_cast<unsigned char>(c)] = Letter;
+            kind_[static_cast<unsigned char>(c - 'A' + 'a')] = Letter;
+            folded_[foldedCount_++] = static_cast<char>(c - 'A' + 'a');
+        }
+        kind_['('] = kind_[';'] = Comment;
+        kind_['#'] = Parameter;
+    }
+
+    Kind operator[](char c) const { return static_cast<Kind>(kind_[static_cast<unsigned char>(c)]); }
+
+    // The letters in lower case: a byte with 0x20 set is one of them when it is a letter of
+    // the table in either case.
+    const char* Folded() const { return folded_.data(); }
+    int FoldedCount() const { return foldedCount_; }
+
+private:
+    std::array<unsigned char, 256> kind_{};
+    std::array<char, 32> folded_{};
+    int foldedCount_ = 0;
+};
+
+// A letter starts a word when no letter stands right before it.
+inline bool StartsWord(const char* letter, const char* first) { return letter == first || !IsLetter(letter[-1]); }
+
+// Where the named parameter "#<name>" that starts at `hash` ends (just past its ">", or the line
+// end); `hash` itself when no "<" follows the "#".
+inline const char* NamedParameterEnd(const char* hash, const char* last)
+{
+    if (hash + 1 >= last || hash[1] != '<')
+        return hash;
+    const auto* close = static_cast<const char*>(std::memchr(hash + 2, '>', static_cast<std::size_t>(last - hash - 2)));
+    return close ? close + 1 : last;
+}
+
+namespace detail {
+
+// Handles the byte at `p`, one the table does not call plain, and returns where the scan goes on.
+inline const char* ScanByte(const char* p, const char* first, const char* last, const WordTable& table, Modes& modes,
+                            BlockModes& block, std::vector<const char*>& words)
+{
+    switch (table[*p]) {
+    case WordTable::Plain:
+        return p + 1;
+    case WordTable::Letter:
+        if (StartsWord(p, first))
+            words.push_back(p);
+        return p + 1;
+    case WordTable::GWord:
+        if (StartsWord(p, first))
+            ApplyGWord(p + 1, last, modes, block);
+        return p + 1;
+    case WordTable::Comment:
+        return CommentEnd(p, last);
+    case WordTable::Parameter: {
+        const char* end = NamedParameterEnd(p, last);
+        return end == p ? p + 1 : end;
+    }
+    }
+    return p + 1;
+}
+
+}  // namespace detail
+
+// Reads the block (the line [first, last); the bytes up to `end` may be read) in one pass: its
+// G words update `modes`, and `words` gets the letters of the table that start a word, in order,
+// outside comments and named parameters. G91 and G90 take effect for the whole block they stand
+// in ("G28 G91 Z0" is a move); G73, G74, G76 and G81 to G89 start a drilling cycle that lasts
+// until G80 or another motion word (G0 to G3). "G91.1" is not G91.
+inline BlockModes ScanBlock(const char* first, const char* last, const char* end, const WordTable& table,
+                            Modes& modes, std::vector<const char*>& words)
+{
+    BlockModes block;
+    words.clear();
+    const char* p = first;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a mask of the bytes that may matter (the table's letters in either
+    // case, "(", ";" and "#"), each then handled on its own; most bytes are passed untested.
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i open = _mm_set1_epi8('(');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i hash = _mm_set1_epi8('#');
+    while (p < last && end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i folded = _mm_or_si128(bytes, caseBit);
+        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(folded, open),
+                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(bytes, hash)));
+        for (int k = 0; k < table.FoldedCount(); ++k)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(folded, _mm_set1_epi8(table.Folded()[k])));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (last - p < 16)
+            mask &= (1u << (last - p)) - 1;
+        const char* next = p + 16;
+        while (mask != 0) {
+            const char* q = p + __builtin_ctz(mask);
+            mask &= mask - 1;
+            const char* after = detail::ScanByte(q, first, last, table, modes, block, words);
+            if (after > q + 1) {
+                next = after;  // past a comment or a parameter: the rest of this chunk is read from there
+                break;
+            }
+        }
+        p = next;
+    }
+#else
+    (void)end;
+#endif
+    while (p < last) {
+        if (table[*p] == WordTable::Plain)
+            ++p;
+        else
+            p = detail::ScanByte(p, first, last, table, modes, block, words);
+    }
+    block.incremental = modes.incremental;
+    block.cycle = modes.motion == Modes::Motion::Cycle;
+    return block;
+}
+
+struct Word {
+    enum Kind : unsigned char { NoValue, Number, Unreadable };
+    Kind kind = NoValue;
+    const char* valueStart = nullptr;  // the value's text, after any blanks behind the letter
+    const char* valueEnd = nullptr;
+    bool point = false;  // the value is written with a decimal point
+    Decimal value;       // for a Number
+};
+
+// The characters of a value: + , - . / and digits.
+inline bool IsValueChar(char c) { return c >= '+' && c <= '9'; }
+
+// The value of the word whose letter stands at `letter` and starts a word: the value's text is
+// taken and read in one pass.
+inline Word ReadWord(const char* letter, const char* last)
+{
+    Word word;
+    const char* p = letter + 1;
+    while (p < last && (*p == ' ' || *p == '\t'))
+        ++p;
+    const char* const start = p;
+    bool negative = false;
+    if (p < last && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t digits = 0;
+    int count = 0;  // digits read, leading zeros too: up to 19 of them fit in 64 bits
+    bool malformed = false;  // a second sign or point, a comma, a slash
+    const char* point = nullptr;
+    for (; p < last; ++p) {
+        const auto d = static_cast<unsigned>(*p - '0');
+        if (d <= 9) {
+            digits = digits * 10 + d;
+            ++count;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else if (*p == ',') {
+            // "X50,Y0": a comma before a letter, a blank or the line end separates two words.
+            const char next = p + 1 < last ? p[1] : '\n';
+            if (IsLetter(next) || next == ' ' || next == '\t' || next == '\r' || next == '\n')
+                break;
+            malformed = true;
+        } else if (IsValueChar(*p)) {
+            malformed = true;
+        } else {
+            break;
+        }
+    }
+    word.valueStart = start;
+    word.valueEnd = p;
+    // An expression, a parameter or an assignment where the number should be.
+    const bool expression = p < last && (*p == '#' || *p == '[' || *p == '=');
+    if (p == start && !expression) {
+        word.valueStart = word.valueEnd = letter + 1;  // a letter alone: its blanks are no value
+        return word;
+    }
+    if (expression || malformed || count == 0) {
+        word.kind = Word::Unreadable;
+        return word;
+    }
+    word.kind = Word::Number;
+    word.point = point != nullptr;
+    if (count > 19)
+        word.value = Decimal::ReadChecked(std::string_view(start, static_cast<std::size_t>(p - start)));
+    else
+        word.value.Set(digits, static_cast<std::int32_t>(point ? p - point - 1 : 0), negative);
+    return word;
+}
+
+// Reads the G words of the line [first, last) and updates `modes`, as ScanBlock does.
+BlockModes ReadBlockModes(const char* first, const char* last, Modes& modes);
+
+}  // namespace ncinternal
