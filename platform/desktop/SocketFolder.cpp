@@ -1,5 +1,7 @@
 #include "platform/desktop/SocketFolder.h"
 
+#include "platform/files/HomeFolder.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,23 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
-
-QByteArray homeFolder()
-{
-    QByteArray home = qgetenv("HOME");
-    if (!home.startsWith('/')) {
-        const passwd* user = ::getpwuid(::geteuid());
-        home = user != nullptr && user->pw_dir != nullptr ? QByteArray(user->pw_dir) : QByteArray();
-    }
-    return home;
-}
 
 // Homes shared between machines: a socket bound on one is dead on another,
 // and would be taken for the stale socket of a crash.
@@ -114,7 +105,7 @@ QList<Candidate> fixedCandidates()
         list.append({index == 0 ? stem : stem + '-' + QByteArray::number(index), Candidate::Made});
     QByteArray cache = qgetenv("XDG_CACHE_HOME");
     if (!cache.startsWith('/')) {
-        const QByteArray home = homeFolder();
+        const QByteArray home = HomeFolder();
         cache = home.isEmpty() ? QByteArray() : home + "/.cache";
     }
     if (!cache.isEmpty())

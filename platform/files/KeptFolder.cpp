@@ -1,27 +1,18 @@
 #include "platform/files/KeptFolder.h"
 
+#include "platform/files/HomeFolder.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
-
-QByteArray homeFolder()
-{
-    QByteArray home = qgetenv("HOME");
-    if (!home.startsWith('/')) {
-        const passwd* user = ::getpwuid(::geteuid());
-        home = user != nullptr && user->pw_dir != nullptr ? QByteArray(user->pw_dir) : QByteArray();
-    }
-    return home;
-}
 
 // The base folder, and the folder from which down all must be the user's
 // own (the base itself, or the home it lies in).
@@ -33,7 +24,7 @@ QByteArray baseFolder(const char* variable, const char* fallback, QByteArray* ow
             *ownFrom = base;
         return base;
     }
-    const QByteArray home = homeFolder();
+    const QByteArray home = HomeFolder();
     if (ownFrom != nullptr)
         *ownFrom = home;
     return home.isEmpty() ? QByteArray() : home + '/' + fallback;
