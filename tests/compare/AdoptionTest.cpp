@@ -329,8 +329,7 @@ private slots:
         QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
 #else
         QTemporaryDir program;
-        QVERIFY(QFile::link(QStringLiteral(TALVEX_BIN "/Brevlin"), program.filePath(QStringLiteral("Brevlin"))));
-        qputenv("TALVEX_PROGRAM_DIR", program.path().toLocal8Bit());
+        QVERIFY(BrevlinBesideTheEditor(program));
         qint64 brevlin = 0;
         const auto restore = qScopeGuard([&brevlin] {
             if (brevlin > 0 && Running(brevlin)) {
