@@ -77,10 +77,24 @@ public:
     void Put(std::string_view s)
     {
         assert(static_cast<std::size_t>(end_ - pos_) >= s.size());
-        if (s.empty())  // an empty view may hold no pointer at all
-            return;
-        std::memcpy(pos_, s.data(), s.size());
-        pos_ += s.size();
+        const std::size_t n = s.size();
+        const char* in = s.data();  // no pointer at all, perhaps, when n is 0
+        // The short spans between the words of a block are copied here, without a call: two
+        // copies of a fixed size that may overlap cover every length up to sixteen.
+        if (n > 16) {
+            std::memcpy(pos_, in, n);
+        } else if (n >= 8) {
+            std::memcpy(pos_, in, 8);
+            std::memcpy(pos_ + n - 8, in + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(pos_, in, 4);
+            std::memcpy(pos_ + n - 4, in + n - 4, 4);
+        } else if (n > 0) {
+            pos_[0] = in[0];
+            pos_[n / 2] = in[n / 2];
+            pos_[n - 1] = in[n - 1];
+        }
+        pos_ += n;
     }
 
     char* Pos() { return pos_; }
