@@ -79,22 +79,25 @@ public:
         assert(static_cast<std::size_t>(end_ - pos_) >= s.size());
         const std::size_t n = s.size();
         const char* in = s.data();  // no pointer at all, perhaps, when n is 0
+        // Through a local pointer: a char written may alias pos_ itself, which would then be
+        // read again after every byte.
+        char* const out = pos_;
         // The short spans between the words of a block are copied here, without a call: two
         // copies of a fixed size that may overlap cover every length up to sixteen.
         if (n > 16) {
-            std::memcpy(pos_, in, n);
+            std::memcpy(out, in, n);
         } else if (n >= 8) {
-            std::memcpy(pos_, in, 8);
-            std::memcpy(pos_ + n - 8, in + n - 8, 8);
+            std::memcpy(out, in, 8);
+            std::memcpy(out + n - 8, in + n - 8, 8);
         } else if (n >= 4) {
-            std::memcpy(pos_, in, 4);
-            std::memcpy(pos_ + n - 4, in + n - 4, 4);
+            std::memcpy(out, in, 4);
+            std::memcpy(out + n - 4, in + n - 4, 4);
         } else if (n > 0) {
-            pos_[0] = in[0];
-            pos_[n / 2] = in[n / 2];
-            pos_[n - 1] = in[n - 1];
+            out[0] = in[0];
+            out[n / 2] = in[n / 2];
+            out[n - 1] = in[n - 1];
         }
-        pos_ += n;
+        pos_ = out + n;
     }
 
     char* Pos() { return pos_; }
