@@ -57,6 +57,20 @@ inline void WriteDigitsBefore(char* end, std::uint64_t value, int count)
         WriteDigitPairsBefore(end, value, count);
 }
 
+// The digits of `value`, at least one, and the end of what it wrote.
+inline char* WriteDigits(char* out, std::uint64_t value)
+{
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    // The count from the bit length (log10 2 is about 1233 / 4096) and one comparison.
+    const int guess = ((64 - __builtin_clzll(value)) * 1233) >> 12;
+    const int count = guess + (value >= static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(guess)]) ? 1 : 0);
+    WriteDigitsBefore(out + count, value, count);
+    return out + count;
+}
+
 class Decimal {
 public:
     Decimal() = default;
@@ -203,7 +217,7 @@ public:
         if (negative_)
             *p++ = '-';
         if (whole != 0)
-            p = std::to_chars(p, p + 20, whole).ptr;
+            p = WriteDigits(p, whole);
         if (fraction == 0) {
             if (keepPoint)
                 *p++ = '.';
@@ -229,7 +243,7 @@ public:
         const auto unit = decimals == 4 ? std::uint64_t{10000}
                                         : static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(decimals)]);
         const auto m = static_cast<std::uint64_t>(small_);
-        p = std::to_chars(p, p + 20, decimals == 4 ? m / 10000 : m / unit).ptr;
+        p = WriteDigits(p, decimals == 4 ? m / 10000 : m / unit);
         if (decimals == 4) {
             p[0] = '.';
             WriteDigitsBefore(p + 5, m % 10000, 4);
