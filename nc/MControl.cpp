@@ -242,7 +242,7 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
     const SkipSet skip = SkipSet::FromSkipChars(settings.SkipChars);
     // Positions written with four decimals grow more than moves do: room for that up front saves
     // a copy of the whole text.
-    TextWriter out(text.size() + text.size() / (toIncremental ? 4 : 2));
+    TextWriter out(text.size() + text.size() / (toIncremental ? 4 : 2), TextWriter::InStretches());
     LineReader lines(text);
     Line line;
     Modes modes;

@@ -41,7 +41,7 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
         shifted += 'R';
     const WordTable table(shifted);
 
-    TextWriter out(text.size() + text.size() / 8);
+    TextWriter out(text.size() + text.size() / 8, TextWriter::InStretches());
     LineReader lines(text);
     Line line;
     Modes modes;
