@@ -217,7 +217,7 @@ public:
         if (negative_)
             *p++ = '-';
         if (whole != 0)
-            p = WriteDigits(p, whole);
+            p = std::to_chars(p, p + 20, whole).ptr;  // short as a rule: cheaper than counting first
         if (fraction == 0) {
             if (keepPoint)
                 *p++ = '.';
