@@ -242,7 +242,7 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
     const SkipSet skip = SkipSet::FromSkipChars(settings.SkipChars);
     // Positions written with four decimals grow more than moves do: room for that up front saves
     // a copy of the whole text.
-    TextWriter out(text.size() + text.size() / (toIncremental ? 4 : 2));
+    TextWriter out(text.size() + text.size() / (toIncremental ? 4 : 2), TextWriter::InStretches());
     LineReader lines(text);
     Line line;
     Modes modes;
@@ -262,7 +262,7 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
         const BlockModes block = ScanBlock(first, last, textEnd, table, modes, letters);
         const char* copied = first;
         for (const char* p : letters) {
-            const Word word = ReadWord(p, last);
+            Word word = ReadWord(p, last);
             if (word.kind == Word::Unreadable)
                 return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
             // Machine positions and settings (G53, G10, G92) are no part of the program's path.
@@ -277,7 +277,7 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
                 a.known = true;
                 continue;
             }
-            Decimal result;
+            Decimal& result = word.value;  // what is written in place of the value read
             if (!toIncremental) {
                 a.position += word.value;
                 result = a.position;
@@ -286,7 +286,6 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
                 a.position += word.value;  // a move already: written as it stands
                 continue;
             } else {
-                result = word.value;
                 result -= a.position;
                 result.RoundTo(4);
                 a.position += result;

@@ -30,6 +30,47 @@ inline constexpr std::array<Magnitude, 39> Pow10 = [] {
     return p;
 }();
 
+// Writes the last `count` digits of `value`, leading zeros included, so that they end at `end`:
+// two at a time, and in 32 bits while they fit, which takes the fewest and cheapest divisions.
+template <class Unsigned>
+void WriteDigitPairsBefore(char* end, Unsigned value, int count)
+{
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    for (; count >= 2; count -= 2) {
+        const auto pair = static_cast<std::size_t>(value % 100);
+        value /= 100;
+        end -= 2;
+        end[0] = Pairs[2 * pair];
+        end[1] = Pairs[2 * pair + 1];
+    }
+    if (count > 0)
+        end[-1] = static_cast<char>('0' + value % 10);
+}
+
+inline void WriteDigitsBefore(char* end, std::uint64_t value, int count)
+{
+    if (count <= 9)
+        WriteDigitPairsBefore(end, static_cast<std::uint32_t>(value), count);
+    else
+        WriteDigitPairsBefore(end, value, count);
+}
+
+// The digits of `value`, at least one, and the end of what it wrote.
+inline char* WriteDigits(char* out, std::uint64_t value)
+{
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    // The count from the bit length (log10 2 is about 1233 / 4096) and one comparison.
+    const int guess = ((64 - __builtin_clzll(value)) * 1233) >> 12;
+    const int count = guess + (value >= static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(guess)]) ? 1 : 0);
+    WriteDigitsBefore(out + count, value, count);
+    return out + count;
+}
+
 class Decimal {
 public:
     Decimal() = default;
@@ -97,17 +138,19 @@ public:
         const std::int32_t k = scale_ - decimals;
         if (k == 0)
             return;
+        std::uint64_t m;
         if (big_ || k < -18 || k > 19 || small_ > UINT64_MAX ||
-            (k < 0 && small_ >= Pow10[static_cast<std::size_t>(SmallDigits + k)])) {
+            (k < 0 && __builtin_mul_overflow(static_cast<std::uint64_t>(small_),
+                                             static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(-k)]), &m))) {
             *this = RoundedSlow(decimals);
             return;
         }
         scale_ = decimals;
         if (k < 0) {
-            small_ *= Pow10[static_cast<std::size_t>(-k)];
+            small_ = m;  // zeros written up to the decimals: within 64 bits, so well below 10^37
             return;
         }
-        const auto m = static_cast<std::uint64_t>(small_);
+        m = static_cast<std::uint64_t>(small_);
         const auto unit = static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(k)]);
         small_ = m / unit + (m % unit >= unit - unit / 2 ? 1 : 0);
         negative_ = negative_ && small_ != 0;
@@ -123,21 +166,20 @@ public:
     friend Decimal operator+(const Decimal& a, const Decimal& b)
     {
         Decimal d;
-        if (!a.big_ && !b.big_ && AddSmall(a, b, d))
+        if (!a.big_ && !b.big_ && AddSmall(a, b, b.negative_, d))
             return d;
         return Sum(a, b);
     }
     Decimal& operator+=(const Decimal& b)
     {
-        if (big_ || b.big_ || !AddSmall(*this, b, *this))
+        if (big_ || b.big_ || !AddSmall(*this, b, b.negative_, *this))
             *this = Sum(*this, b);
         return *this;
     }
     Decimal& operator-=(const Decimal& b)
     {
-        negative_ = !IsZero() && !negative_;
-        *this += b;
-        negative_ = !IsZero() && !negative_;
+        if (big_ || b.big_ || !AddSmall(*this, b, !b.negative_, *this))
+            *this = Sum(*this, b.Negated());
         return *this;
     }
     friend Decimal operator-(const Decimal& a) { return a.Negated(); }
@@ -175,7 +217,7 @@ public:
         if (negative_)
             *p++ = '-';
         if (whole != 0)
-            p = std::to_chars(p, p + 20, whole).ptr;
+            p = std::to_chars(p, p + 20, whole).ptr;  // short as a rule: cheaper than counting first
         if (fraction == 0) {
             if (keepPoint)
                 *p++ = '.';
@@ -183,8 +225,7 @@ public:
         }
         *p++ = '.';
         char* end = p + scale_;
-        for (char* q = end; q > p; fraction /= 10)
-            *--q = static_cast<char>('0' + fraction % 10);
+        WriteDigitsBefore(end, fraction, scale_);
         while (end[-1] == '0')
             --end;
         return static_cast<std::size_t>(end - out);
@@ -202,24 +243,14 @@ public:
         const auto unit = decimals == 4 ? std::uint64_t{10000}
                                         : static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(decimals)]);
         const auto m = static_cast<std::uint64_t>(small_);
-        p = std::to_chars(p, p + 20, decimals == 4 ? m / 10000 : m / unit).ptr;
+        p = WriteDigits(p, decimals == 4 ? m / 10000 : m / unit);
         if (decimals == 4) {
-            auto fraction = static_cast<unsigned>(m % 10000);
             p[0] = '.';
-            p[4] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-            p[3] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-            p[2] = static_cast<char>('0' + fraction % 10);
-            p[1] = static_cast<char>('0' + fraction / 10);
+            WriteDigitsBefore(p + 5, m % 10000, 4);
             p += 5;
         } else if (decimals > 0) {
             *p++ = '.';
-            std::uint64_t fraction = m % unit;
-            for (char* q = p + decimals; q > p;) {
-                *--q = static_cast<char>('0' + fraction % 10);
-                fraction /= 10;
-            }
+            WriteDigitsBefore(p + decimals, m % unit, decimals);
             p += decimals;
         }
         return static_cast<std::size_t>(p - out);
@@ -232,10 +263,42 @@ private:
     std::size_t WriteFixedSlow(char* out, std::int32_t decimals) const;
     std::size_t WriteShortSlow(char* out, bool keepPoint) const;
 
-    // a + b while both magnitudes are held in 128 bits and the sum is too; false otherwise.
-    // a + b while both magnitudes are held in 128 bits and the sum is too; false, and `sum`
-    // untouched, otherwise. `sum` may be `a` or `b`.
-    static bool AddSmall(const Decimal& a, const Decimal& b, Decimal& sum)
+    // a + b, b taken as negative when `bNegative` (a - b when that is b's sign turned), while
+    // both magnitudes are held in 128 bits and the sum is too; false, and `sum` untouched,
+    // otherwise. `sum` may be `a` or `b`.
+    static bool AddSmall(const Decimal& a, const Decimal& b, bool bNegative, Decimal& sum)
+    {
+        const std::int32_t k = a.scale_ - b.scale_;
+        const std::int32_t scale = k > 0 ? a.scale_ : b.scale_;
+        // Most values and sums fit in 64 bits, whose arithmetic is cheaper than 128-bit.
+        if (a.small_ <= UINT64_MAX && b.small_ <= UINT64_MAX && k >= -19 && k <= 19) {
+            auto x = static_cast<std::uint64_t>(a.small_);
+            auto y = static_cast<std::uint64_t>(b.small_);
+            if (k > 0 ? !__builtin_mul_overflow(y, static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(k)]), &y)
+                      : !__builtin_mul_overflow(x, static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(-k)]), &x)) {
+                std::uint64_t m;
+                bool negative;
+                if (a.negative_ == bNegative) {
+                    negative = a.negative_;
+                    if (__builtin_add_overflow(x, y, &m))
+                        return AddWide(a, b, bNegative, sum);
+                } else if (x >= y) {
+                    m = x - y;
+                    negative = a.negative_ && m != 0;
+                } else {
+                    m = y - x;
+                    negative = bNegative;
+                }
+                sum.small_ = m;
+                sum.scale_ = scale;
+                sum.negative_ = negative;
+                return true;
+            }
+        }
+        return AddWide(a, b, bNegative, sum);
+    }
+    // AddSmall in 128 bits.
+    static bool AddWide(const Decimal& a, const Decimal& b, bool bNegative, Decimal& sum)
     {
         Magnitude x = a.small_;
         Magnitude y = b.small_;
@@ -252,7 +315,7 @@ private:
         const std::int32_t scale = k > 0 ? a.scale_ : b.scale_;
         Magnitude m;
         bool negative;
-        if (a.negative_ == b.negative_) {
+        if (a.negative_ == bNegative) {
             m = x + y;  // below 2 * 10^37: no overflow
             if (m >= Pow10[SmallDigits])
                 return false;
@@ -262,7 +325,7 @@ private:
             negative = a.negative_ && m != 0;
         } else {
             m = y - x;
-            negative = b.negative_;
+            negative = bNegative;
         }
         sum.small_ = m;
         sum.scale_ = scale;

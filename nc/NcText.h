@@ -3,6 +3,7 @@
 // Building blocks shared by the NC text procedures: walking lines and writing the result.
 // Not part of the interface the commands use.
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -11,8 +12,9 @@
 
 namespace ncinternal {
 
-// Makes `buffer` `size` characters long, keeping its first `keep` characters.
-void SizeBuffer(std::string& buffer, std::size_t size, std::size_t keep);
+// Makes `buffer` `size` characters long, with room for `capacity`, keeping its first `keep`
+// characters.
+void SizeBuffer(std::string& buffer, std::size_t capacity, std::size_t size, std::size_t keep);
 
 // One line of the text: its characters and its own line break (CR LF, LF, or none for a last
 // line without one). A lone CR is an ordinary character.
@@ -57,9 +59,22 @@ class TextWriter {
 public:
     explicit TextWriter(std::size_t expected)
     {
-        SizeBuffer(buffer_, expected < 64 ? 64 : expected, 0);
+        const std::size_t size = expected < 64 ? 64 : expected;
+        SizeBuffer(buffer_, size, size, 0);
         pos_ = buffer_.data();
         end_ = pos_ + buffer_.size();
+    }
+
+    // For a procedure that calls Ensure before all it writes: the room expected is only reserved
+    // here, and Ensure zeroes it (a std::string's characters must be set) a stretch at a time,
+    // just before the stretch is written and while it is still in the cache, instead of all of
+    // it up front in a pass over memory of its own.
+    struct InStretches {};
+    TextWriter(std::size_t expected, InStretches) : stretches_(true)
+    {
+        SizeBuffer(buffer_, expected < 64 ? 64 : expected, 0, 0);
+        pos_ = buffer_.data();
+        end_ = pos_;
     }
 
     void Ensure(std::size_t n)
@@ -77,10 +92,27 @@ public:
     void Put(std::string_view s)
     {
         assert(static_cast<std::size_t>(end_ - pos_) >= s.size());
-        if (s.empty())  // an empty view may hold no pointer at all
-            return;
-        std::memcpy(pos_, s.data(), s.size());
-        pos_ += s.size();
+        const std::size_t n = s.size();
+        const char* in = s.data();  // no pointer at all, perhaps, when n is 0
+        // Through a local pointer: a char written may alias pos_ itself, which would then be
+        // read again after every byte.
+        char* const out = pos_;
+        // The short spans between the words of a block are copied here, without a call: two
+        // copies of a fixed size that may overlap cover every length up to sixteen.
+        if (n > 16) {
+            std::memcpy(out, in, n);
+        } else if (n >= 8) {
+            std::memcpy(out, in, 8);
+            std::memcpy(out + n - 8, in + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(out, in, 4);
+            std::memcpy(out + n - 4, in + n - 4, 4);
+        } else if (n > 0) {
+            out[0] = in[0];
+            out[n / 2] = in[n / 2];
+            out[n - 1] = in[n - 1];
+        }
+        pos_ = out + n;
     }
 
     char* Pos() { return pos_; }
@@ -97,13 +129,25 @@ public:
     }
 
 private:
+    // Small enough to stay in the cache between its zeroing and its writing.
+    static constexpr std::size_t Stretch = std::size_t(256) << 10;
+
     void Grow(std::size_t n)
     {
         const auto used = static_cast<std::size_t>(pos_ - buffer_.data());
-        std::size_t size = buffer_.size() * 2;
-        if (size < used + n)
-            size = used + n;
-        SizeBuffer(buffer_, size, used);
+        if (stretches_ && used + n <= buffer_.capacity()) {
+            // Within the room reserved, which stays where it is.
+            const std::size_t next = buffer_.size() + Stretch;
+            buffer_.resize(std::min(buffer_.capacity(), used + n > next ? used + n : next));
+        } else if (stretches_) {
+            const std::size_t capacity = buffer_.capacity() * 2;
+            SizeBuffer(buffer_, capacity < used + n ? used + n : capacity, used + n, used);
+        } else {
+            std::size_t size = buffer_.size() * 2;
+            if (size < used + n)
+                size = used + n;
+            SizeBuffer(buffer_, size, size, used);
+        }
         pos_ = buffer_.data() + used;
         end_ = buffer_.data() + buffer_.size();
     }
@@ -111,6 +155,7 @@ private:
     std::string buffer_;
     char* pos_ = nullptr;
     char* end_ = nullptr;
+    bool stretches_ = false;
 };
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -63,6 +63,11 @@ public:
         }
         kind_['('] = kind_[';'] = Comment;
         kind_['#'] = Parameter;
+#if defined(__SSE2__)
+        for (int k = 0; k < foldedCount_; ++k)
+            vectors_[k] = _mm_set1_epi8(folded_[static_cast<std::size_t>(k)]);
+        vectors_[foldedCount_] = vectors_[0];  // a pair for each step of the scan: 'g' twice does no harm
+#endif
     }
 
     Kind operator[](char c) const { return static_cast<Kind>(kind_[static_cast<unsigned char>(c)]); }
@@ -72,10 +77,18 @@ public:
     const char* Folded() const { return folded_.data(); }
     int FoldedCount() const { return foldedCount_; }
 
+#if defined(__SSE2__)
+    // Each folded letter in all sixteen bytes, made once rather than for every sixteen bytes read.
+    const __m128i* FoldedVectors() const { return vectors_; }
+#endif
+
 private:
     std::array<unsigned char, 256> kind_{};
     std::array<char, 32> folded_{};
     int foldedCount_ = 0;
+#if defined(__SSE2__)
+    __m128i vectors_[33]{};
+#endif
 };
 
 // A letter starts a word when no letter stands right before it.
@@ -138,13 +151,16 @@ inline BlockModes ScanBlock(const char* first, const char* last, const char* end
     const __m128i open = _mm_set1_epi8('(');
     const __m128i semicolon = _mm_set1_epi8(';');
     const __m128i hash = _mm_set1_epi8('#');
+    const __m128i* const letters = table.FoldedVectors();
+    const int letterCount = table.FoldedCount();
     while (p < last && end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i folded = _mm_or_si128(bytes, caseBit);
         __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(folded, open),
                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(bytes, hash)));
-        for (int k = 0; k < table.FoldedCount(); ++k)
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(folded, _mm_set1_epi8(table.Folded()[k])));
+        for (int k = 0; k < letterCount; k += 2)
+            hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(folded, letters[k]),
+                                                   _mm_cmpeq_epi8(folded, letters[k + 1])));
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         if (last - p < 16)
             mask &= (1u << (last - p)) - 1;
@@ -200,10 +216,21 @@ inline Word ReadWord(const char* letter, const char* last)
         negative = *p == '-';
         ++p;
     }
+    // The common form, digits with at most one point, in tight loops first; the loop after them
+    // reads whatever else the value's text holds.
     std::uint64_t digits = 0;
-    int count = 0;  // digits read, leading zeros too: up to 19 of them fit in 64 bits
-    bool malformed = false;  // a second sign or point, a comma, a slash
+    const char* const digitsStart = p;
+    for (; p < last && IsDigit(*p); ++p)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
     const char* point = nullptr;
+    if (p < last && *p == '.') {
+        point = p;
+        for (++p; p < last && IsDigit(*p); ++p)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    // Digits read, leading zeros too: up to 19 of them fit in 64 bits.
+    int count = static_cast<int>(p - digitsStart) - (point ? 1 : 0);
+    bool malformed = false;  // a second sign or point, a comma, a slash
     for (; p < last; ++p) {
         const auto d = static_cast<unsigned>(*p - '0');
         if (d <= 9) {

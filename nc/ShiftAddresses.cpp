@@ -41,7 +41,7 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
         shifted += 'R';
     const WordTable table(shifted);
 
-    TextWriter out(text.size() + text.size() / 8);
+    TextWriter out(text.size() + text.size() / 8, TextWriter::InStretches());
     LineReader lines(text);
     Line line;
     Modes modes;
@@ -61,13 +61,13 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             const char upper = static_cast<char>(*p & ~0x20);
             if (upper == 'R' && !block.cycle)
                 continue;  // a radius or a word of another kind
-            const Word word = ReadWord(p, last);
+            Word word = ReadWord(p, last);
             if (word.kind == Word::Unreadable)
                 return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
             if (word.kind == Word::NoValue || !positions)
                 continue;
             const Shift& shift = shifts[upper == 'R' ? 2 : upper - 'X'];
-            Decimal sum = word.value;
+            Decimal& sum = word.value;
             sum += shift.value;
             out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + sum.MaxText() +
                        static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size());

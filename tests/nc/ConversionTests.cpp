@@ -679,6 +679,42 @@ private slots:
     }
 
     // A long difference is longer than the values it came from.
+    // Short values written with four decimals take several times their room: a long program
+    // crosses many stretches of the output buffer and a move of the buffer, and every line
+    // comes through whole.
+    void longProgramGrowsPastItsRoom_data()
+    {
+        QTest::addColumn<AxisConversion>("direction");
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QByteArray>("expected");
+        constexpr int Lines = 200000;
+        QByteArray moves;
+        QByteArray positions("X1\n");
+        for (int i = 0; i < Lines; ++i) {
+            moves += i % 2 ? "X1\n" : "X0\n";
+            if (i > 0)
+                positions += "X" + QByteArray::number(i + 1) + ".0000\n";
+        }
+        QByteArray alternating("X0\n");
+        for (int i = 1; i < Lines; ++i)
+            alternating += i % 2 ? "X1.0000\n" : "X-1.0000\n";
+        QByteArray allOnes;
+        for (int i = 0; i < Lines; ++i)
+            allOnes += "X1\n";
+        QTest::newRow("to incremental") << Inc << moves << alternating;
+        QTest::newRow("to absolute") << Abs << allOnes << positions;
+    }
+
+    void longProgramGrowsPastItsRoom()
+    {
+        QFETCH(AxisConversion, direction);
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArray, expected);
+        const NcResult result = ConvertAxes(View(program), NumberingSettings(), direction);
+        QVERIFY(result.ok());
+        QCOMPARE(Bytes(result.text), expected);
+    }
+
     void growsPastItsFirstEstimate()
     {
         const NcResult result = ConvertAxes("X100000000000000000000\nX1", NumberingSettings(), Inc);

@@ -167,15 +167,28 @@ private slots:
     }
     void keepsTheProgramsMeaning() { shifts(); }
 
+    // Every line comes through whole, also when the shifted text outgrows the room first made
+    // for it many times over: a megabyte-long program crosses many stretches of the output
+    // buffer and a move of the buffer.
+    void longTextShiftedCompletely_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("wholeShift");  // the shift is this plus 0.25
+        QTest::newRow("a few thousand lines") << 3000 << 2;
+        QTest::newRow("past its first room many times over") << 200000 << 1234567;
+    }
+
     void longTextShiftedCompletely()
     {
+        QFETCH(int, lines);
+        QFETCH(int, wholeShift);
         QByteArray program;
         QByteArray expected;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < lines; ++i) {
             program += "G01 X" + QByteArray::number(i) + " Y1.5\r\n";
-            expected += "G01 X" + QByteArray::number(i + 2) + ".25 Y1.5\r\n";
+            expected += "G01 X" + QByteArray::number(i + wholeShift) + ".25 Y1.5\r\n";
         }
-        const NcResult result = ShiftAddresses(View(program), AxisShift{2.25, 0, 0});
+        const NcResult result = ShiftAddresses(View(program), AxisShift{wholeShift + 0.25, 0, 0});
         QVERIFY(result.ok());
         QCOMPARE(Bytes(result.text), expected);
     }
