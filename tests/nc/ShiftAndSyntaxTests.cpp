@@ -389,6 +389,18 @@ private slots:
         QTest::newRow("named parameter") << QByteArray("#<g5> = 1\n#<m13> = #<g5>\nG01") << QString() << qint64(0);
         QTest::newRow("after a named parameter") << QByteArray("#<a> = 1 G5") << "Invalid GCode Number G5"
                                                  << qint64(0);
+        // A comment or a parameter that runs to the line end ends there: the next line is read.
+        QTest::newRow("semicolon comment ends with its line") << QByteArray("G01 ; A\r\nG5")
+                                                              << "Invalid GCode Number G5" << qint64(1);
+        QTest::newRow("open bracket ends with its line") << QByteArray("G01 (A)\n(B\r\nG01")
+                                                         << "Missed matched comment brackets." << qint64(1);
+        QTest::newRow("named parameter ends with its line") << QByteArray("#<a = 1\nG5") << "Invalid GCode Number G5"
+                                                            << qint64(1);
+        QTest::newRow("percent inside a comment") << QByteArray("G5 (%)\nG01") << QString() << qint64(0);
+        QTest::newRow("percent with a bracket fault") << QByteArray("% (\r\nM13 %\nG01") << QString() << qint64(0);
+        QTest::newRow("percent on the line before") << QByteArray("%\nG5") << "Invalid GCode Number G5" << qint64(1);
+        QTest::newRow("fault on the last line, no break") << QByteArray("G01\nX1 Y2 Z3 G01 M13")
+                                                          << "Invalid MCode Number M13" << qint64(1);
     }
     void firstFault()
     {
