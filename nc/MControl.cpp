@@ -94,10 +94,18 @@ char* RemoveSpacesOfLine(std::string_view line, const SkipSet& skip, char* out)
     return Copy(packedEnd, last, out);
 }
 
-// The characters of a value after an address, for Insert Spaces: + , - . and digits.
+// The characters of a value after an address, for Insert Spaces: + , - . and digits; by table,
+// one look-up for each byte of every value.
+constexpr std::array<bool, 256> WordValueChars = [] {
+    std::array<bool, 256> chars{};
+    for (const char c : std::string_view("+,-.0123456789"))
+        chars[static_cast<unsigned char>(c)] = true;
+    return chars;
+}();
+
 bool IsWordValueChar(char c)
 {
-    return (c >= '+' && c <= '.') || IsDigit(c);
+    return WordValueChars[static_cast<unsigned char>(c)];
 }
 
 
@@ -205,10 +213,12 @@ NcResult InsertSpaces(std::string_view text, const NumberingSettings& settings)
         while (p < last) {
             const char c = *p;
             if (IsLetter(c) || c == '/') {
-                out.Put(c);
-                ++p;
+                // The word is found first and copied whole: a byte put at a time through the
+                // writer costs a store of its position for each.
+                const char* word = p++;
                 while (p < last && IsWordValueChar(*p))
-                    out.Put(*p++);
+                    ++p;
+                out.Put(std::string_view(word, static_cast<std::size_t>(p - word)));
                 if (p < last)
                     out.Put(' ');
             } else if (c == '(' || c == ')') {
