@@ -276,23 +276,9 @@ private:
             auto y = static_cast<std::uint64_t>(b.small_);
             if (k > 0 ? !__builtin_mul_overflow(y, static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(k)]), &y)
                       : !__builtin_mul_overflow(x, static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(-k)]), &x)) {
-                std::uint64_t m;
-                bool negative;
-                if (a.negative_ == bNegative) {
-                    negative = a.negative_;
-                    if (__builtin_add_overflow(x, y, &m))
-                        return AddWide(a, b, bNegative, sum);
-                } else if (x >= y) {
-                    m = x - y;
-                    negative = a.negative_ && m != 0;
-                } else {
-                    m = y - x;
-                    negative = bNegative;
-                }
-                sum.small_ = m;
-                sum.scale_ = scale;
-                sum.negative_ = negative;
-                return true;
+                if (Combine(x, y, a.negative_, bNegative, scale, std::uint64_t(UINT64_MAX), sum))
+                    return true;
+                return AddWide(a, b, bNegative, sum);
             }
         }
         return AddWide(a, b, bNegative, sum);
@@ -313,19 +299,25 @@ private:
             x *= Pow10[static_cast<std::size_t>(-k)];
         }
         const std::int32_t scale = k > 0 ? a.scale_ : b.scale_;
-        Magnitude m;
+        return Combine(x, y, a.negative_, bNegative, scale, Magnitude(Pow10[SmallDigits] - 1), sum);
+    }
+    // sum = (x, negative when xNegative) + (y, negative when yNegative), both at `scale`; false,
+    // and `sum` untouched, when the magnitude would pass `most`.
+    template <typename T>
+    static bool Combine(T x, T y, bool xNegative, bool yNegative, std::int32_t scale, T most, Decimal& sum)
+    {
+        T m;
         bool negative;
-        if (a.negative_ == bNegative) {
-            m = x + y;  // below 2 * 10^37: no overflow
-            if (m >= Pow10[SmallDigits])
+        if (xNegative == yNegative) {
+            if (__builtin_add_overflow(x, y, &m) || m > most)
                 return false;
-            negative = a.negative_;
+            negative = xNegative;
         } else if (x >= y) {
             m = x - y;
-            negative = a.negative_ && m != 0;
+            negative = xNegative && m != 0;
         } else {
             m = y - x;
-            negative = bNegative;
+            negative = yNegative;
         }
         sum.small_ = m;
         sum.scale_ = scale;
