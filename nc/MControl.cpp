@@ -272,7 +272,7 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
         const BlockModes block = ScanBlock(first, last, textEnd, table, modes, letters);
         const char* copied = first;
         for (const char* p : letters) {
-            Word word = ReadWord(p, last);
+            Word word = ReadWord(p, last, textEnd);
             if (word.kind == Word::Unreadable)
                 return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
             // Machine positions and settings (G53, G10, G92) are no part of the program's path.

@@ -131,6 +131,16 @@ public:
     static Decimal FromDouble(double value);
 
     bool IsZero() const { return !big_ && small_ == 0; }
+    // digits * 10^-scale, negative when `negative`, when the magnitude fits in 64 bits.
+    bool Fits64(std::uint64_t& digits, std::int32_t& scale, bool& negative) const
+    {
+        if (big_ || small_ > UINT64_MAX)
+            return false;
+        digits = static_cast<std::uint64_t>(small_);
+        scale = scale_;
+        negative = negative_;
+        return true;
+    }
     // Rounds to `decimals` digits after the point, a half away from zero (or writes zeros up to
     // them).
     void RoundTo(std::int32_t decimals)
@@ -195,11 +205,15 @@ public:
     {
         if (big_ || small_ > UINT64_MAX || scale_ > 19 || small_ == 0)
             return WriteShortSlow(out, keepPoint);
-        const auto m = static_cast<std::uint64_t>(small_);
+        return WriteShort(out, static_cast<std::uint64_t>(small_), scale_, negative_, keepPoint);
+    }
+    // WriteShort of the value m * 10^-scale (negative when `negative`), m not zero, scale at most 19.
+    static std::size_t WriteShort(char* out, std::uint64_t m, std::int32_t scale, bool negative, bool keepPoint)
+    {
         std::uint64_t whole;
         std::uint64_t fraction;
         // The common scales with constant divisors, which the compiler multiplies by.
-        switch (scale_) {
+        switch (scale) {
         case 0: whole = m; fraction = 0; break;
         case 1: whole = m / 10; fraction = m % 10; break;
         case 2: whole = m / 100; fraction = m % 100; break;
@@ -208,13 +222,13 @@ public:
         case 5: whole = m / 100000; fraction = m % 100000; break;
         case 6: whole = m / 1000000; fraction = m % 1000000; break;
         default: {
-            const auto unit = static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(scale_)]);
+            const auto unit = static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(scale)]);
             whole = m / unit;
             fraction = m % unit;
         }
         }
         char* p = out;
-        if (negative_)
+        if (negative)
             *p++ = '-';
         if (whole != 0)
             p = std::to_chars(p, p + 20, whole).ptr;  // short as a rule: cheaper than counting first
@@ -224,8 +238,8 @@ public:
             return static_cast<std::size_t>(p - out);
         }
         *p++ = '.';
-        char* end = p + scale_;
-        WriteDigitsBefore(end, fraction, scale_);
+        char* end = p + scale;
+        WriteDigitsBefore(end, fraction, scale);
         while (end[-1] == '0')
             --end;
         return static_cast<std::size_t>(end - out);

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -199,20 +200,38 @@ struct Word {
     Decimal value;       // for a Number
 };
 
+// A Word whose value is kept as read, for a caller that mostly adds in 64 bits without a Decimal:
+// a Number of at most 19 digits is digits * 10^-scale, negative when `negative`; a longer one
+// (`wide`) is the Decimal its text reads as.
+struct WordDigits {
+    using Kind = Word::Kind;
+    Kind kind = Word::NoValue;
+    const char* valueStart = nullptr;
+    const char* valueEnd = nullptr;
+    bool point = false;
+    bool wide = false;
+    bool negative = false;
+    std::int32_t scale = 0;
+    std::uint64_t digits = 0;
+};
+
 // The characters of a value: + , - . / and digits.
 inline bool IsValueChar(char c) { return c >= '+' && c <= '9'; }
 
-// The value of the word whose letter stands at `letter` and starts a word: the value's text is
-// taken and read in one pass.
-inline Word ReadWord(const char* letter, const char* last)
+namespace detail {
+
+// ReadWord; `Fenced` when the byte at `last` may be read and is a line break (the line is not the
+// text's last one without a break): the loops over blanks and digits then stop at it unchecked.
+template <bool Fenced, class Result>
+inline Result ReadWordIn(const char* letter, const char* last)
 {
-    Word word;
+    Result word;
     const char* p = letter + 1;
-    while (p < last && (*p == ' ' || *p == '\t'))
+    while ((Fenced || p < last) && (*p == ' ' || *p == '\t'))
         ++p;
     const char* const start = p;
     bool negative = false;
-    if (p < last && (*p == '+' || *p == '-')) {
+    if ((Fenced || p < last) && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
     }
@@ -220,12 +239,12 @@ inline Word ReadWord(const char* letter, const char* last)
     // reads whatever else the value's text holds.
     std::uint64_t digits = 0;
     const char* const digitsStart = p;
-    for (; p < last && IsDigit(*p); ++p)
+    for (; (Fenced || p < last) && IsDigit(*p); ++p)
         digits = digits * 10 + static_cast<unsigned>(*p - '0');
     const char* point = nullptr;
-    if (p < last && *p == '.') {
+    if ((Fenced || p < last) && *p == '.') {
         point = p;
-        for (++p; p < last && IsDigit(*p); ++p)
+        for (++p; (Fenced || p < last) && IsDigit(*p); ++p)
             digits = digits * 10 + static_cast<unsigned>(*p - '0');
     }
     // Digits read, leading zeros too: up to 19 of them fit in 64 bits.
@@ -253,7 +272,7 @@ inline Word ReadWord(const char* letter, const char* last)
     word.valueStart = start;
     word.valueEnd = p;
     // An expression, a parameter or an assignment where the number should be.
-    const bool expression = p < last && (*p == '#' || *p == '[' || *p == '=');
+    const bool expression = (Fenced || p < last) && (*p == '#' || *p == '[' || *p == '=');
     if (p == start && !expression) {
         word.valueStart = word.valueEnd = letter + 1;  // a letter alone: its blanks are no value
         return word;
@@ -264,11 +283,39 @@ inline Word ReadWord(const char* letter, const char* last)
     }
     word.kind = Word::Number;
     word.point = point != nullptr;
-    if (count > 19)
-        word.value = Decimal::ReadChecked(std::string_view(start, static_cast<std::size_t>(p - start)));
-    else
-        word.value.Set(digits, static_cast<std::int32_t>(point ? p - point - 1 : 0), negative);
+    const auto scale = static_cast<std::int32_t>(point ? p - point - 1 : 0);
+    if constexpr (std::is_same_v<Result, Word>) {
+        if (count > 19)
+            word.value = Decimal::ReadChecked(std::string_view(start, static_cast<std::size_t>(p - start)));
+        else
+            word.value.Set(digits, scale, negative);
+    } else {
+        word.wide = count > 19;
+        word.negative = negative;
+        word.scale = scale;
+        word.digits = digits;
+    }
     return word;
+}
+
+}  // namespace detail
+
+// The value of the word whose letter stands at `letter` and starts a word: the value's text is
+// taken and read in one pass.
+inline Word ReadWord(const char* letter, const char* last) { return detail::ReadWordIn<false, Word>(letter, last); }
+
+// The same, for a line of a text that ends at `end`: a line with a break after it is read without
+// a check of its end for every byte.
+inline Word ReadWord(const char* letter, const char* last, const char* end)
+{
+    return last < end ? detail::ReadWordIn<true, Word>(letter, last) : detail::ReadWordIn<false, Word>(letter, last);
+}
+
+// ReadWord into a WordDigits.
+inline WordDigits ReadWordDigits(const char* letter, const char* last, const char* end)
+{
+    return last < end ? detail::ReadWordIn<true, WordDigits>(letter, last)
+                      : detail::ReadWordIn<false, WordDigits>(letter, last);
 }
 
 // Reads the G words of the line [first, last) and updates `modes`, as ScanBlock does.

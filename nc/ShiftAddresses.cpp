@@ -11,17 +11,41 @@ using namespace ncinternal;
 
 namespace {
 
+// Below 2^62: a value and a shift this small add in a signed 64-bit sum.
+constexpr std::uint64_t Limit64 = std::uint64_t(1) << 62;
+// With the sum's decimals, a bound of the text of such a sum, as Decimal::MaxText gives it.
+constexpr std::size_t MaxSumText = 43;
+
 struct Shift {
     bool active = false;
     Decimal value;
+    // The shift in units of a value with k decimals, for each k the shift has as many decimals
+    // or fewer: most values then move with one signed addition.
+    bool fits[20] = {};
+    std::int64_t at[20] = {};
 };
 
 Shift MakeShift(double d)
 {
     Shift shift;
     shift.active = d != 0 && std::isfinite(d);
-    if (shift.active)
-        shift.value = Decimal::FromDouble(d);
+    if (!shift.active)
+        return shift;
+    shift.value = Decimal::FromDouble(d);
+    std::uint64_t digits;
+    std::int32_t scale;
+    bool negative;
+    if (!shift.value.Fits64(digits, scale, negative))
+        return shift;
+    for (std::int32_t k = scale; k < 20; ++k) {
+        std::uint64_t scaled;
+        if (__builtin_mul_overflow(digits, static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(k - scale)]),
+                                   &scaled) ||
+            scaled >= Limit64)
+            break;
+        shift.fits[k] = true;
+        shift.at[k] = negative ? -static_cast<std::int64_t>(scaled) : static_cast<std::int64_t>(scaled);
+    }
     return shift;
 }
 
@@ -61,13 +85,29 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             const char upper = static_cast<char>(*p & ~0x20);
             if (upper == 'R' && !block.cycle)
                 continue;  // a radius or a word of another kind
-            Word word = ReadWord(p, last);
+            const WordDigits word = ReadWordDigits(p, last, textEnd);
             if (word.kind == Word::Unreadable)
                 return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
             if (word.kind == Word::NoValue || !positions)
                 continue;
             const Shift& shift = shifts[upper == 'R' ? 2 : upper - 'X'];
-            Decimal& sum = word.value;
+            if (!word.wide && word.digits < Limit64 && shift.fits[word.scale]) {
+                const auto value = static_cast<std::int64_t>(word.digits);
+                const std::int64_t sum = (word.negative ? -value : value) + shift.at[word.scale];
+                if (sum != 0) {  // zero is written the slow way
+                    const auto m = static_cast<std::uint64_t>(sum < 0 ? -sum : sum);
+                    out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + MaxSumText +
+                               static_cast<std::size_t>(word.scale) + static_cast<std::size_t>(last - word.valueEnd) +
+                               line.lineBreak.size());
+                    out.Put(std::string_view(copied, static_cast<std::size_t>(word.valueStart - copied)));
+                    out.SetPos(out.Pos() + Decimal::WriteShort(out.Pos(), m, word.scale, sum < 0, word.point));
+                    copied = word.valueEnd;
+                    continue;
+                }
+            }
+            Decimal sum = word.wide ? Decimal::ReadChecked(std::string_view(
+                                          word.valueStart, static_cast<std::size_t>(word.valueEnd - word.valueStart)))
+                                    : Decimal::Of(word.digits, word.scale, word.negative);
             sum += shift.value;
             out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + sum.MaxText() +
                        static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size());

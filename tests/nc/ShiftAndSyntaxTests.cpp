@@ -54,6 +54,19 @@ private slots:
                                                          << QByteArray("X.3333333333333333");
         QTest::newRow("many decimals read") << QByteArray("X1.23456789") << x1 << QByteArray("X2.23456789");
         QTest::newRow("nothing to shift") << QByteArray("X1") << AxisShift{} << QByteArray("X1");
+        // Most values move in one signed 64-bit sum; values near its bounds and shifts with more
+        // decimals than the value take the exact way.
+        QTest::newRow("across zero, up") << QByteArray("X-1.25") << AxisShift{2, 0, 0} << QByteArray("X.75");
+        QTest::newRow("across zero, down") << QByteArray("X1.25") << AxisShift{-2, 0, 0} << QByteArray("X-.75");
+        QTest::newRow("more decimals in the shift") << QByteArray("X1.5 Y-3") << AxisShift{0.125, 0.001, 0}
+                                                    << QByteArray("X1.625 Y-2.999");
+        QTest::newRow("just below 2^62") << QByteArray("X4611686018427387903 Y-4611686018427387903")
+                                         << AxisShift{1, -1, 0}
+                                         << QByteArray("X4611686018427387904 Y-4611686018427387904");
+        QTest::newRow("2^62") << QByteArray("X4611686018427387904 Y-4611686018427387904") << AxisShift{-1, 1, 0}
+                              << QByteArray("X4611686018427387903 Y-4611686018427387903");
+        QTest::newRow("19 decimals, shifted") << QByteArray("X.1234567890123456789") << AxisShift{0.5, 0, 0}
+                                              << QByteArray("X.6234567890123456789");
         // A whole result keeps the point its value was written with: a control reads "Y-10" as
         // -0.01 mm. A value written without one is written as before.
         QTest::newRow("point kept, to a whole number") << QByteArray("G0 Y0.") << AxisShift{0, -10, 0}
