@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -233,21 +234,56 @@ NcResult InsertSpaces(std::string_view text, const NumberingSettings& settings)
     return NcResult::Ok(out.Finish());
 }
 
-NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, AxisConversion direction,
-                     std::string_view axes)
+namespace {
+
+// ConvertAxes in one direction: each compiled for its own, without the other's code in its loop.
+template <bool toIncremental>
+NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings, std::string_view axes)
 {
     // Where the program written so far has taken each axis, exactly. Toward incremental each move
     // is taken from here, not from the position read: the rounding of one move to four decimals
     // is then made good by the next, and every block stays within half a unit of the fourth
     // decimal of its position in the original. Toward absolute the moves add up exactly and
     // each position is rounded only where it is written.
+    // While every value so far fits, toward absolute the position is kept as a 64-bit count of
+    // 10^-FastScale units (`fast`): the common move is then one addition and no Decimal is built.
     struct Axis {
         bool known = false;
+        bool fast = false;
+        std::int64_t units = 0;
         Decimal position;
     };
+    constexpr std::int32_t FastScale = 6;
+    constexpr std::size_t MaxFast = 20;  // "-", at most 13 digits, the point and four decimals
+    // The value of `word` in units of 10^-FastScale, when it has at most FastScale decimals and fits.
+    const auto toUnits = [](const WordDigits& word, std::int64_t& units) {
+        if (word.wide || word.scale > FastScale)
+            return false;
+        std::uint64_t m;
+        const auto unit = static_cast<std::uint64_t>(Pow10[static_cast<std::size_t>(FastScale - word.scale)]);
+        if (__builtin_mul_overflow(word.digits, unit, &m) || m > static_cast<std::uint64_t>(INT64_MAX))
+            return false;
+        units = word.negative ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m);
+        return true;
+    };
+    const auto toDecimal = [](const WordDigits& word) {
+        const auto n = static_cast<std::size_t>(word.valueEnd - word.valueStart);
+        return word.wide ? Decimal::ReadChecked(std::string_view(word.valueStart, n))
+                         : Decimal::Of(word.digits, word.scale, word.negative);
+    };
+    // Copies the span since the last value, short as a rule: sixteen bytes whole when they may
+    // be read and written, of which the position then keeps only the span.
+    const auto putGap = [textEnd = text.data() + text.size()](char* o, const char* from, const char* to) {
+        const auto gap = static_cast<std::size_t>(to - from);
+        if (gap <= 16 && textEnd - from >= 16)
+            std::memcpy(o, from, 16);
+        else
+            std::memcpy(o, from, gap);
+        return o + gap;
+    };
     Axis axis[3];
+    Decimal value;  // the value read, kept for the next: it is mostly set in place
     const WordTable table(axes);
-    const bool toIncremental = direction == AxisConversion::ToIncremental;
 
     const SkipSet skip = SkipSet::FromSkipChars(settings.SkipChars);
     // Positions written with four decimals grow more than moves do: room for that up front saves
@@ -270,9 +306,12 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
             continue;
         }
         const BlockModes block = ScanBlock(first, last, textEnd, table, modes, letters);
+        // Room for every value of the block written by the fast path below, at most MaxFast each, and
+        // for the sixteen bytes it copies at a time.
+        out.Ensure(line.content.size() + line.lineBreak.size() + letters.size() * MaxFast + 16);
         const char* copied = first;
         for (const char* p : letters) {
-            Word word = ReadWord(p, last, textEnd);
+            const WordDigits word = ReadWordDigits(p, last, textEnd);
             if (word.kind == Word::Unreadable)
                 return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
             // Machine positions and settings (G53, G10, G92) are no part of the program's path.
@@ -283,33 +322,77 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
                 // The first position is kept as written; a move before it leads from nowhere known.
                 if (toIncremental && block.incremental)
                     continue;
-                a.position = word.value;
                 a.known = true;
+                a.fast = !toIncremental && toUnits(word, a.units);
+                if (!a.fast)
+                    a.position = toDecimal(word);
                 continue;
             }
-            Decimal& result = word.value;  // what is written in place of the value read
+            if (a.fast) {
+                std::int64_t move;
+                std::int64_t sum;
+                if (toUnits(word, move) && !__builtin_add_overflow(a.units, move, &sum)) {
+                    a.units = sum;
+                    // Rounded to four decimals, a half away from zero, as RoundTo does.
+                    const bool negative = a.units < 0;
+                    const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(a.units)
+                                                     : static_cast<std::uint64_t>(a.units);
+                    constexpr std::uint64_t unit = 100;  // 10^(FastScale - 4)
+                    const std::uint64_t r = m / unit + (m % unit >= unit / 2 ? 1 : 0);
+                    char* o = putGap(out.Pos(), copied, word.valueStart);
+                    if (negative && r != 0)
+                        *o++ = '-';
+                    o = std::to_chars(o, o + 20, r / 10000).ptr;
+                    o[0] = '.';
+                    WriteDigitsBefore(o + 5, r % 10000, 4);
+                    out.SetPos(o + 5);
+                    copied = word.valueEnd;
+                    continue;
+                }
+                // Something does not fit: from here on the exact sum; units is as before the move.
+                a.fast = false;
+                a.position = Decimal::Of(a.units < 0 ? 0 - static_cast<std::uint64_t>(a.units)
+                                                     : static_cast<std::uint64_t>(a.units),
+                                         FastScale, a.units < 0);
+            }
+            if (word.wide)
+                value = toDecimal(word);
+            else
+                value.Set(word.digits, word.scale, word.negative);
+            Decimal& result = value;  // what is written in place of the value read
             if (!toIncremental) {
-                a.position += word.value;
+                a.position += value;
                 result = a.position;
                 result.RoundTo(4);
             } else if (block.incremental) {
-                a.position += word.value;  // a move already: written as it stands
+                a.position += value;  // a move already: written as it stands
                 continue;
             } else {
                 result -= a.position;
                 result.RoundTo(4);
                 a.position += result;
             }
+            // The room the fast path counts on for the values after this one stays.
             out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + result.MaxText() +
-                       static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size());
-            out.Put(std::string_view(copied, static_cast<std::size_t>(word.valueStart - copied)));
-            out.SetPos(out.Pos() + result.WriteFixed(out.Pos(), 4));
+                       static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size() +
+                       letters.size() * MaxFast + 16);
+            char* o = putGap(out.Pos(), copied, word.valueStart);
+            out.SetPos(o + result.WriteFixed(o, 4));
             copied = word.valueEnd;
         }
         out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
         out.Put(line.lineBreak);
     }
     return NcResult::Ok(out.Finish());
+}
+
+}  // namespace
+
+NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, AxisConversion direction,
+                     std::string_view axes)
+{
+    return direction == AxisConversion::ToIncremental ? ConvertAxesTo<true>(text, settings, axes)
+                                                      : ConvertAxesTo<false>(text, settings, axes);
 }
 
 std::optional<std::int64_t> FirstDrillingCycle(std::string_view text, const NumberingSettings& settings)

@@ -284,6 +284,21 @@ private slots:
             << QByteArray("X0.027623\nX0.0724\nX0.4000\nX0.0000");
         QTest::newRow("nine decimals") << Inc << QByteArray("X0\nX0.000049999\nX0.000099999")
                                        << QByteArray("X0\nX0.0000\nX0.0001");
+        QTest::newRow("six decimals, then seven, add up exactly")
+            << Abs << QByteArray("X0.000049\nX0.0000001\nX0.0000009\nX0.000001")
+            << QByteArray("X0.000049\nX0.0000\nX0.0001\nX0.0001");
+        QTest::newRow("a sum just past 2^63 millionths")
+            << Abs << QByteArray("X9223372036854.775807\nX0.000001\nX0.00005\nX-9223372036854")
+            << QByteArray("X9223372036854.775807\nX9223372036854.7758\nX9223372036854.7759\nX0.7759");
+        QTest::newRow("a first value of twenty digits")
+            << Abs << QByteArray("X12345678901234567890\nX1\nX-12345678901234567891")
+            << QByteArray("X12345678901234567890\nX12345678901234567891.0000\nX0.0000");
+        QTest::newRow("absolute halves round away from zero")
+            << Abs << QByteArray("X0\nX0.00005\nX-0.0001\nX-0.00005\nX0.00015")
+            << QByteArray("X0\nX0.0001\nX-0.0001\nX-0.0001\nX0.0001");
+        QTest::newRow("absolute sum crossing zero")
+            << Abs << QByteArray("X1.5\nX-2.25\nX0.75\nX0.00004\nX-0.00008\nX-0.00001")
+            << QByteArray("X1.5\nX-0.7500\nX0.0000\nX0.0000\nX0.0000\nX-0.0001");
     }
     void convertAxes()
     {
