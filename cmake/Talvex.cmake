@@ -104,13 +104,17 @@ set(TALVEX_FILES_FUZZ_SOURCES
     "${CMAKE_SOURCE_DIR}/platform/files/KeptRecord.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptSave.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/OldJournal.cpp" "${CMAKE_SOURCE_DIR}/platform/files/Sha256.cpp")
 
-# talvex_fuzzer(name WHAT text SOURCES ... [DEPENDS ...] [FLAGS ...] [LIBS ...] SEEDS dir [RUN_ARGS ...])
+# talvex_fuzzer(name WHAT text SOURCES ... [DEPENDS ...] [FLAGS ...] [LIBS ...] SEEDS dir [RUN_ARGS ...]
+#               [SCRATCH stem])
 # A reader of one of our file formats under libFuzzer, when clang is at hand:
 # built apart from the suite (its own compiler and sanitizers) and run for a
 # few seconds from its seed files as a test. Without clang it is left out,
 # saying so; the reader's bounded mutation test in the suite still runs.
+# With SCRATCH, the stem of its FuzzScratchFolder: a second test checks that
+# its runs leave no scratch folder, also after a run that was killed, and
+# that the clean-up leaves other users' names and what they point to alone.
 function(talvex_fuzzer name)
-  cmake_parse_arguments(F "" "WHAT;SEEDS" "SOURCES;DEPENDS;FLAGS;LIBS;RUN_ARGS" ${ARGN})
+  cmake_parse_arguments(F "" "WHAT;SEEDS;SCRATCH" "SOURCES;DEPENDS;FLAGS;LIBS;RUN_ARGS" ${ARGN})
   if(NOT TALVEX_FUZZERS)
     return()
   endif()
@@ -125,7 +129,7 @@ function(talvex_fuzzer name)
             -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
             "-I${CMAKE_SOURCE_DIR}" "-I${CMAKE_SOURCE_DIR}/tests"
             ${F_SOURCES} ${F_LIBS} -lcrypto -o "${fuzzer}"
-    DEPENDS ${F_SOURCES} ${F_DEPENDS}
+    DEPENDS ${F_SOURCES} ${F_DEPENDS} "${CMAKE_SOURCE_DIR}/tests/support/FuzzScratchFolder.h"
     COMMAND_EXPAND_LISTS
     COMMENT "Building the ${F_WHAT} fuzzer with clang")
   add_custom_target(${name} ALL DEPENDS "${fuzzer}")
@@ -135,6 +139,11 @@ function(talvex_fuzzer name)
     COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
             "${fuzzer}" -max_total_time=5 -seed=1 ${F_RUN_ARGS} -rss_limit_mb=1024 "${corpus}" "${F_SEEDS}")
   set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+  if(F_SCRATCH)
+    add_test(NAME ${name}_leaves_nothing
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tests/support/fuzz_leaves_nothing.sh" "${fuzzer}" "${F_SCRATCH}" "${F_SEEDS}")
+    set_tests_properties(${name}_leaves_nothing PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()
 
 # talvex_fuzz_objects(var SOURCES ... [DEPENDS ...] [FLAGS ...])

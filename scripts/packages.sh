@@ -44,15 +44,33 @@ talvex_lock_holder() {
     } END { exit found ? 0 : 1 }' /proc/locks
 }
 
+# Waits while another process holds the package manager's lock, up to the
+# timeout; fails, saying so, when it is still held then. apt-get waits by
+# itself only for a lock taken as dpkg takes it (fcntl) and goes on at once
+# past one taken with flock, so set-up waits for both kinds itself.
+talvex_wait_for_package_lock() {
+  local holder deadline=$((SECONDS + TALVEX_APT_LOCK_TIMEOUT))
+  holder="$(talvex_lock_holder)" || return 0
+  echo "The package manager is busy ($holder holds its lock): waiting up to $TALVEX_APT_LOCK_TIMEOUT s for it."
+  while holder="$(talvex_lock_holder)"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "The package manager is still busy after $TALVEX_APT_LOCK_TIMEOUT s ($holder holds its lock): nothing installed; run set-up again when it is done." >&2
+      return 1
+    fi
+    sleep 0.5
+  done
+  echo "The package manager's lock is free: going on."
+}
+
 # Installs the packages given (root only), waiting up to the timeout for the
-# package manager when another run holds it.
+# package manager when another run holds it. apt-get keeps a wait of its own
+# for a run of dpkg that takes the lock between the check and apt-get.
 talvex_install_packages() {
-  local holder wait=(-o "DPkg::Lock::Timeout=$TALVEX_APT_LOCK_TIMEOUT")
+  local wait=(-o "DPkg::Lock::Timeout=$TALVEX_APT_LOCK_TIMEOUT")
   echo "Installing: $*"
-  if holder="$(talvex_lock_holder)"; then
-    echo "The package manager is busy ($holder holds its lock): waiting up to $TALVEX_APT_LOCK_TIMEOUT s for it."
-  fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get "${wait[@]}" update -q
+  talvex_wait_for_package_lock || return 1
+  apt-get "${wait[@]}" update -q || return 1
+  talvex_wait_for_package_lock || return 1
   apt-get "${wait[@]}" install -y -q --no-install-recommends "$@"
 }

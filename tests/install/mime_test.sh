@@ -2,8 +2,9 @@
 # The installed MIME package as a desktop sees it: a file named *.nc is an NC
 # program unless its contents are NetCDF data (classic or NetCDF-4), which the
 # standard NetCDF type claims by the same name; a program without an
-# extension or named *.dat is one by its start; every other file keeps the
-# type a database without the package gives it. Tried in both layouts: the package
+# extension or named *.dat is one by its first lines, in either case; every
+# other file keeps the type a database without the package gives it, also
+# where one line after a "%" or a comment starts like a block. Tried in both layouts: the package
 # in the same database as the system's types (as a distribution package lays
 # it out), and in a database of its own in front of the system's. Skipped
 # (exit 77), saying why, where the tools or the standard types are missing.
@@ -71,6 +72,14 @@ printf 'N10 G90 G0 X10.\nN20 M30\n' >"$f/part.dat"
 printf 'G90G0X10.\nM30\n' >"$f/packed"
 printf 'G90\nG0 X10.\nM30\n' >"$f/word-alone"
 printf '%%\nO1003\nG90 G0 X10.\n' >"$f/percent-number-line"
+# In lower case, as the editor reads it, with and without an extension.
+printf '%%\no1000\ng0 x1\nm30\n%%\n' >"$f/lower.nc"
+printf '%%\no1000\ng0 x1\nm30\n%%\n' >"$f/lower"
+printf '%%\r\no1000 (bracket)\r\ng90 g0 x10.\r\n' >"$f/lower-crlf.nc"
+printf 'o1001\ng0 x1\nm30\n' >"$f/o1001"
+printf 'n10 g90 g0 x1\nn20 m30\n' >"$f/lower-block"
+printf '(bracket)\ng90 g0 x10.\nm30\n' >"$f/lower-comment"
+printf '; bracket\ng90g0x10.\nm30\n' >"$f/lower-semicolon"
 # NetCDF data.
 printf 'CDF\001\000\000\000\001' >"$f/classic.nc"
 printf 'CDF\002\000\000\000\001' >"$f/offset64.nc"
@@ -96,6 +105,11 @@ printf '%% Steps\nN10 = 10;\nN10\n' >"$others/steps.m"
 printf '%%\nM1 = eye(3);\nM1\n' >"$others/bare-show.m"
 printf '%%\nO10 = 0.21;\n' >"$others/oxygen10.m"
 printf '%%\r\nO100 = 2;\r\n' >"$others/oxygen100-crlf.m"
+# MATLAB commands in command syntax: one line like a block after the "%".
+printf '%%\nM1 A\n' >"$others/command-m1.m"
+printf '%%\nN2 A\n' >"$others/command-n2.m"
+printf '%%\nO10 (1)\n' >"$others/command-o10.m"
+printf '%%\r\nM1 A\r\n' >"$others/command-crlf.m"
 # Notes and data whose first line starts with a word like an NC word.
 printf 'G7 chord shapes\nC F G7\n' >"$others/chords"
 printf 'O2 saturation log\n98 97 99\n' >"$others/oxygen"
@@ -104,8 +118,13 @@ printf 'O2 97\nN2 3\n' >"$others/gases.dat"
 printf 'G7 summit notes\r\n' >"$others/summit.dat"
 printf '; Settings\n[Window]\nWidth=640\n' >"$others/settings.ini"
 printf '; Recent files\n[Recent]\nN1=/home/ann/a.nc\nN2=/home/ann/b.nc\n' >"$others/recent.ini"
+printf '; Position\n[Pos]\nN1=5\nN2=6.5\nG0=1\n' >"$others/position.ini"
 printf '; Keys\r\n[Keys]\r\nG0=Rapid\r\nG01=Line\r\nG1 = Line\r\nM3 = Spindle on\r\n' >"$others/codes.ini"
 printf '(see the list below)\nNotes 1\n' >"$others/notes"
+# A comment first, then one line that starts like a block.
+printf '(draft) notes\nM3 motorway, junction 12 closed\n' >"$others/draft"
+printf '; settings\nM1\n' >"$others/settings"
+printf '(defun f (x) (* x 2))\nN2 (f 1)\n' >"$others/defun"
 
 # The type each program and data file should have.
 expected="$work/expected"
@@ -137,6 +156,13 @@ part.dat text/x-talvex-nc
 packed text/x-talvex-nc
 word-alone text/x-talvex-nc
 percent-number-line text/x-talvex-nc
+lower.nc text/x-talvex-nc
+lower text/x-talvex-nc
+lower-crlf.nc text/x-talvex-nc
+o1001 text/x-talvex-nc
+lower-block text/x-talvex-nc
+lower-comment text/x-talvex-nc
+lower-semicolon text/x-talvex-nc
 END
 
 types() {  # one gio run for all files; local files need no desktop services

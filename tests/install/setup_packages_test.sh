@@ -3,7 +3,8 @@
 # apt-get on PATH (nothing is installed): a package dpkg still has triggers
 # of to run counts as installed, one half done or absent does not; while
 # another process holds the package manager's lock (with fcntl as dpkg does,
-# or flock), set-up says it waits and lets apt-get wait for it.
+# or flock), set-up says it waits, and apt-get runs only once the lock is
+# free; one still held after the bound stops set-up before apt-get, saying so.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
@@ -26,11 +27,23 @@ done <"$STUB_STATUS"
 [ -n "$found" ] || [ -z "${STUB_OTHERS:-}" ] || { printf '%s\n' "$STUB_OTHERS"; found=1; }
 [ -n "$found" ] || { echo "dpkg-query: no packages found matching $name" >&2; exit 1; }
 STUB
-cat >"$work/bin/apt-get" <<'STUB'
+cat >"$work/bin/cmake" <<'STUB'
 #!/usr/bin/env bash
 echo "$*" >>"$STUB_LOG"
 STUB
-cp "$work/bin/apt-get" "$work/bin/cmake"
+# apt-get notes, too, whether the lock was still held the way the test's
+# holder takes it (STUB_LOCK_KIND).
+cat >"$work/bin/apt-get" <<'STUB'
+#!/usr/bin/env bash
+echo "$*" >>"$STUB_LOG"
+case "${STUB_LOCK_KIND:-}" in
+  flock) free() { flock -n "$TALVEX_DPKG_LOCK" true; } ;;
+  fcntl) free() { python3 -c 'import fcntl, sys; fcntl.lockf(open(sys.argv[1], "a"), fcntl.LOCK_EX | fcntl.LOCK_NB)' \
+                    "$TALVEX_DPKG_LOCK" 2>/dev/null; } ;;
+  *) free() { true; } ;;
+esac
+free || echo "ran while the lock was held" >>"$STUB_LOG"
+STUB
 chmod +x "$work/bin/dpkg-query" "$work/bin/apt-get" "$work/bin/cmake"
 export PATH="$work/bin:$PATH" STUB_STATUS="$work/status" STUB_LOG="$work/apt-get.log"
 export TALVEX_DPKG_LOCK="$work/lock-frontend" TALVEX_APT_LOCK_TIMEOUT=42
@@ -68,33 +81,55 @@ grep -q -- "-o DPkg::Lock::Timeout=42 update" "$STUB_LOG" || fail "apt-get updat
 grep -q -- "-o DPkg::Lock::Timeout=42 install -y -q --no-install-recommends absent" "$STUB_LOG" \
   || fail "apt-get install without the lock timeout: $(cat "$STUB_LOG")"
 
-# Another process holds the lock: set-up says it waits, and apt-get waits.
-hold_and_check() {  # $1: how the holder locks
-  : >"$STUB_LOG"
+# Another process holds the lock, as dpkg takes it (fcntl) or with flock,
+# and lets it go after two seconds or keeps it (60 s): set-up says it waits, and
+# apt-get runs only once the lock is free; past the bound, set-up stops
+# before apt-get and says why.
+hold() {  # $1: how the holder locks, $2: for how long
   rm -f "$work/held"
   case "$1" in
     fcntl)
       python3 -c '
-import fcntl, os, sys, time
-f = open(sys.argv[1], "w")
+import fcntl, sys, time
+f = open(sys.argv[1], "a")
 fcntl.lockf(f, fcntl.LOCK_EX)
 open(sys.argv[2], "w").close()
-time.sleep(60)' "$TALVEX_DPKG_LOCK" "$work/held" >/dev/null 2>&1 &
+time.sleep(float(sys.argv[3]))' "$TALVEX_DPKG_LOCK" "$work/held" "$2" >/dev/null 2>&1 &
       ;;
     flock)
-      (exec 9>>"$TALVEX_DPKG_LOCK"; flock 9; : >"$work/held"; exec sleep 60) >/dev/null 2>&1 &
+      (exec 9>>"$TALVEX_DPKG_LOCK"; flock 9; : >"$work/held"; exec sleep "$2") >/dev/null 2>&1 &
       ;;
   esac
   holder=$!
   for _ in $(seq 100); do [ -e "$work/held" ] && break; sleep 0.1; done
   [ -e "$work/held" ] || fail "the $1 holder did not take the lock"
-  out="$(talvex_install_packages absent)"
+}
+let_go() { kill "$holder" 2>/dev/null || true; wait "$holder" 2>/dev/null || true; holder=; }
+hold_and_check() {  # $1: how the holder locks
+  export STUB_LOCK_KIND="$1"
+  : >"$STUB_LOG"
+  hold "$1" 2
+  out="$(talvex_install_packages absent)" || fail "with the lock held by $1 for two seconds, set-up failed: $out"
   case "$out" in
     *"The package manager is busy"*"waiting up to 42 s"*) ;;
     *) fail "with the lock held by $1, set-up did not say it waits: $out" ;;
   esac
+  grep -q "ran while the lock was held" "$STUB_LOG" && fail "with the lock held by $1, apt-get ran at once"
   grep -q -- "-o DPkg::Lock::Timeout=42 install" "$STUB_LOG" || fail "apt-get install without the lock timeout"
-  kill "$holder"; wait "$holder" 2>/dev/null || true; holder=
+  let_go
+
+  : >"$STUB_LOG"
+  hold "$1" 60
+  if out="$(TALVEX_APT_LOCK_TIMEOUT=1 talvex_install_packages absent 2>&1)"; then
+    fail "with the lock held by $1 past the bound, set-up went on: $out"
+  fi
+  case "$out" in
+    *"still busy after 1 s"*) ;;
+    *) fail "with the lock held by $1 past the bound, set-up did not say why it stops: $out" ;;
+  esac
+  [ -s "$STUB_LOG" ] && fail "with the lock held by $1 past the bound, apt-get ran: $(cat "$STUB_LOG")"
+  let_go
+  unset STUB_LOCK_KIND
 }
 hold_and_check flock
 if command -v python3 >/dev/null; then

@@ -14,6 +14,7 @@
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/KeptRecord.h"
 #include "platform/files/KeptSave.h"
+#include "support/FuzzScratchFolder.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -274,8 +275,9 @@ inline void CheckRawRecord(const QByteArray& raw, bool addCheck, const QString& 
 inline void CheckInput(const char* data, size_t size)
 {
     // In memory where the system has it: every kept text is flushed.
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    QTemporaryDir dir(base + QStringLiteral("/talvex-kept-fuzz-XXXXXX"));
+    // Each input's folder inside the run's, which the next run removes if this one is killed.
+    static const FuzzScratchFolder scratch(QStringLiteral("talvex-kept-fuzz"));
+    QTemporaryDir dir(scratch.path() + QStringLiteral("/input-XXXXXX"));
     Require(dir.isValid(), "a scratch folder");
     Require(QDir(dir.path()).mkpath(QStringLiteral("files")) && QDir(dir.path()).mkpath(QStringLiteral("links")),
             "the scratch folders");
