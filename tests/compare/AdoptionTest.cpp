@@ -4,7 +4,9 @@
 // channel for the request.
 
 #include "document/frmNotePad.h"
+#include "platform/codemax/CodeMax.h"
 #include "platform/desktop/ForeignWindows.h"
+#include "shell/DocumentForm.h"
 #include "shell/DocumentTable.h"
 #include "shell/basFileDialogs.h"
 #include "shell/MCompareProgram.h"
@@ -17,6 +19,7 @@
 #include "support/WindowFits.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
@@ -182,6 +185,51 @@ QPoint OnScreen(quint64 window, const QPoint& inside)
     return at;
 }
 
+// The window that has the X input focus (0: none).
+quint64 InputFocus()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const quint64 focus = reply != nullptr ? reply->focus : 0;
+    free(reply);
+    return focus;
+}
+
+// Whether a pop-up (a menu) of the process is on the screen: a window the
+// window manager leaves alone, mapped straight on the root window.
+bool PopupOfProcessShown(qint64 pid)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(atom);
+    bool shown = false;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (tree == nullptr)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !shown; ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool popup = attributes != nullptr && attributes->override_redirect
+                           && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        if (!popup)
+            continue;
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        shown = property != nullptr && xcb_get_property_value_length(property) >= 4
+                && *static_cast<const uint32_t*>(xcb_get_property_value(property)) == uint32_t(pid);
+        free(property);
+    }
+    free(tree);
+    return shown;
+}
+
 // The title of the visible top-level window of a process, or "".
 QString ProcessWindowTitle(qint64 pid)
 {
@@ -313,6 +361,129 @@ private slots:
 
         QVERIFY(main->close());
         QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);
+#endif
+    }
+
+    // After Compare Files (the toolbar's button, or File > Compare Files)
+    // the keyboard went nowhere: typed text reached neither Brevlin nor a
+    // document, and Alt+F opened the editor's File menu; the same after
+    // Ctrl+F6 onto a Brevlin not clicked yet. Only a click gave Brevlin the
+    // keys. Whenever Brevlin becomes the active window its focused pane takes
+    // what is typed and Alt+F opens its own File menu; a document activated
+    // again has the keyboard back. Real keys, with and without a window
+    // manager (a test of its own starts one).
+    void brevlinHasTheKeyboardWhenItBecomesActive_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("documents");
+        QTest::newRow("the toolbar's Compare Files, documents open") << QStringLiteral("toolbar") << 2;
+        QTest::newRow("File > Compare Files") << QStringLiteral("menu") << 0;
+        QTest::newRow("Ctrl+F6 onto Brevlin not clicked yet") << QStringLiteral("window keys") << 2;
+    }
+    void brevlinHasTheKeyboardWhenItBecomesActive()
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("Adopting another program's window needs an X server; Xvfb is not installed here.");
+        SKIP_WITHOUT_REAL_INPUT();
+#ifndef HAVE_XCB
+        QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
+#else
+        QFETCH(QString, how);
+        QFETCH(int, documents);
+        QTemporaryDir program;
+        QVERIFY(BrevlinBesideTheEditor(program));
+        CreateDocumentForm = [] { return std::make_unique<frmNotePad>(); };
+        qint64 brevlin = 0;
+        const auto restore = qScopeGuard([&brevlin] {
+            CreateDocumentForm = nullptr;
+            if (brevlin > 0 && Running(brevlin))
+                ::kill(pid_t(brevlin), SIGKILL);
+        });
+
+        const std::unique_ptr<MDIMain> main = Main({});
+        QVERIFY(main);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTemporaryDir parts;
+        for (int i = 0; i < documents; ++i) {
+            QFile file(parts.filePath(QStringLiteral("part%1.nc").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("O1000\r\nM30\r\n");
+            file.close();
+            QVERIFY(OpenFileInWindow(file.fileName(), false));
+        }
+        const auto documentText = [&main](int creation) {
+            auto* form = qobject_cast<DocumentForm*>(
+                main->mdiArea->subWindowList(QMdiArea::CreationOrder).value(creation)->widget());
+            return form != nullptr ? form->Text1()->Text() : QString();
+        };
+
+        if (how == u"menu") {
+            QVERIFY(realinput::Keys({QStringLiteral("alt+f")}));
+            QTRY_COMPARE(QApplication::activePopupWidget(), main->mnuFileMain);
+            QVERIFY(realinput::Keys({QStringLiteral("c")}));
+        } else {
+            QAction* compare = main->cToolbar3->findChild<QAction*>(QStringLiteral("Compare Files"));
+            QVERIFY(compare != nullptr);
+            QWidget* button = main->cToolbar3->widgetForAction(compare);
+            QVERIFY(button != nullptr);
+            QVERIFY(realinput::ClickAt(button->mapToGlobal(button->rect().center())));
+        }
+        QTRY_COMPARE(RunningComparePrograms().size(), 1);
+        brevlin = RunningComparePrograms().first();
+        QMdiSubWindow* frame = nullptr;
+        QTRY_VERIFY((frame = main->mdiArea->findChild<QMdiSubWindow*>(QStringLiteral("CompareWindow"))) != nullptr);
+        quint64 window = 0;
+        QTRY_VERIFY((window = DescendantOfProcess(frame->widget()->winId(), brevlin)) != 0);
+        QTRY_VERIFY(WindowSize(window) == frame->widget()->size());
+
+        if (how == u"window keys") {
+            // Away to the first document, which takes the keys, and back.
+            QVERIFY(realinput::Keys({QStringLiteral("ctrl+F6")}));
+            QTRY_COMPARE(main->mdiArea->activeSubWindow(), main->mdiArea->subWindowList(QMdiArea::CreationOrder).first());
+            QTRY_VERIFY(!Within(InputFocus(), window));
+            QVERIFY(realinput::Type(QStringLiteral("Q")));
+            QTRY_VERIFY2(documentText(0).startsWith(u'Q'), qPrintable(documentText(0)));
+            QVERIFY(realinput::Keys({QStringLiteral("ctrl+shift+F6")}));
+            QTRY_COMPARE(main->mdiArea->activeSubWindow(), frame);
+        }
+        QCOMPARE(main->mdiArea->activeSubWindow(), frame);
+        // The keyboard goes to Brevlin's window (once it is on the screen in its new place).
+        QTRY_VERIFY(Within(InputFocus(), window));
+
+        // Typed text lands in Brevlin's pane: selected and copied there, it
+        // is on the clipboard.
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(realinput::Type(QStringLiteral("N10G1")));
+        QVERIFY(realinput::Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("N10G1"));
+        windowfits::ScreenShot(*main, QStringLiteral("brevlin-keyboard-typed"));
+        for (int i = 0; i < documents; ++i)
+            QVERIFY2(!documentText(i).contains(QStringLiteral("N10G1")), qPrintable(documentText(i)));
+
+        // Alt+F opens Brevlin's File menu, not the editor's; Escape closes it.
+        QVERIFY(realinput::Keys({QStringLiteral("alt+f")}));
+        QTRY_VERIFY(PopupOfProcessShown(brevlin));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        windowfits::ScreenShot(*main, QStringLiteral("brevlin-keyboard-menu"));
+        QVERIFY(realinput::Keys({QStringLiteral("Escape")}));
+        QTRY_VERIFY(!PopupOfProcessShown(brevlin));
+
+        if (documents > 0) {
+            // A document activated again has the keyboard back.
+            QVERIFY(realinput::Keys({QStringLiteral("ctrl+F6")}));
+            QTRY_COMPARE(main->mdiArea->activeSubWindow(), main->mdiArea->subWindowList(QMdiArea::CreationOrder).first());
+            QTRY_VERIFY(!Within(InputFocus(), window));
+            QVERIFY(realinput::Type(QStringLiteral("Z")));
+            QTRY_VERIFY2(documentText(0).contains(u'Z'), qPrintable(documentText(0)));
+        }
+
+        ::kill(pid_t(brevlin), SIGKILL);
+        QTRY_VERIFY(!Running(brevlin));
+        platform::ScriptedAnswers answers;  // the documents typed into are not saved
+        answers.answerMsgBox(platform::vbNo);
+        answers.answerMsgBox(platform::vbNo);
+        QVERIFY(main->close());
 #endif
     }
 
