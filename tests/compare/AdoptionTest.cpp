@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -484,6 +486,131 @@ private slots:
         answers.answerMsgBox(platform::vbNo);
         answers.answerMsgBox(platform::vbNo);
         QVERIFY(main->close());
+#endif
+    }
+
+    // File > Exit with Brevlin stopped: after a while the editor asks its
+    // user, who keeps Brevlin; once Brevlin ran again it carried the given-up
+    // request out all the same, closing (nothing changed) or asking about its
+    // changes. A request given up is not carried out; one that still stands
+    // (the user closes Brevlin all the same, or Brevlin was only slow) is.
+    void calledOffCloseLeavesBrevlinOpen_data()
+    {
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<int>("answer");  // the editor's question; 0: Brevlin runs on before it comes
+        QTest::newRow("stopped, nothing changed, kept") << false << platform::vbNo;
+        QTest::newRow("stopped, changes, kept") << true << platform::vbNo;
+        QTest::newRow("stopped, changes, closed all the same") << true << platform::vbYes;
+        QTest::newRow("slow, nothing changed") << false << 0;
+        QTest::newRow("slow, changes") << true << 0;
+    }
+    void calledOffCloseLeavesBrevlinOpen()
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("Adopting another program's window needs an X server; Xvfb is not installed here.");
+        SKIP_WITHOUT_REAL_INPUT();
+#ifndef HAVE_XCB
+        QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
+#else
+        QFETCH(bool, changes);
+        QFETCH(int, answer);
+        QTemporaryDir program;
+        QVERIFY(BrevlinBesideTheEditor(program));
+        // Stopped, Brevlin is waited for only a moment; slow, it comes to the
+        // request long before the editor would give up on it.
+        const int wait = std::exchange(CompareCloseWaitMs, answer != 0 ? 500 : 60000);
+        qint64 brevlin = 0;
+        const auto restore = qScopeGuard([wait, &brevlin] {
+            CompareCloseWaitMs = wait;
+            if (brevlin > 0 && Running(brevlin)) {
+                ::kill(pid_t(brevlin), SIGKILL);
+                ::kill(pid_t(brevlin), SIGCONT);
+            }
+        });
+
+        const std::unique_ptr<MDIMain> main = Main({});
+        QVERIFY(main);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->mnuCompare_Click();
+        QCOMPARE(RunningComparePrograms().size(), 1);
+        brevlin = RunningComparePrograms().first();
+        QMdiSubWindow* frame = main->mdiArea->findChild<QMdiSubWindow*>(QStringLiteral("CompareWindow"));
+        QVERIFY2(frame != nullptr, "the compare window was not adopted");
+        quint64 window = 0;
+        QTRY_VERIFY((window = DescendantOfProcess(frame->widget()->winId(), brevlin)) != 0);
+        QTRY_VERIFY(Within(InputFocus(), window));
+
+        // Whether Brevlin's pane holds the text, as copied from it (the caret
+        // then goes back to its end).
+        const auto paneHolds = [](const QString& text) {
+            QGuiApplication::clipboard()->clear();
+            return realinput::Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")})
+                   && QTest::qWaitFor([&text] { return QGuiApplication::clipboard()->text() == text; }, 10000)
+                   && realinput::Keys({QStringLiteral("ctrl+End")});
+        };
+        QString typed;
+        if (changes) {
+            typed = QStringLiteral("N1");
+            QVERIFY(realinput::Type(typed));
+            QVERIFY(paneHolds(typed));
+        }
+        QCOMPARE(::kill(pid_t(brevlin), SIGSTOP), 0);
+
+        // The user answers the editor's question through its button.
+        QString question;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !question.isEmpty())
+                return;
+            question = box->text();
+            QAbstractButton* button =
+                box->button(answer == platform::vbYes ? QMessageBox::Yes : QMessageBox::No);
+            QVERIFY(button != nullptr);
+            QVERIFY(realinput::ClickAt(button->mapToGlobal(button->rect().center())));
+        });
+        if (answer != 0) {
+            user.start(50);
+        } else {
+            // Brevlin runs on while the editor waits for it; with changes it
+            // asks, and the user lets them go.
+            QTimer::singleShot(300, this, [brevlin] { ::kill(pid_t(brevlin), SIGCONT); });
+            connect(&user, &QTimer::timeout, this, [&] {
+                if (!question.isEmpty() || ProcessWindowTitle(brevlin) != u"Corvane File Compare")
+                    return;
+                question = ProcessWindowTitle(brevlin);
+                QVERIFY(realinput::Keys({QStringLiteral("alt+n")}));
+            });
+            user.start(50);
+        }
+        main->mnuExit_Click();
+        user.stop();
+
+        if (answer == platform::vbNo) {
+            QVERIFY2(question.startsWith(QStringLiteral("Talvex Compare does not answer")), qPrintable(question));
+            QVERIFY(main->isVisible());
+            // The keyboard is back with Brevlin, where it was.
+            QTRY_COMPARE(QApplication::focusWidget(), frame->widget());
+            QTRY_VERIFY(Within(InputFocus(), window));
+            QCOMPARE(::kill(pid_t(brevlin), SIGCONT), 0);
+            // Brevlin runs on as the user left it, and takes what is typed next.
+            QVERIFY(realinput::Type(QStringLiteral("Y")));
+            QVERIFY2(paneHolds(typed + QStringLiteral("Y")), qPrintable(QGuiApplication::clipboard()->text()));
+            QVERIFY(Running(brevlin));
+            QCOMPARE(platform::FindProcessWindow(brevlin), quint64(0));  // no question of its own
+            QVERIFY(platform::Windows().Exists(window));
+            QVERIFY(main->mdiArea->findChild<QMdiSubWindow*>(QStringLiteral("CompareWindow")) != nullptr);
+            QVERIFY(main->isVisible());
+            return;
+        }
+        if (answer == platform::vbYes)
+            QVERIFY2(question.startsWith(QStringLiteral("Talvex Compare does not answer")), qPrintable(question));
+        else
+            QCOMPARE(question, changes ? QStringLiteral("Corvane File Compare") : QString());
+        // The request stood: Brevlin went, and the editor with it.
+        QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);
+        QVERIFY(!main->isVisible());
 #endif
     }
 
