@@ -351,7 +351,7 @@ void KeyboardHandOver::Give()
     if (!holder_.hasFocus() || !holder_.isActiveWindow())
         return;
     // A window just taken in is mapped in its new place a moment later.
-    if (!windows_.FocusOn(adopted_) && ++tries_ < 100)
+    if (!windows_.FocusOn(adopted_) && ++tries_ < 600)
         retry_.start();
 }
 

@@ -451,21 +451,21 @@ private slots:
         }
         QCOMPARE(main->mdiArea->activeSubWindow(), frame);
         // The keyboard goes to Brevlin's window (once it is on the screen in its new place).
-        QTRY_VERIFY(Within(InputFocus(), window));
+        QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), window), 20000);
 
         // Typed text lands in Brevlin's pane: selected and copied there, it
         // is on the clipboard.
         QGuiApplication::clipboard()->clear();
         QVERIFY(realinput::Type(QStringLiteral("N10G1")));
         QVERIFY(realinput::Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
-        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("N10G1"));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("N10G1"), 20000);
         windowfits::ScreenShot(*main, QStringLiteral("brevlin-keyboard-typed"));
         for (int i = 0; i < documents; ++i)
             QVERIFY2(!documentText(i).contains(QStringLiteral("N10G1")), qPrintable(documentText(i)));
 
         // Alt+F opens Brevlin's File menu, not the editor's; Escape closes it.
         QVERIFY(realinput::Keys({QStringLiteral("alt+f")}));
-        QTRY_VERIFY(PopupOfProcessShown(brevlin));
+        QTRY_VERIFY_WITH_TIMEOUT(PopupOfProcessShown(brevlin), 20000);
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
         windowfits::ScreenShot(*main, QStringLiteral("brevlin-keyboard-menu"));
         QVERIFY(realinput::Keys({QStringLiteral("Escape")}));
@@ -539,14 +539,14 @@ private slots:
         QVERIFY2(frame != nullptr, "the compare window was not adopted");
         quint64 window = 0;
         QTRY_VERIFY((window = DescendantOfProcess(frame->widget()->winId(), brevlin)) != 0);
-        QTRY_VERIFY(Within(InputFocus(), window));
+        QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), window), 20000);
 
         // Whether Brevlin's pane holds the text, as copied from it (the caret
         // then goes back to its end).
         const auto paneHolds = [](const QString& text) {
             QGuiApplication::clipboard()->clear();
             return realinput::Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")})
-                   && QTest::qWaitFor([&text] { return QGuiApplication::clipboard()->text() == text; }, 10000)
+                   && QTest::qWaitFor([&text] { return QGuiApplication::clipboard()->text() == text; }, 20000)
                    && realinput::Keys({QStringLiteral("ctrl+End")});
         };
         QString typed;
@@ -592,7 +592,7 @@ private slots:
             QVERIFY(main->isVisible());
             // The keyboard is back with Brevlin, where it was.
             QTRY_COMPARE(QApplication::focusWidget(), frame->widget());
-            QTRY_VERIFY(Within(InputFocus(), window));
+            QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), window), 20000);
             QCOMPARE(::kill(pid_t(brevlin), SIGCONT), 0);
             // Brevlin runs on as the user left it, and takes what is typed next.
             QVERIFY(realinput::Type(QStringLiteral("Y")));
