@@ -93,15 +93,17 @@ void CloseRequestListener::accept()
         // A request read late (this program was stopped or busy) may be one
         // its asker gave up on: it is carried out only once the asker says
         // it still stands.
-        auto asked = std::make_shared<bool>(false);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, asked] {
-            while (socket->canReadLine()) {
+        enum class Stage { Waiting, AskedBack, Carried };
+        auto stage = std::make_shared<Stage>(Stage::Waiting);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, stage] {
+            while (*stage != Stage::Carried && socket->canReadLine()) {
                 const QByteArray line = socket->readLine();
-                if (!*asked && line == Request) {
-                    *asked = true;
+                if (*stage == Stage::Waiting && line == Request) {
+                    *stage = Stage::AskedBack;
                     socket->write(StandsQuestion);
                     socket->flush();
-                } else if (*asked && line == GoAhead) {
+                } else if (*stage == Stage::AskedBack && line == GoAhead) {
+                    *stage = Stage::Carried;
                     Carry(socket);
                     return;
                 }
