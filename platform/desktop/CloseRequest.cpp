@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
@@ -23,6 +24,11 @@ namespace platform {
 namespace {
 
 const QByteArray Request = "close\n";
+// The program asks back before it acts, and acts only on the go-ahead: an
+// asker that gave up has hung up by then, and one that gave the go-ahead
+// waits for the outcome.
+const QByteArray StandsQuestion = "stands?\n";
+const QByteArray GoAhead = "go\n";
 const QByteArray ClosedAnswer = "closed\n";
 const QByteArray RefusedAnswer = "refused\n";
 const QByteArray AskingAnswer = "asking\n";
@@ -84,31 +90,48 @@ void CloseRequestListener::accept()
             continue;
         }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
-                return;
-            if (socket->readLine() != Request)
-                return;
-            QPointer<QLocalSocket> alive(socket);
-            // The asker waits as long as the questions take, while it hears
-            // that this program still runs them.
-            socket->write(AskingAnswer);
-            socket->flush();
-            QTimer asking;
-            connect(&asking, &QTimer::timeout, socket, [socket] {
-                socket->write(AskingAnswer);
-                socket->flush();
-            });
-            asking.start(AskingEveryMs);
-            const bool closed = handler_ ? handler_() : false;
-            asking.stop();
-            if (!alive)
-                return;
-            alive->write(closed ? ClosedAnswer : RefusedAnswer);
-            alive->flush();
-            alive->waitForBytesWritten(1000);
+        // A request read late (this program was stopped or busy) may be one
+        // its asker gave up on: it is carried out only once the asker says
+        // it still stands.
+        enum class Stage { Waiting, AskedBack, Carried };
+        auto stage = std::make_shared<Stage>(Stage::Waiting);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, stage] {
+            while (*stage != Stage::Carried && socket->canReadLine()) {
+                const QByteArray line = socket->readLine();
+                if (*stage == Stage::Waiting && line == Request) {
+                    *stage = Stage::AskedBack;
+                    socket->write(StandsQuestion);
+                    socket->flush();
+                } else if (*stage == Stage::AskedBack && line == GoAhead) {
+                    *stage = Stage::Carried;
+                    Carry(socket);
+                    return;
+                }
+            }
         });
     }
+}
+
+void CloseRequestListener::Carry(QLocalSocket* socket)
+{
+    QPointer<QLocalSocket> alive(socket);
+    // The asker waits as long as the questions take, while it hears that
+    // this program still runs them.
+    socket->write(AskingAnswer);
+    socket->flush();
+    QTimer asking;
+    connect(&asking, &QTimer::timeout, socket, [socket] {
+        socket->write(AskingAnswer);
+        socket->flush();
+    });
+    asking.start(AskingEveryMs);
+    const bool closed = handler_ ? handler_() : false;
+    asking.stop();
+    if (!alive)
+        return;
+    alive->write(closed ? ClosedAnswer : RefusedAnswer);
+    alive->flush();
+    alive->waitForBytesWritten(1000);
 }
 
 CloseAnswer RequestClose(qint64 processId, int silenceMs)
@@ -148,7 +171,12 @@ CloseAnswer RequestClose(qint64 processId, int silenceMs)
     auto readAnswers = [&] {
         while (socket.canReadLine()) {
             const QByteArray line = socket.readLine();
-            if (line != AskingAnswer) {
+            if (line == StandsQuestion) {
+                // Still waiting here: the request stands, and from now on the
+                // program carries it out.
+                socket.write(GoAhead);
+                socket.flush();
+            } else if (line != AskingAnswer) {
                 answer = line;
                 loop.quit();
                 return;
@@ -160,13 +188,19 @@ CloseAnswer RequestClose(qint64 processId, int silenceMs)
     QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
     silence.start(std::max(1, silenceMs - int(clock.elapsed())));
     readAnswers();
-    if (answer.isEmpty() && socket.state() == QLocalSocket::ConnectedState)
+    // A sign read after the time ran out still counts: nothing is decided
+    // until no line is left unread.
+    while (answer.isEmpty() && socket.state() == QLocalSocket::ConnectedState && silence.isActive()) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    readAnswers();
+        readAnswers();
+    }
     if (!answer.isEmpty())
         return answer == RefusedAnswer ? CloseAnswer::Refused : CloseAnswer::Closed;
     if (socket.state() != QLocalSocket::ConnectedState)
         return CloseAnswer::Closed;  // it went away while being asked
+    // Given up: hanging up withdraws the request, so that the program, when
+    // it comes to it, hears that it no longer stands.
+    socket.abort();
     return CloseAnswer::Silent;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace platform {
 
@@ -23,7 +24,9 @@ namespace platform {
 // handler closes what is to close and returns true when the program is
 // ending (its answer is sent before the handler's caller goes on). While
 // the handler runs (its questions open), the asker hears every second that
-// the program is still at it.
+// the program is still at it. A request is carried out only while its
+// asker still waits for it: one read after the asker gave up (this program
+// was stopped or busy meanwhile) is dropped.
 class CloseRequestListener : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +38,8 @@ public:
 
 private:
     void accept();
+    // Runs the handler for a request that still stands and answers with its outcome.
+    void Carry(QLocalSocket* socket);
 
     std::function<bool()> handler_;
     OpenSocketFolder folder_;  // held open while the server listens in it
@@ -53,7 +58,8 @@ enum class CloseAnswer {
 // takes over the program's questions, but no longer than silenceMs at a
 // time without a sign from it (the connection included); meanwhile windows
 // repaint and timers run, while keys and clicks of this program are held
-// back.
+// back. Once it returns, the request no longer stands: a program that gave
+// no sign (Silent) and comes to it later leaves it undone.
 CloseAnswer RequestClose(qint64 processId, int silenceMs = 3000);
 
 // A program this one started, known by a descriptor of the process rather

@@ -1,6 +1,8 @@
 #include "platform/desktop/ForeignWindows.h"
 
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -30,6 +32,32 @@ public:
 };
 
 #ifdef TALVEX_HAVE_XCB
+
+class X11Windows;
+
+// The window container of the toolkit passes no keyboard to a window of
+// another program: it asks the toolkit to activate the window, which does
+// nothing for one it did not make. So while the holder has the focus in our
+// active window, the X input focus is put on the adopted window itself (its
+// program then activates it and its focused control); when the focus moves
+// on to another control of ours, the X focus comes back to our window.
+class KeyboardHandOver final : public QObject {
+public:
+    KeyboardHandOver(X11Windows& windows, QWidget& holder, xcb_window_t adopted);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Give();
+    void TakeBack();
+
+    X11Windows& windows_;
+    QWidget& holder_;
+    xcb_window_t adopted_;
+    QTimer retry_;  // until the adopted window is on the screen in its new place
+    int tries_ = 0;
+};
 
 class X11Windows final : public ForeignWindows {
 public:
@@ -83,7 +111,10 @@ public:
         QWindow* foreign = QWindow::fromWinId(WId(id));
         if (foreign == nullptr)
             return nullptr;
-        return QWidget::createWindowContainer(foreign);
+        QWidget* holder = QWidget::createWindowContainer(foreign);
+        holder->setFocusPolicy(Qt::StrongFocus);
+        new KeyboardHandOver(*this, *holder, xcb_window_t(id));
+        return holder;
     }
 
     bool Exists(quint64 id) const override
@@ -143,6 +174,32 @@ public:
         xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         xcb_flush(c_);
         return true;
+    }
+
+    // Puts the X input focus on the window; false when it is not on the screen.
+    bool FocusOn(xcb_window_t w)
+    {
+        if (!Viewable(w))
+            return false;
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+        return true;
+    }
+
+    // Whether the X input focus is on the window or inside it.
+    bool HasFocusWithin(xcb_window_t w) const
+    {
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        xcb_window_t focus = reply != nullptr ? reply->focus : xcb_window_t(XCB_NONE);
+        free(reply);
+        while (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT && focus != root_) {
+            if (focus == w)
+                return true;
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, focus), nullptr);
+            focus = tree != nullptr ? tree->parent : xcb_window_t(XCB_NONE);
+            free(tree);
+        }
+        return false;
     }
 
 private:
@@ -261,6 +318,49 @@ private:
     xcb_atom_t clientList_ = 0, netWmName_ = 0, netWmPid_ = 0, utf8_ = 0, netActive_ = 0;
     xcb_atom_t protocols_ = 0, deleteWindow_ = 0;
 };
+
+KeyboardHandOver::KeyboardHandOver(X11Windows& windows, QWidget& holder, xcb_window_t adopted)
+    : QObject(&holder), windows_(windows), holder_(holder), adopted_(adopted)
+{
+    holder.installEventFilter(this);
+    retry_.setInterval(50);
+    connect(&retry_, &QTimer::timeout, this, [this] { Give(); });
+}
+
+bool KeyboardHandOver::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &holder_) {
+        if (event->type() == QEvent::FocusIn) {
+            tries_ = 0;
+            Give();
+        } else if (event->type() == QEvent::FocusOut) {
+            retry_.stop();
+            // Our window losing the activation takes the keyboard with it;
+            // another control of ours taking the focus needs it back.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                TakeBack();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KeyboardHandOver::Give()
+{
+    retry_.stop();
+    if (!holder_.hasFocus() || !holder_.isActiveWindow())
+        return;
+    // A window just taken in is mapped in its new place a moment later.
+    if (!windows_.FocusOn(adopted_) && ++tries_ < 600)
+        retry_.start();
+}
+
+void KeyboardHandOver::TakeBack()
+{
+    if (!windows_.HasFocusWithin(adopted_))
+        return;
+    windows_.FocusOn(xcb_window_t(holder_.window()->winId()));
+}
 
 #endif
 

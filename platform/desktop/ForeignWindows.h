@@ -37,7 +37,9 @@ public:
     // Whether another program's window can be taken into one of ours.
     virtual bool CanAdopt() const = 0;
     // A widget that holds the window (to be placed in one of our windows),
-    // or null when it cannot be adopted.
+    // or null when it cannot be adopted. While the holder has the focus in
+    // our active window, the adopted window has the keyboard; another of our
+    // controls taking the focus takes the keyboard back.
     virtual QWidget* Adopt(quint64 id) = 0;
     // Whether the window still exists.
     virtual bool Exists(quint64 id) const = 0;

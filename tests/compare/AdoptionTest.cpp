@@ -4,7 +4,9 @@
 // channel for the request.
 
 #include "document/frmNotePad.h"
+#include "platform/codemax/CodeMax.h"
 #include "platform/desktop/ForeignWindows.h"
+#include "shell/DocumentForm.h"
 #include "shell/DocumentTable.h"
 #include "shell/basFileDialogs.h"
 #include "shell/MCompareProgram.h"
@@ -17,9 +19,12 @@
 #include "support/WindowFits.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -182,6 +187,51 @@ QPoint OnScreen(quint64 window, const QPoint& inside)
     return at;
 }
 
+// The window that has the X input focus (0: none).
+quint64 InputFocus()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const quint64 focus = reply != nullptr ? reply->focus : 0;
+    free(reply);
+    return focus;
+}
+
+// Whether a pop-up (a menu) of the process is on the screen: a window the
+// window manager leaves alone, mapped straight on the root window.
+bool PopupOfProcessShown(qint64 pid)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(atom);
+    bool shown = false;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (tree == nullptr)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !shown; ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool popup = attributes != nullptr && attributes->override_redirect
+                           && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        if (!popup)
+            continue;
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        shown = property != nullptr && xcb_get_property_value_length(property) >= 4
+                && *static_cast<const uint32_t*>(xcb_get_property_value(property)) == uint32_t(pid);
+        free(property);
+    }
+    free(tree);
+    return shown;
+}
+
 // The title of the visible top-level window of a process, or "".
 QString ProcessWindowTitle(qint64 pid)
 {
@@ -313,6 +363,254 @@ private slots:
 
         QVERIFY(main->close());
         QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);
+#endif
+    }
+
+    // After Compare Files (the toolbar's button, or File > Compare Files)
+    // the keyboard went nowhere: typed text reached neither Brevlin nor a
+    // document, and Alt+F opened the editor's File menu; the same after
+    // Ctrl+F6 onto a Brevlin not clicked yet. Only a click gave Brevlin the
+    // keys. Whenever Brevlin becomes the active window its focused pane takes
+    // what is typed and Alt+F opens its own File menu; a document activated
+    // again has the keyboard back. Real keys, with and without a window
+    // manager (a test of its own starts one).
+    void brevlinHasTheKeyboardWhenItBecomesActive_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("documents");
+        QTest::newRow("the toolbar's Compare Files, documents open") << QStringLiteral("toolbar") << 2;
+        QTest::newRow("File > Compare Files") << QStringLiteral("menu") << 0;
+        QTest::newRow("Ctrl+F6 onto Brevlin not clicked yet") << QStringLiteral("window keys") << 2;
+    }
+    void brevlinHasTheKeyboardWhenItBecomesActive()
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("Adopting another program's window needs an X server; Xvfb is not installed here.");
+        SKIP_WITHOUT_REAL_INPUT();
+#ifndef HAVE_XCB
+        QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
+#else
+        QFETCH(QString, how);
+        QFETCH(int, documents);
+        QTemporaryDir program;
+        QVERIFY(BrevlinBesideTheEditor(program));
+        CreateDocumentForm = [] { return std::make_unique<frmNotePad>(); };
+        qint64 brevlin = 0;
+        const auto restore = qScopeGuard([&brevlin] {
+            CreateDocumentForm = nullptr;
+            if (brevlin > 0 && Running(brevlin))
+                ::kill(pid_t(brevlin), SIGKILL);
+        });
+
+        const std::unique_ptr<MDIMain> main = Main({});
+        QVERIFY(main);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTemporaryDir parts;
+        for (int i = 0; i < documents; ++i) {
+            QFile file(parts.filePath(QStringLiteral("part%1.nc").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("O1000\r\nM30\r\n");
+            file.close();
+            QVERIFY(OpenFileInWindow(file.fileName(), false));
+        }
+        const auto documentText = [&main](int creation) {
+            auto* form = qobject_cast<DocumentForm*>(
+                main->mdiArea->subWindowList(QMdiArea::CreationOrder).value(creation)->widget());
+            return form != nullptr ? form->Text1()->Text() : QString();
+        };
+
+        if (how == u"menu") {
+            QVERIFY(realinput::Keys({QStringLiteral("alt+f")}));
+            QTRY_COMPARE(QApplication::activePopupWidget(), main->mnuFileMain);
+            QVERIFY(realinput::Keys({QStringLiteral("c")}));
+        } else {
+            QAction* compare = main->cToolbar3->findChild<QAction*>(QStringLiteral("Compare Files"));
+            QVERIFY(compare != nullptr);
+            QWidget* button = main->cToolbar3->widgetForAction(compare);
+            QVERIFY(button != nullptr);
+            QVERIFY(realinput::ClickAt(button->mapToGlobal(button->rect().center())));
+        }
+        QTRY_COMPARE(RunningComparePrograms().size(), 1);
+        brevlin = RunningComparePrograms().first();
+        QMdiSubWindow* frame = nullptr;
+        QTRY_VERIFY((frame = main->mdiArea->findChild<QMdiSubWindow*>(QStringLiteral("CompareWindow"))) != nullptr);
+        quint64 window = 0;
+        QTRY_VERIFY((window = DescendantOfProcess(frame->widget()->winId(), brevlin)) != 0);
+        QTRY_VERIFY(WindowSize(window) == frame->widget()->size());
+
+        if (how == u"window keys") {
+            // Away to the first document, which takes the keys, and back.
+            QVERIFY(realinput::Keys({QStringLiteral("ctrl+F6")}));
+            QTRY_COMPARE(main->mdiArea->activeSubWindow(), main->mdiArea->subWindowList(QMdiArea::CreationOrder).first());
+            QTRY_VERIFY(!Within(InputFocus(), window));
+            QVERIFY(realinput::Type(QStringLiteral("Q")));
+            QTRY_VERIFY2(documentText(0).startsWith(u'Q'), qPrintable(documentText(0)));
+            QVERIFY(realinput::Keys({QStringLiteral("ctrl+shift+F6")}));
+            QTRY_COMPARE(main->mdiArea->activeSubWindow(), frame);
+        }
+        QCOMPARE(main->mdiArea->activeSubWindow(), frame);
+        // The keyboard goes to Brevlin's window (once it is on the screen in its new place).
+        QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), window), 20000);
+
+        // Typed text lands in Brevlin's pane: selected and copied there, it
+        // is on the clipboard.
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(realinput::Type(QStringLiteral("N10G1")));
+        QVERIFY(realinput::Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("N10G1"), 20000);
+        windowfits::ScreenShot(*main, QStringLiteral("brevlin-keyboard-typed"));
+        for (int i = 0; i < documents; ++i)
+            QVERIFY2(!documentText(i).contains(QStringLiteral("N10G1")), qPrintable(documentText(i)));
+
+        // Alt+F opens Brevlin's File menu, not the editor's; Escape closes it.
+        QVERIFY(realinput::Keys({QStringLiteral("alt+f")}));
+        QTRY_VERIFY_WITH_TIMEOUT(PopupOfProcessShown(brevlin), 20000);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        windowfits::ScreenShot(*main, QStringLiteral("brevlin-keyboard-menu"));
+        QVERIFY(realinput::Keys({QStringLiteral("Escape")}));
+        QTRY_VERIFY(!PopupOfProcessShown(brevlin));
+
+        if (documents > 0) {
+            // A document activated again has the keyboard back.
+            QVERIFY(realinput::Keys({QStringLiteral("ctrl+F6")}));
+            QTRY_COMPARE(main->mdiArea->activeSubWindow(), main->mdiArea->subWindowList(QMdiArea::CreationOrder).first());
+            QTRY_VERIFY(!Within(InputFocus(), window));
+            QVERIFY(realinput::Type(QStringLiteral("Z")));
+            QTRY_VERIFY2(documentText(0).contains(u'Z'), qPrintable(documentText(0)));
+        }
+
+        ::kill(pid_t(brevlin), SIGKILL);
+        QTRY_VERIFY(!Running(brevlin));
+        platform::ScriptedAnswers answers;  // the documents typed into are not saved
+        answers.answerMsgBox(platform::vbNo);
+        answers.answerMsgBox(platform::vbNo);
+        QVERIFY(main->close());
+#endif
+    }
+
+    // File > Exit with Brevlin stopped: after a while the editor asks its
+    // user, who keeps Brevlin; once Brevlin ran again it carried the given-up
+    // request out all the same, closing (nothing changed) or asking about its
+    // changes. A request given up is not carried out; one that still stands
+    // (the user closes Brevlin all the same, or Brevlin was only slow) is.
+    void calledOffCloseLeavesBrevlinOpen_data()
+    {
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<int>("answer");  // the editor's question; 0: Brevlin runs on before it comes
+        QTest::newRow("stopped, nothing changed, kept") << false << platform::vbNo;
+        QTest::newRow("stopped, changes, kept") << true << platform::vbNo;
+        QTest::newRow("stopped, changes, closed all the same") << true << platform::vbYes;
+        QTest::newRow("slow, nothing changed") << false << 0;
+        QTest::newRow("slow, changes") << true << 0;
+    }
+    void calledOffCloseLeavesBrevlinOpen()
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("Adopting another program's window needs an X server; Xvfb is not installed here.");
+        SKIP_WITHOUT_REAL_INPUT();
+#ifndef HAVE_XCB
+        QSKIP("Built without the X client library (libxcb): windows cannot be inspected.");
+#else
+        QFETCH(bool, changes);
+        QFETCH(int, answer);
+        QTemporaryDir program;
+        QVERIFY(BrevlinBesideTheEditor(program));
+        // Stopped, Brevlin is waited for only a moment; slow, it comes to the
+        // request long before the editor would give up on it.
+        const int wait = std::exchange(CompareCloseWaitMs, answer != 0 ? 500 : 60000);
+        qint64 brevlin = 0;
+        const auto restore = qScopeGuard([wait, &brevlin] {
+            CompareCloseWaitMs = wait;
+            if (brevlin > 0 && Running(brevlin)) {
+                ::kill(pid_t(brevlin), SIGKILL);
+                ::kill(pid_t(brevlin), SIGCONT);
+            }
+        });
+
+        const std::unique_ptr<MDIMain> main = Main({});
+        QVERIFY(main);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->mnuCompare_Click();
+        QCOMPARE(RunningComparePrograms().size(), 1);
+        brevlin = RunningComparePrograms().first();
+        QMdiSubWindow* frame = main->mdiArea->findChild<QMdiSubWindow*>(QStringLiteral("CompareWindow"));
+        QVERIFY2(frame != nullptr, "the compare window was not adopted");
+        quint64 window = 0;
+        QTRY_VERIFY((window = DescendantOfProcess(frame->widget()->winId(), brevlin)) != 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), window), 20000);
+
+        // Whether Brevlin's pane holds the text, as copied from it (the caret
+        // then goes back to its end).
+        const auto paneHolds = [](const QString& text) {
+            QGuiApplication::clipboard()->clear();
+            return realinput::Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")})
+                   && QTest::qWaitFor([&text] { return QGuiApplication::clipboard()->text() == text; }, 20000)
+                   && realinput::Keys({QStringLiteral("ctrl+End")});
+        };
+        QString typed;
+        if (changes) {
+            typed = QStringLiteral("N1");
+            QVERIFY(realinput::Type(typed));
+            QVERIFY(paneHolds(typed));
+        }
+        QCOMPARE(::kill(pid_t(brevlin), SIGSTOP), 0);
+
+        // The user answers the editor's question through its button.
+        QString question;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !question.isEmpty())
+                return;
+            question = box->text();
+            QAbstractButton* button =
+                box->button(answer == platform::vbYes ? QMessageBox::Yes : QMessageBox::No);
+            QVERIFY(button != nullptr);
+            QVERIFY(realinput::ClickAt(button->mapToGlobal(button->rect().center())));
+        });
+        if (answer != 0) {
+            user.start(50);
+        } else {
+            // Brevlin runs on while the editor waits for it; with changes it
+            // asks, and the user lets them go.
+            QTimer::singleShot(300, this, [brevlin] { ::kill(pid_t(brevlin), SIGCONT); });
+            connect(&user, &QTimer::timeout, this, [&] {
+                if (!question.isEmpty() || ProcessWindowTitle(brevlin) != u"Corvane File Compare")
+                    return;
+                question = ProcessWindowTitle(brevlin);
+                QVERIFY(realinput::Keys({QStringLiteral("alt+n")}));
+            });
+            user.start(50);
+        }
+        main->mnuExit_Click();
+        user.stop();
+
+        if (answer == platform::vbNo) {
+            QVERIFY2(question.startsWith(QStringLiteral("Talvex Compare does not answer")), qPrintable(question));
+            QVERIFY(main->isVisible());
+            // The keyboard is back with Brevlin, where it was.
+            QTRY_COMPARE(QApplication::focusWidget(), frame->widget());
+            QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), window), 20000);
+            QCOMPARE(::kill(pid_t(brevlin), SIGCONT), 0);
+            // Brevlin runs on as the user left it, and takes what is typed next.
+            QVERIFY(realinput::Type(QStringLiteral("Y")));
+            QVERIFY2(paneHolds(typed + QStringLiteral("Y")), qPrintable(QGuiApplication::clipboard()->text()));
+            QVERIFY(Running(brevlin));
+            QCOMPARE(platform::FindProcessWindow(brevlin), quint64(0));  // no question of its own
+            QVERIFY(platform::Windows().Exists(window));
+            QVERIFY(main->mdiArea->findChild<QMdiSubWindow*>(QStringLiteral("CompareWindow")) != nullptr);
+            QVERIFY(main->isVisible());
+            return;
+        }
+        if (answer == platform::vbYes)
+            QVERIFY2(question.startsWith(QStringLiteral("Talvex Compare does not answer")), qPrintable(question));
+        else
+            QCOMPARE(question, changes ? QStringLiteral("Corvane File Compare") : QString());
+        // The request stood: Brevlin went, and the editor with it.
+        QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);
+        QVERIFY(!main->isVisible());
 #endif
     }
 

@@ -47,10 +47,12 @@ int runHolder(const QStringList& args)
 }
 
 // The child process: listens for close requests, runs a question of the
-// given length for each and refuses, until it is killed or 60 s pass.
+// given length for each (saying "asked") and refuses, until it is killed or
+// 60 s pass.
 int runListener(int questionMs)
 {
     CloseRequestListener listener([questionMs] {
+        QTextStream(stdout) << "asked" << Qt::endl;
         QEventLoop question;
         QTimer::singleShot(questionMs, &question, &QEventLoop::quit);
         question.exec();
@@ -530,6 +532,43 @@ private slots:
         });
         QCOMPARE(firstLine(asking), QByteArray("listening"));
         QCOMPARE(RequestClose(asking.processId(), 1500), CloseAnswer::Refused);
+    }
+
+    // A program stopped when asked to close: its asker gave up on it, and
+    // once the program ran again it carried the request out all the same
+    // (closed, or asked about its changes), though its user had chosen to
+    // keep it. A request that still stands when a slow program comes to it
+    // is carried out.
+    void closeRequestGivenUpIsNotCarriedOut()
+    {
+        const TakenSocketFolders folders;
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(), {"--listen", "0"});
+        const auto stop = qScopeGuard([&program] {
+            ::kill(pid_t(program.processId()), SIGCONT);
+            program.kill();
+            program.waitForFinished(30000);
+        });
+        QCOMPARE(firstLine(program), QByteArray("listening"));
+        const auto pid = pid_t(program.processId());
+
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QCOMPARE(RequestClose(pid, 500), CloseAnswer::Silent);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        // The next request, which stands, comes to the program after the
+        // given-up one: that one was dropped, this one is carried out.
+        QCOMPARE(RequestClose(pid, 30000), CloseAnswer::Refused);
+        QCOMPARE(firstLine(program), QByteArray("asked"));
+
+        // Stopped again, and running on before the asker's patience ends.
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QTimer::singleShot(200, [pid] { ::kill(pid, SIGCONT); });
+        QCOMPARE(RequestClose(pid, 30000), CloseAnswer::Refused);
+        QCOMPARE(firstLine(program), QByteArray("asked"));
+
+        program.kill();
+        program.waitForFinished(30000);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
     }
 
     // The handle of a started program reaches that process only: stopped it
