@@ -387,6 +387,25 @@ std::string CodeMax::DocumentBytes(const CodeMaxRange& range) const
     return std::string(p, size_t(end - start));
 }
 
+std::string_view CodeMax::DocumentView() const
+{
+    const intptr_t length = sci(QsciScintillaBase::SCI_GETLENGTH);
+    const auto* p = reinterpret_cast<const char*>(sci(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return length > 0 ? std::string_view(p, size_t(length)) : std::string_view();
+}
+
+std::string_view CodeMax::DocumentView(const CodeMaxRange& range) const
+{
+    const CodeMaxRange r = range.Normalized();
+    const intptr_t start = positionOf(r.startLine, r.startCol);
+    const intptr_t end = positionOf(r.endLine, r.endCol);
+    if (end <= start)
+        return {};
+    const auto* p = reinterpret_cast<const char*>(
+        sci(QsciScintillaBase::SCI_GETRANGEPOINTER, uintptr_t(start), end - start));
+    return std::string_view(p, size_t(end - start));
+}
+
 void CodeMax::ReplaceDocumentBytes(std::string_view bytes)
 {
     ProgramEdit edit(*this);

@@ -113,6 +113,11 @@ public:
     // DocumentBytes(range) the range's bytes (columns as for ReplaceText).
     std::string DocumentBytes() const;
     std::string DocumentBytes(const CodeMaxRange& range) const;
+    // The same bytes in place, without a copy: for reading a large program
+    // once. The view holds until the document next changes; the caller lets
+    // no edit and no event that could make one run while it reads.
+    std::string_view DocumentView() const;
+    std::string_view DocumentView(const CodeMaxRange& range) const;
     // Replaces the whole document, or the range, by bytes in the document's
     // encoding (IsUtf8) written exactly as given: as ReplaceText, one undo
     // step, the same change events, applied in a read-only document too, and

@@ -344,6 +344,8 @@ private slots:
         const bool whole = range.startLine < 0;
         const std::string before = whole ? c.DocumentBytes() : c.DocumentBytes(range);
         QCOMPARE(QByteArray::fromStdString(before), inRange);
+        const std::string_view inPlace = whole ? c.DocumentView() : c.DocumentView(range);
+        QCOMPARE(QByteArray(inPlace.data(), qsizetype(inPlace.size())), inRange);
         Events events(c);
         if (whole)
             c.ReplaceDocumentBytes(bytes.toStdString());
