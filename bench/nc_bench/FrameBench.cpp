@@ -21,7 +21,29 @@
 #include <functional>
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
+
+struct Usage {
+    double cpu = 0;  // seconds, user and system
+    long faults = 0;
+};
+
+Usage ProcessUsage()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_minflt + usage.ru_majflt};
+}
+
+template <typename T>
+T Median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // Answers the command's dialog as a user would: the end-of-block text, X and Y exchanged,
 // "X1" changed to "X2", X shifted by 1.5 and Z by -0.25.
@@ -83,12 +105,14 @@ std::vector<MenuCommandTime> MenuCommandTimes(const BenchPrograms& programs, int
         const char* item;
         QAction* action;
         std::vector<double> seconds;
+        std::vector<double> cpu;
+        std::vector<long> faults;
         bool worked = true;
     };
     std::vector<Command> commands;
     for (const char* item : items)
         if (QAction* action = window->findChild<QAction*>(QLatin1String(item)); action && (only.empty() || only == item))
-            commands.push_back(Command{item, action, {}});
+            commands.push_back(Command{item, action, {}, {}, {}});
     for (int round = 0; round < runs; ++round) {
         for (Command& command : commands) {
             const std::string name = command.item;
@@ -102,10 +126,14 @@ std::vector<MenuCommandTime> MenuCommandTimes(const BenchPrograms& programs, int
             QApplication::processEvents();
             platform::ScriptedAnswers answers;
             Answer(answers, QString::fromLatin1(command.item));
+            const Usage before = ProcessUsage();
             const auto start = std::chrono::steady_clock::now();
             command.action->trigger();
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            const Usage after = ProcessUsage();
             command.seconds.push_back(took.count());
+            command.cpu.push_back(after.cpu - before.cpu);
+            command.faults.push_back(after.faults - before.faults);
             // Every command changes this program, but the check, which reports it clean.
             const bool reported = answers.msgBoxes().size() == 1 &&
                                   answers.msgBoxes()[0].prompt == QLatin1String("No syntax errors found.");
@@ -122,6 +150,8 @@ std::vector<MenuCommandTime> MenuCommandTimes(const BenchPrograms& programs, int
         time.median = command.seconds[command.seconds.size() / 2];
         time.fastest = command.seconds.front();
         time.slowest = command.seconds.back();
+        time.cpuMedian = Median(command.cpu);
+        time.faultsMedian = Median(command.faults);
         times.push_back(time);
     }
     UnloadDocument(*window, vbFormCode, false);

@@ -11,6 +11,10 @@ struct MenuCommandTime {
     double median = 0;     // seconds
     double fastest = 0;
     double slowest = 0;
+    // The process's processor time (user and system) and page faults, medians: they depend far
+    // less than the seconds on what else the machine runs.
+    double cpuMedian = 0;
+    long faultsMedian = 0;
     bool worked = false;   // the command did what it should (changed the text, or reported)
 };
 

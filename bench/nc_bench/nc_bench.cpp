@@ -197,8 +197,8 @@ bool MenuFigures(const std::string& program, const fs::path& file, const fs::pat
     programs.packed = writeProgram("program_packed.nc", RemoveSpaces(program, NumberingSettings()));
     const std::vector<MenuCommandTime> menu = MenuCommandTimes(programs, rounds, only);
     std::printf("\nEach command from its menu on a document window holding the program, dialog answered at once, "
-                "write-back included\n(%d rounds, every command once a round; median, fastest and slowest; "
-                "target 2 s):\n",
+                "write-back included\n(%d rounds, every command once a round; median, fastest and slowest;\n"
+                "then the median processor time, user and system, and page faults; target 2 s):\n",
                 rounds);
     if (menu.empty()) {
         std::printf("  the document window could not be made: MISSED\n");
@@ -207,8 +207,9 @@ bool MenuFigures(const std::string& program, const fs::path& file, const fs::pat
     for (const MenuCommandTime& command : menu) {
         const bool met = command.worked && command.slowest <= 2.0;
         allMet = allMet && met;
-        std::printf("  %-30s %6.2f s %6.2f s %6.2f s  %s\n", command.item.c_str(), command.median, command.fastest,
-                    command.slowest, !command.worked ? "did not do its work: MISSED" : met ? "met" : "MISSED");
+        std::printf("  %-30s %6.2f s %6.2f s %6.2f s  cpu %5.2f s %7ld faults  %s\n", command.item.c_str(),
+                    command.median, command.fastest, command.slowest, command.cpuMedian, command.faultsMedian,
+                    !command.worked ? "did not do its work: MISSED" : met ? "met" : "MISSED");
         std::fflush(stdout);
     }
     return allMet;

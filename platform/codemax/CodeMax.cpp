@@ -174,6 +174,7 @@ void CodeMax::useDocument(bool large)
     first.SciPtr(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, document);  // the panes hold it
     document_ = document;
     largeDocument_ = large;
+    room_ = 0;
 }
 
 void CodeMax::languageRegistered(const QString& name)
@@ -272,9 +273,26 @@ intptr_t CodeMax::replaceBytes(intptr_t start, intptr_t end, const QByteArray& b
         --suffix;
 
     CodeMaxPane& pane = active();
+    const intptr_t from = start + prefix;
+    const intptr_t to = end - suffix;
+    const qsizetype count = newLen - prefix - suffix;
     pane.Sci(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    pane.Sci(QsciScintillaBase::SCI_SETTARGETRANGE, uintptr_t(start + prefix), end - suffix);
-    pane.SciPtr(QsciScintillaBase::SCI_REPLACETARGET, uintptr_t(newLen - prefix - suffix), now + prefix);
+    if (from == 0 && to > 0 && to == pane.Sci(QsciScintillaBase::SCI_GETLENGTH) && count > 0) {
+        // Every byte replaced at once, the editing control would let go of its
+        // text and style buffers and fill fresh ones, page by page: the old
+        // text's last character stays until the new text is in, so the new
+        // text goes into the memory the old one had.
+        qsizetype keep = 1;
+        while (keep < oldLen && badCut(old, oldLen, oldLen - keep))
+            ++keep;
+        pane.Sci(QsciScintillaBase::SCI_SETTARGETRANGE, 0, to - keep);
+        pane.SciPtr(QsciScintillaBase::SCI_REPLACETARGET, uintptr_t(count), now);
+        pane.Sci(QsciScintillaBase::SCI_SETTARGETRANGE, uintptr_t(count), count + keep);
+        pane.SciPtr(QsciScintillaBase::SCI_REPLACETARGET, 0, "");
+    } else {
+        pane.Sci(QsciScintillaBase::SCI_SETTARGETRANGE, uintptr_t(from), to);
+        pane.SciPtr(QsciScintillaBase::SCI_REPLACETARGET, uintptr_t(count), now + prefix);
+    }
     pane.Sci(QsciScintillaBase::SCI_ENDUNDOACTION);
     return start + newLen;
 }
@@ -406,9 +424,26 @@ std::string_view CodeMax::DocumentView(const CodeMaxRange& range) const
     return std::string_view(p, size_t(end - start));
 }
 
+void CodeMax::makeRoomFor(intptr_t length)
+{
+    // Grown by the editing control in the middle of a replacement, the text
+    // and the style buffer would each take the old and the new text's size and
+    // more again in fresh memory, zeroed and faulted in. Asking for no more
+    // than the room there is changes nothing; room made here has an eighth to
+    // spare for the next command. Should the room be gone (the whole text
+    // deleted), the request is exact.
+    if (length <= sci(QsciScintillaBase::SCI_GETLENGTH))
+        return;
+    const intptr_t needed = length + 4096;
+    const intptr_t ask = needed <= room_ ? needed : needed + length / 8;
+    sci(QsciScintillaBase::SCI_ALLOCATE, uintptr_t(ask));
+    room_ = std::max(room_, ask);
+}
+
 void CodeMax::ReplaceDocumentBytes(std::string_view bytes)
 {
     ProgramEdit edit(*this);
+    makeRoomFor(intptr_t(bytes.size()));
     const intptr_t caret = replaceBytes(0, sci(QsciScintillaBase::SCI_GETLENGTH),
                                         QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
     sci(QsciScintillaBase::SCI_GOTOPOS, uintptr_t(caret));
@@ -420,6 +455,7 @@ void CodeMax::ReplaceDocumentBytes(std::string_view bytes, const CodeMaxRange& r
     const intptr_t start = positionOf(r.startLine, r.startCol);
     const intptr_t end = positionOf(r.endLine, r.endCol);
     ProgramEdit edit(*this);
+    makeRoomFor(sci(QsciScintillaBase::SCI_GETLENGTH) - (std::max(start, end) - start) + intptr_t(bytes.size()));
     const intptr_t caret = replaceBytes(start, std::max(start, end),
                                         QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
     sci(QsciScintillaBase::SCI_GOTOPOS, uintptr_t(caret));
@@ -588,10 +624,14 @@ void CodeMax::loadFile(const QString& path)
     pane.Sci(QsciScintillaBase::SCI_MARKERDELETEALL, uintptr_t(-1));
     highlightHandle_ = -1;
     highlightLine_ = -1;
-    // Room for the whole file at once, and a page for the first keys typed:
-    // the text is not moved while it comes in.
-    if (size > 0)
-        pane.Sci(QsciScintillaBase::SCI_ALLOCATE, uintptr_t(size + 4096));
+    // Room for the whole file at once, and an eighth more: the text is not
+    // moved while it comes in, and neither are the first keys typed nor a
+    // command's rewrite that makes the text longer by less than that.
+    room_ = 0;
+    if (size > 0) {
+        room_ = intptr_t(size + size / 8 + 4096);
+        pane.Sci(QsciScintillaBase::SCI_ALLOCATE, uintptr_t(room_));
+    }
     CodeMaxTextScan scan;
     const qsizetype chunkSize = qsizetype(std::clamp<qint64>(size, 1 << 12, readChunk));
     QByteArray chunk(chunkSize, Qt::Uninitialized);

@@ -320,6 +320,9 @@ private:
     // Replaces [start, end) by bytes as one undo step, touching only what
     // differs; returns the end of the new bytes.
     intptr_t replaceBytes(intptr_t start, intptr_t end, const QByteArray& bytes);
+    // Room in the document's text and style buffers for a text of that many
+    // bytes, before a replacement that makes it so.
+    void makeRoomFor(intptr_t length);
     void typeText(const QString& text);
     // Whether the document's encoding holds every character of the text.
     bool canStore(const QString& text) const;
@@ -391,6 +394,10 @@ private:
     bool colorSyntax_ = true, selBounds_ = true;
     int highlightHandle_ = -1;
     mutable int highlightLine_ = -1;
+    // Bytes the document's text buffer was last made to hold (at open or
+    // before a large replacement): the editing control tells no such size,
+    // and what it holds never shrinks but when the whole text goes.
+    intptr_t room_ = 0;
     std::array<qint64, 32> colours_{};
     std::array<int, 16> fontStyles_{};
     QFont font_;
