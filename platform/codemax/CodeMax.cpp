@@ -33,7 +33,8 @@ namespace {
 const QString source = QStringLiteral(".CodeMax");
 constexpr qsizetype readChunk = 1 << 20;
 // Memory a file takes in a document, per byte of it: the text, a style byte
-// per byte and the line index (about 2.1 measured on NC programs).
+// per byte and the line index (about 2.1 measured on NC programs), and an
+// eighth more room in the text and the styles.
 constexpr double openMemoryPerByte = 2.5;
 // An inserted file besides: its bytes as read, their converted copy and the
 // undo record of the insertion.
