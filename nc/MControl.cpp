@@ -38,9 +38,11 @@ char* Copy(const char* first, const char* last, char* out)
 
 // Copies [first, last) into out without its block numbers and returns the end of what it wrote.
 // `first` is the start of the text or of a line; `inComment` carries a comment that is still open
-// at `last` into the next call.
+// at `last` into the next call. What it writes holds no block number outside comments, so that
+// stripping it again changes nothing.
 char* StripBlockNumbers(const char* first, const char* last, char* out, bool& inComment)
 {
+    char* const outFirst = out;
     const char* p = first;
     if (inComment) {
         const char* close = FindChar(p, last, ')');
@@ -66,10 +68,22 @@ char* StripBlockNumbers(const char* first, const char* last, char* out, bool& in
             ++p;
             while (p < last && *p == ' ')
                 ++p;
-            while (p < last && IsDigit(*p))
-                ++p;
-            while (p < last && *p == ' ')
-                ++p;
+            for (;;) {
+                while (p < last && IsDigit(*p))
+                    ++p;
+                while (p < last && *p == ' ')
+                    ++p;
+                if (p == last || !IsDigit(*p))
+                    break;
+                // An N kept as a word just before ("N N2 1") would now begin the number "N 1":
+                // it goes too, with these digits.
+                char* q = out;
+                while (q > outFirst && q[-1] == ' ')
+                    --q;
+                if (q == outFirst || q[-1] != 'N' || (q - 1 > outFirst && IsLetter(q[-2])))
+                    break;
+                out = q - 1;
+            }
         } else {
             *out++ = c;
             ++p;
@@ -132,18 +146,24 @@ NcResult InsertBlockNumbers(std::string_view text, const NumberingSettings& sett
     std::int64_t lineNumber = 0;
     while (lines.Next(line)) {
         ++lineNumber;
-        out.Ensure(line.content.size() + line.lineBreak.size() + MaxBlockNumberText);
+        out.Ensure(line.content.size() + line.lineBreak.size() + MaxBlockNumberText + 1);
         char* start = out.Pos();
-        char* end = StripBlockNumbers(line.content.data(), line.content.data() + line.content.size(), start,
-                                      inComment);
+        // The number at the line's start goes with exactly the one blank numbering writes after
+        // it, even in a comment carried over from an earlier line (numbering put it there):
+        // blanks and tabs that lead the line's own text stay.
+        const std::size_t oldNumber = LeadingBlockNumberLength(line.content, false);
+        char* end = StripBlockNumbers(line.content.data() + oldNumber, line.content.data() + line.content.size(),
+                                      start, inComment);
         const auto length = static_cast<std::size_t>(end - start);
         // A last line that held only a block number is gone, not an empty line to number.
         const bool skipLine = length == 0 ? (!numberEmptyLines || line.lineBreak.empty()) : skip.Contains(*start);
         if (!skipLine) {
             if (number < INT32_MIN || number > INT32_MAX)
                 return NcResult::Fail(NcErrorKind::NumberOutOfRange, lineNumber);
-            char numberText[MaxBlockNumberText];
-            const std::size_t k = WriteBlockNumberText(numberText, number, settings);
+            char numberText[MaxBlockNumberText + 1];
+            std::size_t k = WriteBlockNumberText(numberText, number, settings);
+            if (settings.N == 1 && NeedsNumberSeparator(std::string_view(numberText, k), std::string_view(start, length)))
+                numberText[k++] = ' ';
             if (k > 0) {
                 std::memmove(start + k, start, length);
                 std::memcpy(start, numberText, k);

@@ -21,7 +21,9 @@ std::string RemoveBlockNumbers(std::string_view text);
 
 // Removes the old block numbers, then numbers every line that is not a skip line, starting at
 // Startnumber, stepping by Increment and starting again after RestartNum. The result is the
-// final text: no "%" line is added to it.
+// final text: no "%" line is added to it. The number at a line's start goes with one blank after
+// it, and nothing else: blanks and tabs that lead a line stay after the new number, with a blank
+// between them (and before a digit), so numbering a numbered text again gives the same text.
 NcResult InsertBlockNumbers(std::string_view text, const NumberingSettings& settings);
 
 // Removes every empty line at once; the text keeps its final line break.

@@ -191,25 +191,29 @@ bool HasLoneCr(std::string_view bytes)
     return false;
 }
 
-// The text a command reads and writes back. The procedures work on the document's own bytes:
-// each line keeps its own break, and a large program goes through no conversion either way. A
-// document that also breaks lines with a CR alone is read with CR LF breaks instead, and comes
-// back in its main style.
+// The text a command reads and writes back. The procedures read the document's own bytes in
+// place, so a large program is copied once, on its way back: each line keeps its own break and
+// nothing is converted either way. The view holds until the write-back; nothing edits the document
+// or lets events run meanwhile. A document that also breaks lines with a CR alone is read with CR
+// LF breaks instead, and comes back in its main style.
 class CommandText {
 public:
     // The whole document, or the range.
     CommandText(const platform::CodeMax& text, std::optional<platform::CodeMaxRange> range) : range_(range)
     {
-        bytes_ = range ? text.DocumentBytes(*range) : text.DocumentBytes();
-        if (HasLoneCr(bytes_)) {
+        view_ = range ? text.DocumentView(*range) : text.DocumentView();
+        if (HasLoneCr(view_)) {
             converted_ = true;
             const QString program = range ? ProgramText(text, *range) : text.Text();
             const QByteArray utf8 = program.toUtf8();
             bytes_.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            view_ = bytes_;
         }
     }
+    CommandText(const CommandText&) = delete;
+    CommandText& operator=(const CommandText&) = delete;
 
-    std::string_view View() const { return bytes_; }
+    std::string_view View() const { return view_; }
 
     // One replacement of what was read.
     void Write(platform::CodeMax& text, const std::string& result) const
@@ -242,7 +246,8 @@ private:
     }
 
     std::optional<platform::CodeMaxRange> range_;
-    std::string bytes_;
+    std::string_view view_;
+    std::string bytes_;  // only for a document read with CR LF breaks
     bool converted_ = false;
 };
 
@@ -286,7 +291,7 @@ void RunWholeText(const Target& target, const Frame& frame, const Procedure& pro
 
         platform::CodeMax& text = target.Text1();
         const CommandText before(text, std::nullopt);
-        const NcResult result = procedure(before.View());
+        NcResult result = procedure(before.View());
         if (!result.ok()) {
             scope.Stop();
             const QString message = frame.refusal ? frame.refusal(*result.error) : QString();
@@ -303,6 +308,7 @@ void RunWholeText(const Target& target, const Frame& frame, const Procedure& pro
             return;
         }
         before.Write(text, result.text);
+        ReuseResultText(std::move(result.text));
         if (frame.keepCaret)
             PutCaretBack(text, caret);
 
@@ -379,10 +385,11 @@ void NumberSelectedLines(const Target& target)
         // The selected lines, whole; the last one without its line break.
         const CommandText lines(
             text, platform::CodeMaxRange{selection.startLine, 0, selection.endLine, text.GetLineLength(selection.endLine)});
-        const NcResult result = NumberHighLightText(lines.View(), CurrentNumberingSettings());
+        NcResult result = NumberHighLightText(lines.View(), CurrentNumberingSettings());
         if (!result.ok())
             throw platform::Error(6, OutOfRangeText(*result.error));
         lines.Write(text, result.text);
+        ReuseResultText(std::move(result.text));
     } catch (...) {
         wait.reset();
         platform::MsgBox(QStringLiteral("Error numbering highlighted lines."), platform::vbCritical, Title);
@@ -680,9 +687,10 @@ void MarkSelectedLines(const Target& target, std::string_view prefix, std::strin
             last = selection.endLine;
         }
         const CommandText lines(text, WholeLines(text, first, last));
-        const std::string marked = MarkLines(lines.View(), prefix, suffix);
+        std::string marked = MarkLines(lines.View(), prefix, suffix);
         if (marked != lines.View())
             lines.Write(text, marked);
+        ReuseResultText(std::move(marked));
         if (caretToFirstLine)
             text.ExecuteCmd(Cmd::GotoLine, 0);
     } catch (...) {

@@ -27,4 +27,31 @@ std::size_t WriteBlockNumberText(char* out, std::int64_t n, const NumberingSetti
     return static_cast<std::size_t>(p - out);
 }
 
+std::size_t LeadingBlockNumberLength(std::string_view line, bool digitsAlone)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    if (!line.empty() && line[0] == 'N') {
+        i = 1;
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        // NEXT or N alone is a word, not a block number.
+        if (i == line.size() || !digit(line[i]))
+            return 0;
+    } else if (!digitsAlone || line.empty() || !digit(line[0])) {
+        return 0;
+    }
+    while (i < line.size() && digit(line[i]))
+        ++i;
+    if (i < line.size() && line[i] == ' ')
+        ++i;
+    return i;
+}
+
+bool NeedsNumberSeparator(std::string_view numberText, std::string_view rest)
+{
+    return !numberText.empty() && numberText.back() != ' ' && !rest.empty() &&
+           (rest[0] == ' ' || (rest[0] >= '0' && rest[0] <= '9'));
+}
+
 }  // namespace ncinternal

@@ -33,6 +33,10 @@ struct NcResult {
     }
 };
 
+// Hands the text of a result back once it has been written: the next procedure on this thread
+// writes its result into that memory, already mapped, instead of fresh memory.
+void ReuseResultText(std::string&& text);
+
 // The text of the message Insert Spaces shows for a program error. The number is written with a
 // leading blank, so two blanks stand before it, as users of the program know it.
 inline std::string ProgramErrorText(std::int64_t line)

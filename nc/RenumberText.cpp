@@ -9,26 +9,16 @@ using namespace ncinternal;
 
 namespace {
 
-// Where the line starts once its old block number and the blank after it are gone.
-std::size_t AfterOldNumber(std::string_view line)
+// The number text for `number`, and what of the line follows it: the line without its old block
+// number, and a blank between them where numbering again would otherwise lose or misread it.
+std::size_t NumberedParts(std::string_view line, std::int64_t number, const NumberingSettings& settings,
+                          char (&numberText)[MaxBlockNumberText + 1], std::string_view& rest)
 {
-    std::size_t i = 0;
-    if (line[0] == 'N') {
-        std::size_t j = 1;
-        while (j < line.size() && line[j] == ' ')
-            ++j;
-        // NEXT or N alone is a word, not a block number: it stays.
-        if (j == line.size() || !IsDigit(line[j]))
-            return 0;
-        i = j;
-    } else if (!IsDigit(line[0])) {
-        return 0;
-    }
-    while (i < line.size() && IsDigit(line[i]))
-        ++i;
-    if (i < line.size() && line[i] == ' ')
-        ++i;
-    return i;
+    std::size_t k = WriteBlockNumberText(numberText, number, settings);
+    rest = line.substr(LeadingBlockNumberLength(line, true));
+    if (NeedsNumberSeparator(std::string_view(numberText, k), rest))
+        numberText[k++] = ' ';
+    return k;
 }
 
 }  // namespace
@@ -38,9 +28,9 @@ RenumberedLine RenumberText(std::string_view line, const SkipSet& charsToSkip, s
 {
     if (line.size() < 2 || charsToSkip.Contains(line[0]))
         return RenumberedLine{std::string(line), false};
-    char numberText[MaxBlockNumberText];
-    const std::size_t k = WriteBlockNumberText(numberText, number, settings);
-    const std::string_view rest = line.substr(AfterOldNumber(line));
+    char numberText[MaxBlockNumberText + 1];
+    std::string_view rest;
+    const std::size_t k = NumberedParts(line, number, settings, numberText, rest);
     std::string text;
     text.reserve(k + rest.size());
     text.append(numberText, k);
@@ -58,16 +48,17 @@ NcResult NumberHighLightText(std::string_view lines, const NumberingSettings& se
     std::int64_t lineNumber = 0;
     while (reader.Next(line)) {
         ++lineNumber;
-        out.Ensure(line.content.size() + line.lineBreak.size() + MaxBlockNumberText);
+        out.Ensure(line.content.size() + line.lineBreak.size() + MaxBlockNumberText + 1);
         const std::string_view content = line.content;
         if (content.size() < 2 || skip.Contains(content[0])) {
             out.Put(content);
         } else {
             if (number < INT32_MIN || number > INT32_MAX)
                 return NcResult::Fail(NcErrorKind::NumberOutOfRange, lineNumber);
-            char numberText[MaxBlockNumberText];
-            out.Put(std::string_view(numberText, WriteBlockNumberText(numberText, number, settings)));
-            out.Put(content.substr(AfterOldNumber(content)));
+            char numberText[MaxBlockNumberText + 1];
+            std::string_view rest;
+            out.Put(std::string_view(numberText, NumberedParts(content, number, settings, numberText, rest)));
+            out.Put(rest);
             number += settings.Increment;
         }
         out.Put(line.lineBreak);

@@ -19,7 +19,8 @@ struct RenumberedLine {
 // Numbers one line (without its line break) with `number`. A line of fewer than two characters,
 // or one whose first character is in charsToSkip, stays as it is. An old block number at the
 // start of the line goes first: an N followed (after any blanks) by digits, or digits alone, and
-// then one blank.
+// then one blank. A blank goes between the new number and a line that starts with a blank or a
+// digit, so that numbering the line again gives it back.
 RenumberedLine RenumberText(std::string_view line, const SkipSet& charsToSkip, std::int64_t number,
                             const NumberingSettings& settings);
 

@@ -21,7 +21,29 @@
 #include <functional>
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
+
+struct Usage {
+    double cpu = 0;  // seconds, user and system
+    long faults = 0;
+};
+
+Usage ProcessUsage()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_minflt + usage.ru_majflt};
+}
+
+template <typename T>
+T Median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // Answers the command's dialog as a user would: the end-of-block text, X and Y exchanged,
 // "X1" changed to "X2", X shifted by 1.5 and Z by -0.25.
@@ -54,7 +76,7 @@ void Answer(platform::ScriptedAnswers& answers, const QString& item)
 
 }  // namespace
 
-std::vector<MenuCommandTime> MenuCommandTimes(const BenchPrograms& programs, int runs)
+std::vector<MenuCommandTime> MenuCommandTimes(const BenchPrograms& programs, int runs, const std::string& only)
 {
     // Never on the user's desktop.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -79,17 +101,21 @@ std::vector<MenuCommandTime> MenuCommandTimes(const BenchPrograms& programs, int
                                  "mnuBlockSkips",    "mnuComment",            "mnuEndOFBlocks",  "mnuDelBlockSkips",
                                  "mnuDelComments",   "mnuDelEndBlocks",       "mnuSwitch",       "mnuChangeMain",
                                  "mnuShiftAddress",  "mnuSyntax"};
-    std::vector<MenuCommandTime> times;
-    for (const char* item : items) {
-        QAction* action = window->findChild<QAction*>(QLatin1String(item));
-        if (action == nullptr)
-            continue;
-        MenuCommandTime time;
-        time.item = action->text().remove(QLatin1Char('&')).toStdString();
-        time.worked = true;
+    struct Command {
+        const char* item;
+        QAction* action;
         std::vector<double> seconds;
-        for (int i = 0; i < runs; ++i) {
-            const std::string name = item;
+        std::vector<double> cpu;
+        std::vector<long> faults;
+        bool worked = true;
+    };
+    std::vector<Command> commands;
+    for (const char* item : items)
+        if (QAction* action = window->findChild<QAction*>(QLatin1String(item)); action && (only.empty() || only == item))
+            commands.push_back(Command{item, action, {}, {}, {}});
+    for (int round = 0; round < runs; ++round) {
+        for (Command& command : commands) {
+            const std::string name = command.item;
             const std::string& file = name == "mnuG90"                ? programs.withG91
                                       : name == "mnuSpaceInsert"      ? programs.packed
                                       : name == "RemoveZeros" || name == "mnuDelBlockSkips" ||
@@ -99,21 +125,33 @@ std::vector<MenuCommandTime> MenuCommandTimes(const BenchPrograms& programs, int
             text.OpenFile(QString::fromStdString(file));
             QApplication::processEvents();
             platform::ScriptedAnswers answers;
-            Answer(answers, QString::fromLatin1(item));
+            Answer(answers, QString::fromLatin1(command.item));
+            const Usage before = ProcessUsage();
             const auto start = std::chrono::steady_clock::now();
-            action->trigger();
+            command.action->trigger();
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            seconds.push_back(took.count());
+            const Usage after = ProcessUsage();
+            command.seconds.push_back(took.count());
+            command.cpu.push_back(after.cpu - before.cpu);
+            command.faults.push_back(after.faults - before.faults);
             // Every command changes this program, but the check, which reports it clean.
             const bool reported = answers.msgBoxes().size() == 1 &&
                                   answers.msgBoxes()[0].prompt == QLatin1String("No syntax errors found.");
-            const bool worked = item == std::string("mnuSyntax") ? reported
-                                                                 : text.CanUndo() && answers.msgBoxes().empty();
-            time.worked = time.worked && worked;
+            const bool worked = name == "mnuSyntax" ? reported : text.CanUndo() && answers.msgBoxes().empty();
+            command.worked = command.worked && worked;
         }
-        std::sort(seconds.begin(), seconds.end());
-        time.median = seconds[seconds.size() / 2];
-        time.slowest = seconds.back();
+    }
+    std::vector<MenuCommandTime> times;
+    for (Command& command : commands) {
+        MenuCommandTime time;
+        time.item = command.action->text().remove(QLatin1Char('&')).toStdString();
+        time.worked = command.worked;
+        std::sort(command.seconds.begin(), command.seconds.end());
+        time.median = command.seconds[command.seconds.size() / 2];
+        time.fastest = command.seconds.front();
+        time.slowest = command.seconds.back();
+        time.cpuMedian = Median(command.cpu);
+        time.faultsMedian = Median(command.faults);
         times.push_back(time);
     }
     UnloadDocument(*window, vbFormCode, false);

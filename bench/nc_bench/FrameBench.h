@@ -9,7 +9,12 @@
 struct MenuCommandTime {
     std::string item;      // the menu item's caption
     double median = 0;     // seconds
+    double fastest = 0;
     double slowest = 0;
+    // The process's processor time (user and system) and page faults, medians: they depend far
+    // less than the seconds on what else the machine runs.
+    double cpuMedian = 0;
+    long faultsMedian = 0;
     bool worked = false;   // the command did what it should (changed the text, or reported)
 };
 
@@ -22,5 +27,7 @@ struct BenchPrograms {
 };
 
 // Every NC command of the document window's menus on the program; each must change it (the
-// syntax check must report it clean).
-std::vector<MenuCommandTime> MenuCommandTimes(const BenchPrograms& programs, int runs);
+// syntax check must report it clean). The runs are interleaved: each round runs every command
+// once, so that a change of machine load falls on all of them.
+// `only`, when not empty, names the one menu item to run (mnuG91, mnuSpaceInsert, ...).
+std::vector<MenuCommandTime> MenuCommandTimes(const BenchPrograms& programs, int runs, const std::string& only = {});

@@ -2,6 +2,8 @@
 // sed or awk edit on the same file in the same run.
 //
 //   nc_bench [lines] [pairs]
+//   nc_bench --menu [lines] [rounds] [item]   only the commands from their menus (or the one menu
+//                                             item named, such as mnuG91), in an offscreen window
 //
 // Both sides run the same way: as whole processes over the same file, output to /dev/null, our
 // procedure through nc_run, the yardstick with LC_ALL=C. The runs are interleaved, ours and the
@@ -176,10 +178,53 @@ void WriteBenchFile(const std::filesystem::path& path, std::string_view bytes)
     }
 }
 
+// The commands as the user runs them: menu item, dialog, reading the text from the editing
+// control, the procedure, the one write-back. True when every command met its target.
+bool MenuFigures(const std::string& program, const fs::path& file, const fs::path& folder, int rounds,
+                 const std::string& only = {})
+{
+    bool allMet = true;
+    const auto writeProgram = [&folder](const char* name, const std::string& text) {
+        const fs::path path = folder / name;
+        WriteBenchFile(path, text);
+        return path.string();
+    };
+    BenchPrograms programs;
+    programs.plain = file.string();
+    programs.withG91 = writeProgram("program_g91.nc", "G91\r\n" + program);
+    programs.marked = writeProgram("program_marked.nc",
+                                   MarkLines(InsertBlockNumbers(program, NumberingSettings()).text, "/", "$"));
+    programs.packed = writeProgram("program_packed.nc", RemoveSpaces(program, NumberingSettings()));
+    const std::vector<MenuCommandTime> menu = MenuCommandTimes(programs, rounds, only);
+    std::printf("\nEach command from its menu on a document window holding the program, dialog answered at once, "
+                "write-back included\n(%d rounds, every command once a round; median, fastest and slowest;\n"
+                "then the median processor time, user and system, and page faults; target 2 s):\n",
+                rounds);
+    if (menu.empty()) {
+        std::printf("  the document window could not be made: MISSED\n");
+        allMet = false;
+    }
+    for (const MenuCommandTime& command : menu) {
+        const bool met = command.worked && command.slowest <= 2.0;
+        allMet = allMet && met;
+        std::printf("  %-30s %6.2f s %6.2f s %6.2f s  cpu %5.2f s %7ld faults  %s\n", command.item.c_str(),
+                    command.median, command.fastest, command.slowest, command.cpuMedian, command.faultsMedian,
+                    !command.worked ? "did not do its work: MISSED" : met ? "met" : "MISSED");
+        std::fflush(stdout);
+    }
+    return allMet;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // --menu: only the commands from their menus, for as many rounds as the second number says.
+    const bool menuOnly = argc > 1 && std::strcmp(argv[1], "--menu") == 0;
+    if (menuOnly) {
+        --argc;
+        ++argv;
+    }
     const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
     const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::string program = MakeProgram(lines);
@@ -189,6 +234,14 @@ int main(int argc, char** argv)
     fs::create_directories(folder);
     const fs::path file = folder / "program.nc";
     WriteBenchFile(file, program);
+    if (menuOnly) {
+        std::printf("NC commands from their menus on a generated program of %ld lines, %.1f MB, CR LF line ends.\n",
+                    lines, megabytes);
+        const bool met = MenuFigures(program, file, folder, pairs, argc > 3 ? argv[3] : "");
+        fs::remove_all(folder);
+        std::printf("\n%s\n", met ? "Every target met." : "Some targets missed.");
+        return 0;
+    }
     const std::string runner = (ProgramFolder() / "nc_run").string();
 
     std::printf("NC text procedures on a generated program of %ld lines, %.1f MB, CR LF line ends.\n", lines,
@@ -267,35 +320,10 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    // The commands as the user runs them: menu item, dialog, reading the text from the editing
-    // control, the procedure, the one write-back.
-    constexpr int MenuRuns = 3;
-    const auto writeProgram = [&folder](const char* name, const std::string& text) {
-        const fs::path path = folder / name;
-        WriteBenchFile(path, text);
-        return path.string();
-    };
-    BenchPrograms programs;
-    programs.plain = file.string();
-    programs.withG91 = writeProgram("program_g91.nc", "G91\r\n" + program);
-    programs.marked = writeProgram("program_marked.nc",
-                                   MarkLines(InsertBlockNumbers(program, NumberingSettings()).text, "/", "$"));
-    programs.packed = writeProgram("program_packed.nc", RemoveSpaces(program, NumberingSettings()));
-    const std::vector<MenuCommandTime> menu = MenuCommandTimes(programs, MenuRuns);
-    fs::remove_all(folder);
-    std::printf("\nEach command from its menu on a document window holding the program, dialog answered at once, "
-                "write-back included\n(median and slowest of %d; target 2 s):\n",
-                MenuRuns);
-    if (menu.empty()) {
-        std::printf("  the document window could not be made: MISSED\n");
+    constexpr int MenuRounds = 3;
+    if (!MenuFigures(program, file, folder, MenuRounds))
         allMet = false;
-    }
-    for (const MenuCommandTime& command : menu) {
-        const bool met = command.worked && command.slowest <= 2.0;
-        allMet = allMet && met;
-        std::printf("  %-30s %6.2f s %6.2f s  %s\n", command.item.c_str(), command.median, command.slowest,
-                    !command.worked ? "did not do its work: MISSED" : met ? "met" : "MISSED");
-    }
+    fs::remove_all(folder);
     std::printf("\n%s\n", allMet ? "Every target met." : "Some targets missed.");
     return 0;
 }

@@ -33,7 +33,8 @@ namespace {
 const QString source = QStringLiteral(".CodeMax");
 constexpr qsizetype readChunk = 1 << 20;
 // Memory a file takes in a document, per byte of it: the text, a style byte
-// per byte and the line index (about 2.1 measured on NC programs).
+// per byte and the line index (about 2.1 measured on NC programs), and an
+// eighth more room in the text and the styles.
 constexpr double openMemoryPerByte = 2.5;
 // An inserted file besides: its bytes as read, their converted copy and the
 // undo record of the insertion.
@@ -174,6 +175,7 @@ void CodeMax::useDocument(bool large)
     first.SciPtr(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, document);  // the panes hold it
     document_ = document;
     largeDocument_ = large;
+    room_ = 0;
 }
 
 void CodeMax::languageRegistered(const QString& name)
@@ -272,9 +274,26 @@ intptr_t CodeMax::replaceBytes(intptr_t start, intptr_t end, const QByteArray& b
         --suffix;
 
     CodeMaxPane& pane = active();
+    const intptr_t from = start + prefix;
+    const intptr_t to = end - suffix;
+    const qsizetype count = newLen - prefix - suffix;
     pane.Sci(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    pane.Sci(QsciScintillaBase::SCI_SETTARGETRANGE, uintptr_t(start + prefix), end - suffix);
-    pane.SciPtr(QsciScintillaBase::SCI_REPLACETARGET, uintptr_t(newLen - prefix - suffix), now + prefix);
+    if (from == 0 && to > 0 && to == pane.Sci(QsciScintillaBase::SCI_GETLENGTH) && count > 0) {
+        // Every byte replaced at once, the editing control would let go of its
+        // text and style buffers and fill fresh ones, page by page: the old
+        // text's last character stays until the new text is in, so the new
+        // text goes into the memory the old one had.
+        qsizetype keep = 1;
+        while (keep < oldLen && badCut(old, oldLen, oldLen - keep))
+            ++keep;
+        pane.Sci(QsciScintillaBase::SCI_SETTARGETRANGE, 0, to - keep);
+        pane.SciPtr(QsciScintillaBase::SCI_REPLACETARGET, uintptr_t(count), now);
+        pane.Sci(QsciScintillaBase::SCI_SETTARGETRANGE, uintptr_t(count), count + keep);
+        pane.SciPtr(QsciScintillaBase::SCI_REPLACETARGET, 0, "");
+    } else {
+        pane.Sci(QsciScintillaBase::SCI_SETTARGETRANGE, uintptr_t(from), to);
+        pane.SciPtr(QsciScintillaBase::SCI_REPLACETARGET, uintptr_t(count), now + prefix);
+    }
     pane.Sci(QsciScintillaBase::SCI_ENDUNDOACTION);
     return start + newLen;
 }
@@ -387,9 +406,45 @@ std::string CodeMax::DocumentBytes(const CodeMaxRange& range) const
     return std::string(p, size_t(end - start));
 }
 
+std::string_view CodeMax::DocumentView() const
+{
+    const intptr_t length = sci(QsciScintillaBase::SCI_GETLENGTH);
+    const auto* p = reinterpret_cast<const char*>(sci(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return length > 0 ? std::string_view(p, size_t(length)) : std::string_view();
+}
+
+std::string_view CodeMax::DocumentView(const CodeMaxRange& range) const
+{
+    const CodeMaxRange r = range.Normalized();
+    const intptr_t start = positionOf(r.startLine, r.startCol);
+    const intptr_t end = positionOf(r.endLine, r.endCol);
+    if (end <= start)
+        return {};
+    const auto* p = reinterpret_cast<const char*>(
+        sci(QsciScintillaBase::SCI_GETRANGEPOINTER, uintptr_t(start), end - start));
+    return std::string_view(p, size_t(end - start));
+}
+
+void CodeMax::makeRoomFor(intptr_t length)
+{
+    // Grown by the editing control in the middle of a replacement, the text
+    // and the style buffer would each take the old and the new text's size and
+    // more again in fresh memory, zeroed and faulted in. Asking for no more
+    // than the room there is changes nothing; room made here has an eighth to
+    // spare for the next command. Should the room be gone (the whole text
+    // deleted), the request is exact.
+    if (length <= sci(QsciScintillaBase::SCI_GETLENGTH))
+        return;
+    const intptr_t needed = length + 4096;
+    const intptr_t ask = needed <= room_ ? needed : needed + length / 8;
+    sci(QsciScintillaBase::SCI_ALLOCATE, uintptr_t(ask));
+    room_ = std::max(room_, ask);
+}
+
 void CodeMax::ReplaceDocumentBytes(std::string_view bytes)
 {
     ProgramEdit edit(*this);
+    makeRoomFor(intptr_t(bytes.size()));
     const intptr_t caret = replaceBytes(0, sci(QsciScintillaBase::SCI_GETLENGTH),
                                         QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
     sci(QsciScintillaBase::SCI_GOTOPOS, uintptr_t(caret));
@@ -401,6 +456,7 @@ void CodeMax::ReplaceDocumentBytes(std::string_view bytes, const CodeMaxRange& r
     const intptr_t start = positionOf(r.startLine, r.startCol);
     const intptr_t end = positionOf(r.endLine, r.endCol);
     ProgramEdit edit(*this);
+    makeRoomFor(sci(QsciScintillaBase::SCI_GETLENGTH) - (std::max(start, end) - start) + intptr_t(bytes.size()));
     const intptr_t caret = replaceBytes(start, std::max(start, end),
                                         QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
     sci(QsciScintillaBase::SCI_GOTOPOS, uintptr_t(caret));
@@ -569,10 +625,14 @@ void CodeMax::loadFile(const QString& path)
     pane.Sci(QsciScintillaBase::SCI_MARKERDELETEALL, uintptr_t(-1));
     highlightHandle_ = -1;
     highlightLine_ = -1;
-    // Room for the whole file at once, and a page for the first keys typed:
-    // the text is not moved while it comes in.
-    if (size > 0)
-        pane.Sci(QsciScintillaBase::SCI_ALLOCATE, uintptr_t(size + 4096));
+    // Room for the whole file at once, and an eighth more: the text is not
+    // moved while it comes in, and neither are the first keys typed nor a
+    // command's rewrite that makes the text longer by less than that.
+    room_ = 0;
+    if (size > 0) {
+        room_ = intptr_t(size + size / 8 + 4096);
+        pane.Sci(QsciScintillaBase::SCI_ALLOCATE, uintptr_t(room_));
+    }
     CodeMaxTextScan scan;
     const qsizetype chunkSize = qsizetype(std::clamp<qint64>(size, 1 << 12, readChunk));
     QByteArray chunk(chunkSize, Qt::Uninitialized);

@@ -113,6 +113,11 @@ public:
     // DocumentBytes(range) the range's bytes (columns as for ReplaceText).
     std::string DocumentBytes() const;
     std::string DocumentBytes(const CodeMaxRange& range) const;
+    // The same bytes in place, without a copy: for reading a large program
+    // once. The view holds until the document next changes; the caller lets
+    // no edit and no event that could make one run while it reads.
+    std::string_view DocumentView() const;
+    std::string_view DocumentView(const CodeMaxRange& range) const;
     // Replaces the whole document, or the range, by bytes in the document's
     // encoding (IsUtf8) written exactly as given: as ReplaceText, one undo
     // step, the same change events, applied in a read-only document too, and
@@ -315,6 +320,9 @@ private:
     // Replaces [start, end) by bytes as one undo step, touching only what
     // differs; returns the end of the new bytes.
     intptr_t replaceBytes(intptr_t start, intptr_t end, const QByteArray& bytes);
+    // Room in the document's text and style buffers for a text of that many
+    // bytes, before a replacement that makes it so.
+    void makeRoomFor(intptr_t length);
     void typeText(const QString& text);
     // Whether the document's encoding holds every character of the text.
     bool canStore(const QString& text) const;
@@ -386,6 +394,10 @@ private:
     bool colorSyntax_ = true, selBounds_ = true;
     int highlightHandle_ = -1;
     mutable int highlightLine_ = -1;
+    // Bytes the document's text buffer was last made to hold (at open or
+    // before a large replacement): the editing control tells no such size,
+    // and what it holds never shrinks but when the whole text goes.
+    intptr_t room_ = 0;
     std::array<qint64, 32> colours_{};
     std::array<int, 16> fontStyles_{};
     QFont font_;

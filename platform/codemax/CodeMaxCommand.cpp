@@ -9,6 +9,7 @@
 #include "platform/forms/ShowModal.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -193,6 +194,20 @@ int CodeMax::searchFlags() const
 intptr_t CodeMax::search(const QByteArray& what, intptr_t from, intptr_t to, intptr_t& matchEnd) const
 {
     CodeMaxPane& pane = active();
+    if (searchFlags() == Sci::SCFIND_MATCHCASE && from < to && !what.isEmpty()) {
+        // Bytes as written, forward: the document's bytes in place, searched as a block
+        // (Scintilla compares a character at a time, which takes long over a large program).
+        const auto* text = reinterpret_cast<const char*>(
+            pane.Sci(Sci::SCI_GETRANGEPOINTER, uintptr_t(from), to - from));
+        const std::string_view range(text, size_t(to - from));
+        const size_t found = range.find(std::string_view(what.constData(), size_t(what.size())));
+        if (found == std::string_view::npos)
+            return -1;
+        const intptr_t at = from + intptr_t(found);
+        matchEnd = at + what.size();
+        pane.Sci(Sci::SCI_SETTARGETRANGE, uintptr_t(at), matchEnd);
+        return at;
+    }
     pane.Sci(Sci::SCI_SETSEARCHFLAGS, uintptr_t(searchFlags()));
     pane.Sci(Sci::SCI_SETTARGETRANGE, uintptr_t(from), to);
     const intptr_t at = pane.SciPtr(Sci::SCI_SEARCHINTARGET, uintptr_t(what.size()), what.constData());

@@ -116,7 +116,7 @@ private slots:
         QTest::newRow("skip line loses its numbers unnumbered") << QByteArray("O1000 (MAIN) N5\r\nG01") << defaults
                                                                 << QByteArray("O1000 (MAIN) \r\nN010G01");
         QTest::newRow("blanks-only line is no empty line") << QByteArray("   \r\nG01") << defaults
-                                                           << QByteArray("N010   \r\nN020G01");
+                                                           << QByteArray("N010    \r\nN020G01");
         QTest::newRow("word with N keeps it") << QByteArray("NEXT\r\nG01") << defaults
                                               << QByteArray("N010NEXT\r\nN020G01");
         QTest::newRow("line inside a comment") << QByteArray("(A\r\nB)\r\nG01") << defaults
@@ -126,7 +126,7 @@ private slots:
                                                  << QByteArray("N010G01\r\n");
         QTest::newRow("skip entries trimmed, two characters")
             << QByteArray("O1\r\n(A)\r\n%\r\nG01\r\n O2") << SkipOnly({" O ", "(%"})
-            << QByteArray("O1\r\n(A)\r\n%\r\nN010G01\r\nN020 O2");
+            << QByteArray("O1\r\n(A)\r\n%\r\nN010G01\r\nN020  O2");
         QTest::newRow("LF lines") << QByteArray("G00\nM30\n") << defaults << QByteArray("N010G00\nN020M30\n");
         QTest::newRow("mixed breaks kept") << QByteArray("G00\r\n\nM30\n") << defaults
                                            << QByteArray("N010G00\r\n\nN020M30\n");
@@ -143,35 +143,84 @@ private slots:
     }
 
     // Numbering a numbered program again gives what numbering it once gave, also where a line
-    // starts with a digit, with a blank after the number (the default of many shops) or without.
+    // starts with a digit, with a blank after the number (the default of many shops) or without:
+    // what numbering writes in front of a line (the number, its blank) is exactly what numbering
+    // again takes away; blanks and tabs that lead a line stay after the number. The same for the
+    // whole text and for selected lines.
     void numberingTwiceGivesNumberingOnce_data()
     {
+        QTest::addColumn<bool>("selection");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<NumberingSettings>("settings");
         QTest::addColumn<QByteArray>("once");
+        const NumberingSettings defaults;
         const NumberingSettings space = With([](NumberingSettings& s) { s.Space = 1; });
-        QTest::newRow("a line that is a number") << QByteArray("G1 X1\n5") << space
+        QTest::newRow("a line that is a number") << false << QByteArray("G1 X1\n5") << space
                                                  << QByteArray("N010 G1 X1\nN020 5");
-        QTest::newRow("a line starting with a decimal") << QByteArray("0.5\r\nM30") << space
+        QTest::newRow("a line starting with a decimal") << false << QByteArray("0.5\r\nM30") << space
                                                         << QByteArray("N010 0.5\r\nN020 M30");
-        QTest::newRow("a conversational block") << QByteArray("1 L X+10 FMAX") << space
+        QTest::newRow("a conversational block") << false << QByteArray("1 L X+10 FMAX") << space
                                                 << QByteArray("N010 1 L X+10 FMAX");
-        QTest::newRow("old numbers with blanks") << QByteArray("N 5 7 G1\nN10  8") << space
-                                                 << QByteArray("N010 7 G1\nN020 8");
-        QTest::newRow("no blank after the number") << QByteArray("G1 X1\nM30") << NumberingSettings()
+        QTest::newRow("old numbers with blanks") << false << QByteArray("N 5 7 G1\nN10  8") << space
+                                                 << QByteArray("N010 7 G1\nN020  8");
+        QTest::newRow("no blank after the number") << false << QByteArray("G1 X1\nM30") << defaults
                                                    << QByteArray("N010G1 X1\nN020M30");
+        // The faults: each of these lost or glued something the second time.
+        QTest::newRow("line led by blanks") << false << QByteArray("  G1 X1\nM30") << defaults
+                                            << QByteArray("N010   G1 X1\nN020M30");
+        QTest::newRow("line led by blanks, space") << false << QByteArray("  G1 X1") << space
+                                                   << QByteArray("N010   G1 X1");
+        QTest::newRow("line led by a tab") << false << QByteArray("\tG1 X1\r\nM30") << defaults
+                                           << QByteArray("N010\tG1 X1\r\nN020M30");
+        QTest::newRow("comment line led by blanks") << false << QByteArray("G0\n  (ROUGH)\nG1\nM30") << defaults
+                                                    << QByteArray("N010G0\nN020   (ROUGH)\nN030G1\nN040M30");
+        QTest::newRow("blank-only line") << false << QByteArray("G0\r\n   \r\nM30") << defaults
+                                         << QByteArray("N010G0\r\nN020    \r\nN030M30");
+        QTest::newRow("blank-only line, space") << false << QByteArray("G0\r\n \r\nM30") << space
+                                                << QByteArray("N010 G0\r\nN020  \r\nN030 M30");
+        QTest::newRow("a line that is a number, default setting") << false << QByteArray("G1 X1\n5") << defaults
+                                                                  << QByteArray("N010G1 X1\nN020 5");
+        QTest::newRow("a decimal, default setting") << false << QByteArray("G1 X1\n0.5") << defaults
+                                                    << QByteArray("N010G1 X1\nN020 0.5");
+        QTest::newRow("old number before a digit, default setting") << false << QByteArray("N5 6 X1") << defaults
+                                                                    << QByteArray("N010 6 X1");
+        QTest::newRow("old number in a comment carried over") << false << QByteArray("G1 (A\nN5 B)\nM30")
+                                                              << defaults << QByteArray("N010G1 (A\nN020B)\nN030M30");
+        QTest::newRow("an N left before a number") << false << QByteArray("G1 N N2 1\nM30") << defaults
+                                                   << QByteArray("N010G1 \nN020M30");
+        QTest::newRow("selection: line led by blanks") << true << QByteArray("  G1 X1\r\nM30") << defaults
+                                                       << QByteArray("N010   G1 X1\r\nN020M30");
+        QTest::newRow("selection: a line that is a number") << true << QByteArray("G1\n5 X1") << defaults
+                                                            << QByteArray("N010G1\nN020X1");
+        QTest::newRow("selection: blank-only line") << true << QByteArray("G0\n   ") << space
+                                                    << QByteArray("N010 G0\nN020    ");
+        QTest::newRow("selection: without N") << true << QByteArray(" G0\n0.5")
+                                              << With([](NumberingSettings& s) { s.N = 0; })
+                                              << QByteArray("010  G0\n020.5");
     }
     void numberingTwiceGivesNumberingOnce()
     {
+        QFETCH(bool, selection);
         QFETCH(QByteArray, input);
         QFETCH(NumberingSettings, settings);
         QFETCH(QByteArray, once);
-        const NcResult first = InsertBlockNumbers(View(input), settings);
+        const auto number = [&](std::string_view text) {
+            return selection ? NumberHighLightText(text, settings) : InsertBlockNumbers(text, settings);
+        };
+        const NcResult first = number(View(input));
         QVERIFY(first.ok());
         QCOMPARE(Bytes(first.text), once);
-        const NcResult second = InsertBlockNumbers(first.text, settings);
+        const NcResult second = number(first.text);
         QVERIFY(second.ok());
         QCOMPARE(Bytes(second.text), once);
+    }
+
+    // Remove Block Numbers leaves no block number behind: an N kept as a word goes once a
+    // number after it leaves it before digits.
+    void removingLeavesNoBlockNumber()
+    {
+        QCOMPARE(RemoveBlockNumbers("G1 N N2 1 X1\nAN N2 1"), std::string("G1 X1\nAN 1"));
+        QCOMPARE(RemoveBlockNumbers("N N N5 6 7 G1"), std::string("G1"));
     }
 
     // The "%" line put in front for the run is never numbered, so the first block gets
@@ -226,11 +275,11 @@ private slots:
         QTest::newRow("short lines use no number") << QByteArray("G0X1\r\n\r\nX\r\nG1X2\r\n") << defaults
                                                    << QByteArray("N010G0X1\r\n\r\nX\r\nN020G1X2\r\n");
         QTest::newRow("old number and one blank") << QByteArray("N5 G01 X1") << defaults << QByteArray("N010G01 X1");
-        QTest::newRow("digits and one blank") << QByteArray("123  X1") << defaults << QByteArray("N010 X1");
+        QTest::newRow("digits and one blank") << QByteArray("123  X1") << defaults << QByteArray("N010  X1");
         QTest::newRow("word with N stays") << QByteArray("NEXT") << defaults << QByteArray("N010NEXT");
         QTest::newRow("blanks inside the old number") << QByteArray("N 5 G01") << defaults << QByteArray("N010G01");
         QTest::newRow("only at the line start") << QByteArray(" N10 G01\r\nG01 N10") << defaults
-                                                << QByteArray("N010 N10 G01\r\nN020G01 N10");
+                                                << QByteArray("N010  N10 G01\r\nN020G01 N10");
         QTest::newRow("only an old number") << QByteArray("N10") << defaults << QByteArray("N010");
         QTest::newRow("no restart") << QByteArray("G1\r\nG2\r\nG3")
                                     << With([](NumberingSettings& s) { s.Startnumber = 9990; })
@@ -238,7 +287,7 @@ private slots:
         QTest::newRow("skip lines") << QByteArray("%\r\nO1\r\n(X)\r\nG1") << defaults
                                     << QByteArray("%\r\nO1\r\n(X)\r\nN010G1");
         QTest::newRow("blank entries are no skip characters") << QByteArray(" G1") << SkipOnly({" O"})
-                                                              << QByteArray("N010 G1");
+                                                              << QByteArray("N010  G1");
         QTest::newRow("LF, no final break") << QByteArray("G1\nG2") << defaults << QByteArray("N010G1\nN020G2");
     }
     void numberHighLight()

@@ -4,6 +4,7 @@
 // rest is the program. Shared by the fuzz target and the suite's replay test.
 
 #include "nc/MControl.h"
+#include "nc/RenumberText.h"
 #include "nc/ShiftAddresses.h"
 
 #include <cstdint>
@@ -54,57 +55,34 @@ inline void CheckSwitch(std::string_view text, const AxisMap& map)
     Require(SwitchAxes(SwitchAxes(text, map), inverse) == std::string(text), "an axis switch and its inverse change the text");
 }
 
-// Numbering a second time gives what numbering once gave, on programs where:
-// - every "(" is closed on its own line: a comment that runs on past a line break holds the
-//   next lines' new block numbers, which no numbering removes again;
-// - what is left of each line once its block numbers are gone begins with no blank (a block
-//   number takes the blanks after its digits, so "N010" + " G01" loses its blank), nor with a
-//   digit when no blank follows the new number ("N010" + "5" reads back as one number);
-// - removing the block numbers leaves none behind ("N N2 1" leaves the number "N 1");
-// - the numbers carry the letter N (without it no block number is recognised again);
-// - no carriage return stands apart from a line feed: a line that begins with one before a block
-//   number gets the new number in front of it, and the return then joins the line feed after it.
+// Numbering a second time gives what numbering once gave, for the whole text and for the text
+// as selected lines, on any program where no carriage return stands apart from a line feed (the
+// command reads such a document with CR LF breaks before numbering sees it), with numbers that
+// carry the letter N (without it the whole text's numbering recognises no number again).
 inline bool NumberingIsStable(std::string_view text, const NumberingSettings& settings)
 {
     for (std::size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i + 1))
         if (i + 1 == text.size() || text[i + 1] != '\n')
             return false;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        int open = 0;
-        for (const char c : line) {
-            if (c == '(')
-                open = 1;
-            else if (c == ')')
-                open = 0;
-        }
-        if (open)
-            return false;
-        const std::string rest = RemoveBlockNumbers(line);
-        if (!rest.empty() && (rest[0] == ' ' || (settings.Space != 1 && rest[0] >= '0' && rest[0] <= '9')))
-            return false;
-        // An N that is no block number, before one whose number goes: "N N2 1" leaves "N 1".
-        if (RemoveBlockNumbers(rest) != rest)
-            return false;
-        start = end + 1;
-    }
-    return true;
+    return settings.N == 1;
 }
 
 inline void CheckNumbering(std::string_view text, const NumberingSettings& settings)
 {
-    if (settings.N != 1 || !NumberingIsStable(text, settings))
+    if (!NumberingIsStable(text, settings))
         return;
     const NcResult once = InsertBlockNumbers(text, settings);
-    if (!once.ok())
-        return;
-    const NcResult twice = InsertBlockNumbers(once.text, settings);
-    Require(twice.ok(), "numbering refuses what numbering wrote");
-    Require(twice.text == once.text, "numbering twice differs from numbering once");
+    if (once.ok()) {
+        const NcResult twice = InsertBlockNumbers(once.text, settings);
+        Require(twice.ok(), "numbering refuses what numbering wrote");
+        Require(twice.text == once.text, "numbering twice differs from numbering once");
+    }
+    const NcResult selected = NumberHighLightText(text, settings);
+    if (selected.ok()) {
+        const NcResult again = NumberHighLightText(selected.text, settings);
+        Require(again.ok(), "numbering selected lines refuses what it wrote");
+        Require(again.text == selected.text, "numbering selected lines twice differs from numbering them once");
+    }
 }
 
 // Input: 4 bytes of shift in ten-thousandths (signed, little-endian), 1 byte of axes to shift,

@@ -319,6 +319,27 @@ private slots:
         QTest::newRow("UTF-8, columns")
             << QByteArray("(\xC3\xA9t\xC3\xA9)\nB\r\n") << QByteArray("E") << CodeMaxRange{0, 1, 0, 2}
             << QByteArray("\xC3\xA9") << QByteArray("(Et\xC3\xA9)\nB\r\n");
+        // The first and the last byte both change: the whole text is replaced, never a character
+        // or a CR LF pair cut in two on the way.
+        QTest::newRow("every byte, CR LF last")
+            << QByteArray("A\r\nB\r\n") << QByteArray("XX\nYY\r") << whole << QByteArray("A\r\nB\r\n")
+            << QByteArray("XX\nYY\r");
+        QTest::newRow("every byte, UTF-8 last")
+            << QByteArray("A\r\n\xC3\xA9") << QByteArray("\xC3\xA8\r\nX\xC3\xA8") << whole
+            << QByteArray("A\r\n\xC3\xA9") << QByteArray("\xC3\xA8\r\nX\xC3\xA8");
+        QTest::newRow("every byte, one byte before") << QByteArray("A") << QByteArray("XYZ") << whole
+                                                     << QByteArray("A") << QByteArray("XYZ");
+        QTest::newRow("every byte, to one byte") << QByteArray("A\r\nB\r\nC") << QByteArray("X") << whole
+                                                 << QByteArray("A\r\nB\r\nC") << QByteArray("X");
+        QTest::newRow("every byte, to nothing") << QByteArray("AB") << QByteArray() << whole << QByteArray("AB")
+                                                << QByteArray();
+        // Far longer than the room the document had when opened.
+        const QByteArray longer = "X" + QByteArray("G1 X1\r\n").repeated(100000) + "Y";
+        QTest::newRow("every byte, far longer") << QByteArray("A\r\nB") << longer << whole << QByteArray("A\r\nB")
+                                                << longer;
+        QTest::newRow("lines, far longer")
+            << QByteArray("A\r\nB\nC\r\nD\n") << longer << CodeMaxRange{1, 0, 2, 1} << QByteArray("B\nC")
+            << QByteArray("A\r\n") + longer + QByteArray("\r\nD\n");
     }
     void documentBytesRoundTrip()
     {
@@ -344,6 +365,8 @@ private slots:
         const bool whole = range.startLine < 0;
         const std::string before = whole ? c.DocumentBytes() : c.DocumentBytes(range);
         QCOMPARE(QByteArray::fromStdString(before), inRange);
+        const std::string_view inPlace = whole ? c.DocumentView() : c.DocumentView(range);
+        QCOMPARE(QByteArray(inPlace.data(), qsizetype(inPlace.size())), inRange);
         Events events(c);
         if (whole)
             c.ReplaceDocumentBytes(bytes.toStdString());
@@ -354,6 +377,11 @@ private slots:
         QCOMPARE(savedBytes(c), saved);
         c.Undo();
         QVERIFY(!c.CanUndo());
+        QCOMPARE(savedBytes(c), file);
+        c.Redo();
+        QVERIFY(!c.CanRedo());
+        QCOMPARE(savedBytes(c), saved);
+        c.Undo();
         QCOMPARE(savedBytes(c), file);
     }
 
