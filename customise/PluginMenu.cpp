@@ -5,6 +5,7 @@
 #include "platform/com/CallByName.h"
 #include "platform/com/ComErrors.h"
 #include "platform/com/CreateObject.h"
+#include "platform/com/RegistrationLock.h"
 #include "platform/com/Regsvr.h"
 #include "platform/forms/Error.h"
 #include "platform/forms/MsgBox.h"
@@ -40,9 +41,11 @@ void ReportListingFailure(int number, const QString& description, const QString&
 
 // Creates the plug-in of a library, registering the library first when its
 // class cannot be created; registrationFailed tells whether the tool's
-// failure was reported already.
+// failure was reported already. The registration waits for the lock (held
+// then until the listing ends): another process may be registering the same
+// classes, and once it is done there is nothing left to register.
 std::unique_ptr<QObject> CreatePlugin(const QString& progId, const QString& libraryPath, const QString& folder,
-                                      bool& registrationFailed)
+                                      platform::RegistrationLock& lock, bool& registrationFailed)
 {
     try {
         return platform::CreateObject(progId, folder);
@@ -50,8 +53,29 @@ std::unique_ptr<QObject> CreatePlugin(const QString& progId, const QString& libr
         if (!e.is(platform::ErrCannotCreateObject))
             throw;
     }
+    if (!lock.isLocked() && lock.lock() == platform::RegistrationLock::Outcome::Locked) {
+        try {
+            return platform::CreateObject(progId, folder);
+        } catch (const platform::Error& e) {
+            if (!e.is(platform::ErrCannotCreateObject))
+                throw;
+        }
+    }
     registrationFailed = !ShellAndWait(libraryPath);
     return platform::CreateObject(progId, folder);
+}
+
+// Lists once no registration of this process runs: a window that opens while
+// another window's listing waits for the registration tool (the files of
+// later starts arrive then) would otherwise register the same library at the
+// same moment, or wait for a lock its own process holds.
+void ListAfterRegistrations(PluginMenu* menu)
+{
+    if (!platform::RegistrationUnderWayHere()) {
+        menu->ScanPlugins();
+        return;
+    }
+    platform::WhenRegistrationsDone(menu, [menu] { ListAfterRegistrations(menu); });
 }
 
 }  // namespace
@@ -138,6 +162,7 @@ void PluginMenu::ScanPlugins()
     const QString folder = PluginFolder();
     FilePlugin = PluginFiles(folder);
     QSet<QString> tried;
+    platform::RegistrationLock registration;
     for (const QString& file : std::as_const(FilePlugin)) {
         const QString libraryPath = EnsureTrailingBackslash(folder) + file;
         const QString progId = PluginProgId(file);
@@ -150,7 +175,8 @@ void PluginMenu::ScanPlugins()
         try {
             QString pluginId;
             {
-                const std::unique_ptr<QObject> plugin = CreatePlugin(progId, libraryPath, folder, registrationFailed);
+                const std::unique_ptr<QObject> plugin = CreatePlugin(progId, libraryPath, folder, registration,
+                                                                              registrationFailed);
                 pluginId = platform::CallByName(plugin.get(), QStringLiteral("pluginId"), platform::VbMethod).toString();
             }
             AddPluginMenuItem(pluginId, progId);
@@ -202,6 +228,6 @@ PluginMenu& ScanPlugins(QWidget& window, QMenu& mnuPlugins)
     auto* menu = window.findChild<PluginMenu*>(QString(), Qt::FindDirectChildrenOnly);
     if (menu == nullptr)
         menu = new PluginMenu(mnuPlugins, &window);
-    menu->ScanPlugins();
+    ListAfterRegistrations(menu);
     return *menu;
 }

@@ -58,7 +58,9 @@ public:
     // Lists the plug-ins of the plug-in folder, in file-name order, in place
     // of the items of an earlier listing; a ProgID is tried once, from the
     // first library that gives it. A library that cannot be created is
-    // registered (once per listing) and tried once more; one that still
+    // registered (once per listing, holding the registration lock from then
+    // to the listing's end; a class that another process registered while
+    // this one waited is created without) and tried once more; one that still
     // cannot be created, or that is no plug-in, is reported with
     // "number - description" and the library's path, and the listing goes
     // on with the next.
@@ -81,5 +83,7 @@ private:
 };
 
 // The document window's plug-in scan: the window's PluginMenu (made on first
-// use, owned by the window) lists the plug-ins into mnuPlugins.
+// use, owned by the window) lists the plug-ins into mnuPlugins; while a
+// registration of this process runs (another window's listing waits for the
+// tool), the listing follows once it is done.
 PluginMenu& ScanPlugins(QWidget& window, QMenu& mnuPlugins);

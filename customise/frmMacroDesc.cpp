@@ -33,6 +33,8 @@ frmMacroDesc::frmMacroDesc(QWidget* parent) : QDialog(parent)
     }
     layout->addLayout(buttons);
     cmdMacro[0]->setEnabled(false);
+    // Marked as the button Enter presses, as soon as it can be pressed.
+    cmdMacro[0]->setDefault(true);
 
     connect(txtMacroDesc, &QLineEdit::textChanged, this, [this] { cmdMacro[0]->setEnabled(true); });
     txtMacroDesc->installEventFilter(this);
@@ -54,13 +56,18 @@ frmMacroDesc::frmMacroDesc(QWidget* parent) : QDialog(parent)
 
 bool frmMacroDesc::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter in the box moves on to OK rather than closing the dialog at once;
-    // the next Enter presses OK.
+    // Enter in the box presses OK, the default button. In a box not yet
+    // typed in (OK still disabled) it enables OK and moves on to it, so that
+    // the next Enter takes the empty description.
     if (watched == txtMacroDesc && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            cmdMacro[0]->setEnabled(true);
-            cmdMacro[0]->setFocus();
+            if (cmdMacro[0]->isEnabled()) {
+                cmdMacro[0]->click();
+            } else {
+                cmdMacro[0]->setEnabled(true);
+                cmdMacro[0]->setFocus(Qt::TabFocusReason);
+            }
             return true;
         }
     }

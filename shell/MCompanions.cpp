@@ -2,6 +2,7 @@
 
 #include "platform/com/ComErrors.h"
 #include "platform/com/CreateObject.h"
+#include "platform/com/RegistrationLock.h"
 #include "platform/com/Regsvr.h"
 #include "platform/forms/Error.h"
 #include "platform/forms/ProgramFolder.h"
@@ -26,6 +27,17 @@ std::unique_ptr<QObject> CreateCompanionObject(const QString& progIdOrClassId, c
         const QString library = platform::ProgramFile(libraryFile);
         if (error.number() != platform::ErrCannotCreateObject || !QFileInfo(library).isFile())
             throw;
+        // Registrations take turns; one another process finished meanwhile
+        // needs no second run.
+        platform::RegistrationLock lock;
+        if (lock.lock() == platform::RegistrationLock::Outcome::Locked) {
+            try {
+                return platform::CreateObject(progIdOrClassId, folder);
+            } catch (const platform::Error& again) {
+                if (again.number() != platform::ErrCannotCreateObject)
+                    throw;
+            }
+        }
         if (platform::RegisterLibrary(library, RegistrationTimeoutMs).exitCode != platform::RegsvrSuccess)
             throw;
     }

@@ -14,6 +14,7 @@
 #include "shell/DocumentTable.h"
 #include "shell/GShell.h"
 #include "shell/MEditor.h"
+#include "shell/MdiCaptionStyle.h"
 #include "shell/MRecentFiles.h"
 #include "shell/basFileDialogs.h"
 #include "shell/cRegistry.h"
@@ -219,8 +220,30 @@ void MDIMain::BuildStatusBar()
     layout->addWidget(lblColumn);
     layout->addWidget(StatusDivider(pictStatusBar));
     layout->addWidget(lblTotalLines);
-    layout->addStretch(1);
+    lblMessage = new QLabel(pictStatusBar);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    // A long path must not widen the main window: it is cut to the room there is.
+    lblMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(StatusDivider(pictStatusBar));
+    layout->addWidget(lblMessage, 1);
     statusBar()->addWidget(pictStatusBar, 1);
+}
+
+void MDIMain::ShowStatusMessage(const QString& text, const QString& path)
+{
+    lblMessage->setToolTip(text);
+    const QFontMetrics metrics = lblMessage->fontMetrics();
+    const int room = std::max(lblMessage->contentsRect().width(), 1);
+    QString shown = text;
+    // The path gives way first, in its middle: what was done stays whole, and
+    // so does the file's name as far as it can.
+    const qsizetype at = path.isEmpty() ? -1 : text.indexOf(path);
+    if (metrics.horizontalAdvance(text) > room && at >= 0) {
+        const QString rest = QString(text).remove(at, path.size());
+        shown = QString(text).replace(at, path.size(),
+                                      metrics.elidedText(path, Qt::ElideMiddle, room - metrics.horizontalAdvance(rest)));
+    }
+    lblMessage->setText(metrics.elidedText(shown, Qt::ElideRight, room));
 }
 
 void MDIMain::ShowStatusText(QLabel& label, const QString& text)
@@ -346,6 +369,8 @@ DocumentForm* MDIMain::AddDocument(std::unique_ptr<DocumentForm> form)
     DocumentForm* window = form.get();
     QMdiSubWindow* sub = mdiArea->addSubWindow(form.release());
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Caption buttons that read on a dark palette when the window is inactive.
+    sub->setStyle(MdiCaptionStyle::Instance());
     // A new document window takes three quarters of the client area, as MDI
     // children do by default; an empty form would otherwise open collapsed.
     const QSize area = mdiArea->viewport()->size();

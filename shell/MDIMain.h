@@ -179,6 +179,12 @@ public:
     QLabel* lblColumn = nullptr;
     QLabel* lblTotalLines = nullptr;
     QLabel* labelInsert = nullptr;
+    // What the editor last did that the user did not see done in a document
+    // (the text chosen for a file whose save was cut short), after the
+    // counts; the whole text is its tool tip, the label shows what fits,
+    // cutting the middle of the path named in the text first.
+    void ShowStatusMessage(const QString& text, const QString& path = QString());
+    QLabel* lblMessage = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

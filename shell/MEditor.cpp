@@ -68,6 +68,12 @@ void HandOver(const platform::SingleInstance& instance, const QStringList& argum
 std::unique_ptr<MDIMain> Main(const QStringList& given)
 {
     const QStringList arguments = WithOpenSwitchForFile(given);
+    // Before the claim: the instance that claims takes the files of later
+    // starts in its event loop, which a registration's wait would run while
+    // the window is not yet loaded; and starts at the same moment wait here
+    // for one registration instead of each running its own.
+    if (RegisterPluginsHook)
+        RegisterPluginsHook();
     auto instance = std::make_unique<platform::SingleInstance>(ProgramName, platform::ProgramFolder());
     // No claim and none of ours running: other users hold every name, and
     // this start goes on alone rather than hand its work to them.

@@ -52,6 +52,10 @@ inline constexpr int MaxMacros = 10;
 inline int Macronumber = 0;
 inline std::array<QString, MaxMacros> MacroDescriptions;
 
+// Registers the plug-ins that are not registered yet, before a start looks
+// for a running instance (see customise/PluginRegistration.h); the program
+// sets it before Main. Unset, nothing is registered at start.
+inline std::function<void()> RegisterPluginsHook;
 // Reads the macro list at start-up. The customisation library provides it
 // and the program sets it before Main; unset, the list stays empty.
 inline std::function<void()> LoadMacroListHook;

@@ -265,7 +265,7 @@ void ShowRecoveryOutcome(const platform::RecoveryOutcome& outcome)
     if (outcome.kind == platform::RecoveryOutcome::Kind::CutShort)
         ChooseKeptText(outcome);
     else
-        platform::ShowRecoveryMessage(outcome);
+        platform::ShowRecoveryMessage(outcome, QStringLiteral("Talvex Editor"));
     platform::SetWaitCursor(waiting);
 }
 

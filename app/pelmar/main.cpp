@@ -7,6 +7,7 @@
 #include "customise/frmMacro.h"
 #include "customise/frmMacroRemove.h"
 #include "customise/PluginMenu.h"
+#include "customise/PluginRegistration.h"
 #include "document/frmNotePad.h"
 #include "nc/NcCommandFrame.h"
 #include "platform/forms/Screen.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
     InstallNcCommandHooks();
     ShowClipExtenderHook = [] { frmClipMain::ShowDefault(); };
     ScanPluginsHook = [](frmNotePad& window) { ScanPlugins(window, *window.mnuPlugins); };
+    RegisterPluginsHook = RegisterPlugins;
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -19,37 +19,6 @@ void ShowRecoveryMessage(const RecoveryOutcome& outcome, const QString& title)
     MsgBox(outcome.message, vbExclamation, title);
 }
 
-std::optional<KeptText> AskKeptText(const RecoveryOutcome& outcome, const QString& title)
-{
-    if (outcome.newCopy.isEmpty() && outcome.oldCopy.isEmpty()) {
-        ShowRecoveryMessage(outcome, title);
-        return std::nullopt;
-    }
-    QMessageBox box(QMessageBox::Warning, title.isEmpty() ? QCoreApplication::applicationName() : title,
-                    outcome.message);
-    box.setObjectName(QStringLiteral("KeptTextQuestion"));
-    // One role for all three: every desktop's button order shows them as
-    // listed.
-    QPushButton* beingSaved = nullptr;
-    QPushButton* before = nullptr;
-    if (!outcome.newCopy.isEmpty())
-        beingSaved = box.addButton(TextBeingSavedCaption, QMessageBox::ActionRole);
-    if (!outcome.oldCopy.isEmpty())
-        before = box.addButton(TextBeforeCaption, QMessageBox::ActionRole);
-    QPushButton* asItIs = box.addButton(FileAsItIsCaption, QMessageBox::ActionRole);
-    // Enter and Escape change nothing: either text written over the file
-    // would drop what it holds now.
-    box.setDefaultButton(asItIs);
-    box.setEscapeButton(asItIs);
-    ShowModal(box);
-    QAbstractButton* chosen = box.clickedButton();
-    if (chosen != nullptr && chosen == beingSaved)
-        return KeptText::BeingSaved;
-    if (chosen != nullptr && chosen == before)
-        return KeptText::Before;
-    return std::nullopt;
-}
-
 namespace {
 
 // Runs a call once its window shows, then goes.

@@ -1,7 +1,7 @@
 #pragma once
 // What a program that read a file found of a cut-short save of it, said in
 // a message box: always a warning, as the file may be part old, part new.
-// Pelmar asks which text the file is to hold instead (AskKeptText).
+// (Pelmar asks which text the file is to hold instead: shell/KeptTextChoice.)
 
 #include "platform/files/KeptSave.h"
 #include "platform/files/RecoveryReport.h"
@@ -17,19 +17,6 @@ namespace platform {
 
 // Shows one outcome (the program's title when `title` is empty).
 void ShowRecoveryMessage(const RecoveryOutcome& outcome, const QString& title = QString());
-
-// The captions of the question's buttons, in display order.
-inline const QString TextBeingSavedCaption = QStringLiteral("The text being saved");
-inline const QString TextBeforeCaption = QStringLiteral("The text before that save");
-inline const QString FileAsItIsCaption = QStringLiteral("The file as it is");
-
-// Asks, with the outcome's message and a warning, which text the file of a
-// cut-short save is to hold: a kept text, or nothing for the file as it is
-// (also Escape and closing the box, and the default button, as it changes
-// nothing). A text without a kept copy is not offered (with neither, the
-// message alone is shown). Shown through
-// ShowModal, so that tests press its real buttons.
-std::optional<KeptText> AskKeptText(const RecoveryOutcome& outcome, const QString& title = QString());
 
 // While it lives, the process's recovery reporter shows each outcome once
 // the event loop is back with `owner`, never in the middle of the load that

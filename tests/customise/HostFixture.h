@@ -76,8 +76,10 @@ public:
 
     // Puts a stand-in for the registration tool in its place that writes
     // each run's arguments (one line, each in brackets) to the log and then
-    // runs the real tool, or exits with exitCode when it is not 0.
-    bool LogRegistrations(int exitCode = 0)
+    // runs the real tool, or exits with exitCode when it is not 0. With a
+    // file named, each run waits after its line until that file is there
+    // (at most 20 s), so that a test acts while the registration runs.
+    bool LogRegistrations(int exitCode = 0, const QString& goOn = QString())
     {
         const QString real = ProgramPath(QStringLiteral("regsvr.real"));
         QFile::remove(real);
@@ -91,9 +93,13 @@ public:
                                  "line=\n"
                                  "for a in \"$@\"; do line=\"$line[$a]\"; done\n"
                                  "echo \"$line\" >> \"$(dirname \"$0\")/regsvr.log\"\n"
+                                 "go='%2'\n"
+                                 "n=0\n"
+                                 "while [ -n \"$go\" ] && [ ! -e \"$go\" ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done\n"
                                  "if [ %1 -ne 0 ]; then exit %1; fi\n"
                                  "exec \"$(dirname \"$0\")/regsvr.real\" \"$@\"\n")
-                                 .arg(exitCode);
+                                 .arg(exitCode)
+                                 .arg(goOn);
         script.write(text.toUtf8());
         script.close();
         return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -3,6 +3,7 @@
 #include "HostFixture.h"
 
 #include "customise/PluginMenu.h"
+#include "customise/PluginRegistration.h"
 #include "document/frmNotePad.h"
 #include "platform/com/Regsvr.h"
 #include "platform/forms/ScriptedAnswers.h"
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTimer>
 #include "support/LibraryCuts.h"
 #include "support/TestRegistry.h"
 
@@ -84,6 +88,140 @@ private slots:
         QVERIFY(InMenuBar(window_->Main(), second->mnuPlugins));
         QCOMPARE(program_->RegistrationLog().size(), 4);
         QCOMPARE(answers.msgBoxes().size(), 0);
+    }
+
+    // A window that opens while another window's listing waits for the
+    // registration tool (the files of later starts arrive then) lists the
+    // plug-ins once that registration is done: it neither runs the tool on
+    // the same library at the same moment nor waits for a lock its own
+    // process holds.
+    void windowOpenedDuringARegistrationListsAfterIt()
+    {
+        for (const char* file : {"STATS.so", "Sfm.so", "Tornel.so", "Avanco.so"})
+            QVERIFY(program_->AddShippedPlugin(QLatin1String(file)));
+        const QString goOn = program_->Outside(QStringLiteral("go-on"));
+        QVERIFY(program_->LogRegistrations(0, goOn));
+        platform::ScriptedAnswers answers;
+        const QStringList listed{"Feed rate inches per minute (IPM)", "Surface feet per minute (SFM)",
+                                 "Program Statistics", "Revolutions per minute (RPM)"};
+
+        // Opened from the event loop of the first window's wait for the tool.
+        frmNotePad* second = nullptr;
+        QTimer whileRegistering;
+        whileRegistering.setInterval(1);
+        connect(&whileRegistering, &QTimer::timeout, this, [&] {
+            if (program_->RegistrationLog().isEmpty())
+                return;
+            whileRegistering.stop();
+            window_->OpenDocument(QStringLiteral("N20"));
+            second = Active();
+            QFile go(goOn);
+            QVERIFY(go.open(QIODevice::WriteOnly));
+        });
+        whileRegistering.start();
+        window_->OpenDocument(QStringLiteral("N10"));
+        QVERIFY(second != nullptr);
+        frmNotePad* first = qobject_cast<frmNotePad*>(DocumentWindow(1));
+        QVERIFY(first != nullptr && first != second);
+        QCOMPARE(Captions(first->mnuPlugins), listed);
+        QTRY_COMPARE(Captions(second->mnuPlugins), listed);
+        QCOMPARE(program_->RegistrationLog().size(), 4);
+        QCOMPARE(answers.msgBoxes().size(), 0);
+    }
+
+    // Ten "Pelmar /f fileN" started at once, on a registry of a new account,
+    // while Pelmar runs (here, in this process): one start registers the
+    // plug-ins, once, and the others wait for it under the registration lock;
+    // every file opens in the running Pelmar with the plug-ins listed, and
+    // no message comes. Three times, each on a new registry.
+    void tenStartsAtOnceOnANewRegistry()
+    {
+        const QString pelmar = QStringLiteral(TALVEX_BIN "/Pelmar");
+        if (!QFileInfo(pelmar).isExecutable())
+            QSKIP("the Pelmar program is not built");
+        window_.reset();
+        EraseDocuments();
+        CreateDocumentForm = [] { return std::make_unique<frmNotePad>(); };
+        RegisterPluginsHook = RegisterPlugins;
+        // The single instance's sockets in a folder of this test's alone.
+        QTemporaryDir sockets;
+        QVERIFY(sockets.isValid());
+        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sockets.path()));
+        const auto restore = qScopeGuard([&runtimeBefore] {
+            RegisterPluginsHook = nullptr;
+            CreateDocumentForm = nullptr;
+            if (runtimeBefore.isNull())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+        });
+        QVERIFY(program_->LogRegistrations());
+        platform::ScriptedAnswers answers;
+        // The running Pelmar; the plug-ins come after it started, so that the
+        // ten starts find them not registered.
+        std::unique_ptr<MDIMain> running = Main({});
+        QVERIFY(running != nullptr);
+        for (const char* file : {"STATS.so", "Sfm.so", "Tornel.so", "Avanco.so"})
+            QVERIFY(program_->AddShippedPlugin(QLatin1String(file)));
+        const QStringList listed{"Feed rate inches per minute (IPM)", "Surface feet per minute (SFM)",
+                                 "Program Statistics", "Revolutions per minute (RPM)"};
+
+        for (int round = 0; round < 3; ++round) {
+            QTemporaryDir registry;
+            QTemporaryDir files;
+            QVERIFY(registry.isValid() && files.isValid());
+            platform::SetRegistryFolder(registry.path());
+            qputenv("TALVEX_REGISTRY_DIR", QFile::encodeName(registry.path()));
+            QFile::remove(program_->ProgramPath(QStringLiteral("regsvr.log")));
+            QStringList paths;
+            for (int i = 0; i < 10; ++i) {
+                paths << files.filePath(QStringLiteral("file%1.nc").arg(i));
+                QFile file(paths.last());
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(QStringLiteral("N10 G01 X%1\r\n").arg(i).toLatin1());
+            }
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            std::vector<std::unique_ptr<QProcess>> starts;
+            for (const QString& path : std::as_const(paths)) {
+                starts.push_back(std::make_unique<QProcess>());
+                starts.back()->setProcessEnvironment(environment);
+                starts.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                starts.back()->start(pelmar, {QStringLiteral("/f"), path});
+            }
+            // This process takes their files meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(std::all_of(starts.begin(), starts.end(),
+                                                 [](const auto& start) { return start->state() == QProcess::NotRunning; }),
+                                     120000);
+            for (const auto& start : starts) {
+                QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(start->exitCode(), 0);
+            }
+            QStringList opened;
+            QTRY_COMPARE_WITH_TIMEOUT(OpenDocumentCount(), 10, 30000);
+            for (const QPointer<DocumentForm>& window : OpenDocumentWindows()) {
+                auto* document = qobject_cast<frmNotePad*>(window.data());
+                QVERIFY(document != nullptr);
+                opened << document->FilePath;
+                QTRY_COMPARE(Captions(document->mnuPlugins), listed);
+            }
+            opened.sort();
+            QCOMPARE(opened, paths);
+            QStringList said;
+            for (const auto& box : answers.msgBoxes())
+                said << box.title + QStringLiteral(": ") + box.prompt;
+            QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
+            QCOMPARE(program_->RegistrationLog().size(), 4);
+
+            for (const QPointer<DocumentForm>& window : OpenDocumentWindows())
+                if (window != nullptr)
+                    UnloadDocument(*window, vbFormCode, false);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        running.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EraseDocuments();
     }
 
     // A plug-in registered whole and then broken off (an update left half

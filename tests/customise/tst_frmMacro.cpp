@@ -17,8 +17,10 @@
 #include <Qsci/qsciscintilla.h>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include "support/DesktopFont.h"
+#include "support/ToolbarLook.h"
 #include "support/TestRegistry.h"
 #include "shell/FileTestHelpers.h"
 
@@ -222,30 +224,88 @@ private slots:
         QVERIFY(dialog.cmdRecord[2]->isEnabled());
     }
 
-    // The description box: Enter moves to OK, Enter on OK takes the text;
-    // Enter on a focused Cancel cancels.
+    // The description box: OK is its default button, so Enter in the box
+    // takes the text at once; in a box not typed in, Enter moves on to OK
+    // and the next takes the empty text; Enter on a focused Cancel cancels.
+    // Where the focus goes after each key is checked.
     void descriptionByKeyboard()
     {
         frmMacroDesc description;
         description.show();
         QVERIFY(QTest::qWaitForWindowActive(&description));
+        QVERIFY(description.cmdMacro[0]->isDefault());
         description.txtMacroDesc->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Peck drill"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QVERIFY(description.isVisible());
-        QCOMPARE(QApplication::focusWidget(), description.cmdMacro[0]);
+        QCOMPARE(QApplication::focusWidget(), description.txtMacroDesc);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!description.isVisible());
         QCOMPARE(description.result(), int(QDialog::Accepted));
         QCOMPARE(description.Description(), QStringLiteral("Peck drill"));
 
+        frmMacroDesc empty;
+        empty.show();
+        QVERIFY(QTest::qWaitForWindowActive(&empty));
+        empty.txtMacroDesc->setFocus();
+        QVERIFY(!empty.cmdMacro[0]->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(empty.isVisible());
+        QVERIFY(empty.cmdMacro[0]->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), empty.cmdMacro[0]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!empty.isVisible());
+        QCOMPARE(empty.result(), int(QDialog::Accepted));
+        QCOMPARE(empty.Description(), QString());
+
         frmMacroDesc cancelled;
         cancelled.show();
         QVERIFY(QTest::qWaitForWindowActive(&cancelled));
+        QTest::keyClicks(cancelled.txtMacroDesc, QStringLiteral("Tap"));
         cancelled.cmdMacro[1]->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!cancelled.isVisible());
         QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+    }
+
+    // At 12 pt on a dark desktop palette, in the Fusion style, OK is drawn
+    // as the default button once the description is typed: its frame takes
+    // the selection colour that Cancel's has not. Before, only the focus
+    // moved to OK on Enter, which that style drew as nothing.
+    void descriptionOkShowsAsTheDefaultButton()
+    {
+        if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+            QSKIP("drawn in another style than Fusion");
+        const DesktopFontSize font(12);
+        const toolbarlook::ApplicationPalette dark(toolbarlook::DarkDesktopPalette());
+        frmMacroDesc description;
+        description.show();
+        QVERIFY(QTest::qWaitForWindowActive(&description));
+        description.txtMacroDesc->setFocus();
+        QTest::keyClicks(description.txtMacroDesc, QStringLiteral("Peck drill"));
+        QCOMPARE(QApplication::focusWidget(), description.txtMacroDesc);
+        const QImage shown = description.grab().toImage();
+        // The middle of each button's top edge, a pixel in from the corner's rounding.
+        const auto edge = [&](const QPushButton* button) {
+            const QRect at(button->mapTo(&description, QPoint(0, 0)), button->size());
+            QList<QColor> line;
+            for (int y = at.top(); y < at.top() + at.height() / 3; ++y)
+                line << shown.pixelColor(at.center().x(), y);
+            return line;
+        };
+        const QList<QColor> ok = edge(description.cmdMacro[0]);
+        const QList<QColor> cancel = edge(description.cmdMacro[1]);
+        const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+        // Closer to the selection colour than anything along Cancel's edge.
+        const auto nearest = [&highlight](const QList<QColor>& colours) {
+            int best = 3 * 255;
+            for (const QColor& c : colours)
+                best = std::min(best, std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green())
+                                          + std::abs(c.blue() - highlight.blue()));
+            return best;
+        };
+        const QString seen = QStringLiteral("OK's edge %1 from the selection colour, Cancel's %2")
+                                 .arg(nearest(ok))
+                                 .arg(nearest(cancel));
+        QVERIFY2(nearest(ok) + 40 < nearest(cancel), qPrintable(seen));
     }
 
     // Enter presses the button that has the focus: Record, Assign, Apply,
@@ -270,8 +330,8 @@ private slots:
             description.txtMacroDesc->setFocus();
             QTest::keyClicks(description.focusWidget(), QStringLiteral("Rapid"));
             QTest::keyClick(description.focusWidget(), Qt::Key_Return);
-            QCOMPARE(description.focusWidget(), description.cmdMacro[0]);
-            QTest::keyClick(description.focusWidget(), Qt::Key_Return);
+            QVERIFY(!description.isVisible());
+            QCOMPARE(description.result(), int(QDialog::Accepted));
         });
         enter();
         QCOMPARE(answers.modals().size(), 1);

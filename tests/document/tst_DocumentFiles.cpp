@@ -10,12 +10,18 @@
 #include "platform/forms/WaitCursor.h"
 #include "shell/MRecentFiles.h"
 #include "support/CutShortCases.h"
+#include "support/DesktopFont.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -70,7 +76,46 @@ struct Asked {
     QString focused;      // the button Enter would press
     bool waitPointer = false;
     bool closed = false;  // the answer closed the box
+    QString said;         // the prompt as the user reads it
+    QStringList lines;    // the prompt's lines, as laid out in the box
 };
+
+// The lines of a label's text as it lays them out at its width; a line
+// that another of its paragraph follows ends in "\n".
+QStringList LaidOutLines(const QLabel& label)
+{
+    QTextDocument document;
+    document.setDefaultFont(label.font());
+    document.setDocumentMargin(0);
+    if (Qt::mightBeRichText(label.text()) || label.textFormat() == Qt::RichText)
+        document.setHtml(label.text());
+    else
+        document.setPlainText(label.text());
+    document.setTextWidth(label.contentsRect().width() - 2 * label.margin());
+    document.size();  // lays it out
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines << block.text().mid(line.textStart(), line.textLength()).remove(QChar(0x200B)).remove(QChar(0x2060))
+                         + (i + 1 < layout->lineCount() ? QStringLiteral("\n") : QString());
+        }
+    }
+    return lines;
+}
+
+// The lines broken elsewhere than after a "/", a blank or a line break of
+// the text: in a word or a name.
+QStringList BrokenInAWord(const QStringList& lines)
+{
+    QStringList broken;
+    for (const QString& line : lines)
+        if (line.endsWith(u'\n') && !line.endsWith(QStringLiteral("/\n")) && !line.endsWith(QStringLiteral(" \n"))
+            && !line.endsWith(QString(QChar(QChar::LineSeparator)) + u'\n'))
+            broken << line;
+    return broken;
+}
 
 // Answers the question about a cut-short save as the user would: presses
 // the button with that caption, or Escape when it is empty. What the box
@@ -86,7 +131,10 @@ platform::ScriptedAnswers::ModalScript Answer(const QString& caption, QList<Aske
         QList<QAbstractButton*> buttons = box->buttons();
         std::sort(buttons.begin(), buttons.end(),
                   [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
-        Asked seen{box->windowTitle(), box->text(), box->icon(), {}, QString(), platform::IsWaitCursor()};
+        Asked seen{box->windowTitle(), box->text(), box->icon(), {}, QString(), platform::IsWaitCursor(), false, {}, {}};
+        seen.said = QTextDocumentFragment::fromHtml(box->text()).toPlainText().remove(QChar(0x200B)).remove(QChar(0x2060));
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            seen.lines = LaidOutLines(*label);
         for (QAbstractButton* button : buttons)
             seen.buttons.append(button->text());
         if (QPushButton* enter = box->defaultButton())
@@ -151,9 +199,11 @@ private slots:
 
     // A save in place cut short (Pelmar killed, the power lost) left the
     // program part new, part old. Opening it reads it as it is and asks
-    // which text it is to hold; either text is written by a normal save and
-    // the window shows it, unmodified, its caret on its line; the file as it
-    // is (also Escape) keeps both texts and is not asked about again.
+    // which text it is to hold, saying what each choice writes; either text
+    // is written by a normal save and the window shows it, unmodified, its
+    // caret on its line, and the status line says what was written; the file
+    // as it is (also Escape) keeps both texts and is not asked about again.
+    // Seen at 12 pt, with a long name: the paths break only between names.
     void cutShortSaveIsSettledThroughTheQuestion_data()
     {
         QTest::addColumn<QString>("answer");  // a button's caption, or "" for Escape
@@ -173,12 +223,13 @@ private slots:
         QFETCH(bool, rewritten);
         QFETCH(QString, holds);
         QFETCH(int, caretLine);
+        const DesktopFontSize font(12);
         cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
         cut_short::Case left;
-        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(rewritten ? cut_short::Left::Rewritten
-                                                                                   : cut_short::Left::Torn)));
+        const QString name = QStringLiteral("fourth-axis-finishing-pass-of-the-turbine-housing-op20.nc");
+        QVERIFY(left.Leave(fixture.Path(name), int(rewritten ? cut_short::Left::Rewritten : cut_short::Left::Torn)));
         const auto& [path, old, next, theirs, torn, found, said] = left;
         const QStringList keptBefore = folders.Kept();
 
@@ -195,9 +246,27 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(answers.msgBoxes().size(), 0);
-        QCOMPARE(asked[0].prompt, found.message);
-        QVERIFY2(asked[0].prompt.contains(found.newCopy) && asked[0].prompt.contains(found.oldCopy),
-                 qPrintable(asked[0].prompt));
+        QCOMPARE(asked[0].title, QStringLiteral("Talvex Editor"));
+        const QString read = asked[0].said;
+        // What happened, naming the file and both copies: a name wider than
+        // the box (the copies' at 12 pt on this screen) is cut in its middle.
+        QVERIFY2(read.startsWith(QStringLiteral("A save of %1 on ").arg(path)), qPrintable(read));
+        QVERIFY2(read.contains(QStringLiteral(" may be part old, part new: ")), qPrintable(read));
+        for (const QString& copy : {found.newCopy, found.oldCopy})
+            QVERIFY2(read.contains(QFileInfo(copy).path() + u'/') && read.contains(QFileInfo(copy).fileName().right(24)),
+                     qPrintable(read));
+        // A question, and what each answer writes: the two texts go over the file.
+        QVERIFY2(read.contains(QStringLiteral("\nWhich text should the file hold?\n")), qPrintable(read));
+        QVERIFY2(read.contains(BeingSaved + QStringLiteral(" writes the text that save was writing over the file.")),
+                 qPrintable(read));
+        QVERIFY2(read.contains(Before + QStringLiteral(" writes the text the file held before that save over the file.")),
+                 qPrintable(read));
+        QVERIFY2(read.contains(AsItIs + QStringLiteral(" writes nothing")), qPrintable(read));
+        // The long paths wrap, each only after a "/".
+        QVERIFY2(asked[0].lines.filter(QStringLiteral("/\n")).size() >= 2, qPrintable(asked[0].lines.join(u'|')));
+        QVERIFY2(BrokenInAWord(asked[0].lines).isEmpty(), qPrintable(BrokenInAWord(asked[0].lines).join(u'|')));
+        QVERIFY2(read.contains(QStringLiteral("/fourth-axis-finishing-pass-of-the-turbine-housing-op20.nc on ")),
+                 qPrintable(read));
         QCOMPARE(asked[0].icon, QMessageBox::Warning);
         QCOMPARE(asked[0].buttons, (QStringList{BeingSaved, Before, AsItIs}));
         // Enter changes nothing: either text would drop what the file holds.
@@ -216,6 +285,16 @@ private slots:
                  QStringLiteral("Total Lines: %1").arg(QString::fromLatin1(expected).count(u'\n') + 1));
         // The user types on in the document.
         QTRY_VERIFY(window->Text1()->isAncestorOf(QApplication::focusWidget()));
+        // The status line says what the file holds now.
+        const QString done = holds == QLatin1String("new")   ? QStringLiteral("Wrote the text being saved into %1.")
+                             : holds == QLatin1String("old") ? QStringLiteral("Wrote the text before that save into %1.")
+                                                             : QStringLiteral("Nothing was written: %1 stays as it is.");
+        QCOMPARE(fixture.main->lblMessage->toolTip(), done.arg(path));
+        QVERIFY(fixture.main->lblMessage->isVisible());
+        QVERIFY(fixture.main->lblMessage->width() > fixture.main->lblTotalLines->width());
+        // Cut in the middle where it does not fit: what was done stays in sight.
+        QVERIFY2(fixture.main->lblMessage->text().startsWith(done.left(done.indexOf(u'%'))),
+                 qPrintable(fixture.main->lblMessage->text()));
         if (holds == QLatin1String("as it is")) {
             QCOMPARE(folders.Kept(), keptBefore);
             QCOMPARE(FileBytes(found.newCopy), next);
@@ -258,6 +337,9 @@ private slots:
                      && said.contains(found.newCopy) && said.contains(found.oldCopy),
                  qPrintable(said));
         QCOMPARE(answers.msgBoxes()[0].style, platform::vbExclamation);
+        QCOMPARE(answers.msgBoxes()[0].title, QStringLiteral("Talvex Editor"));
+        QCOMPARE(fixture.main->lblMessage->toolTip(),
+                 QStringLiteral("Writing the text being saved into %1 failed; the file is as it was.").arg(path));
         QCOMPARE(FileBytes(path), torn);
         QCOMPARE(fixture.Active()->Text1()->Text(), QString::fromLatin1(torn));
         QCOMPARE(FileBytes(found.newCopy), next);
@@ -538,9 +620,9 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(answers.msgBoxes().size(), 0);
-        QVERIFY2(asked[0].prompt.contains(path), qPrintable(asked[0].prompt));
-        QVERIFY2(asked[0].prompt.contains(found.newCopy) && asked[0].prompt.contains(found.oldCopy),
-                 qPrintable(asked[0].prompt));
+        QVERIFY2(asked[0].said.contains(path), qPrintable(asked[0].prompt));
+        QVERIFY2(asked[0].said.contains(found.newCopy) && asked[0].said.contains(found.oldCopy),
+                 qPrintable(asked[0].said));
         QCOMPARE(asked[0].icon, QMessageBox::Warning);
         QVERIFY(!asked[0].waitPointer);
         QCOMPARE(answers.pendingCount(), 0);

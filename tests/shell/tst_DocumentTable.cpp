@@ -3,9 +3,13 @@
 #include "platform/forms/ScriptedAnswers.h"
 #include "platform/forms/Error.h"
 #include "shell/MDIMain.h"
+#include "support/DesktopFont.h"
+#include "support/ToolbarLook.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 
 namespace {
@@ -53,6 +57,63 @@ private slots:
         CreateDocumentForm = nullptr;
         QCOMPARE(OpenDocumentCount(), 0);   // windows that went took their slots along
         fixture_.reset();
+    }
+
+    // The caption buttons of an inactive document window read against its
+    // caption at 12 pt, on a light and on a dark palette: seen in the pixels
+    // the window paints, the glyph of each button against the button's face.
+    // The Fusion style drew them black, on a dark palette black on near-black.
+    void inactiveCaptionButtonsRead_data() { toolbarlook::PaletteRows(); }
+    void inactiveCaptionButtonsRead()
+    {
+        QFETCH(QPalette, palette);
+        const toolbarlook::ApplicationPalette colours(palette);
+        const DesktopFontSize font(12);
+        // A main window made on that desktop.
+        main_.reset();
+        main_ = std::make_unique<MDIMain>();
+        main_->show();
+        NewDocument();
+        NewDocument();
+        auto* inactive = qobject_cast<QMdiSubWindow*>(DocumentWindow(1)->parentWidget());
+        QVERIFY(inactive != nullptr);
+        QVERIFY(main_->MdiArea()->activeSubWindow() != inactive);
+        inactive->showNormal();
+        main_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(DocumentWindow(2)->parentWidget()));
+        QVERIFY(main_->MdiArea()->activeSubWindow() != inactive);
+        const QImage shown = inactive->grab().toImage();
+
+        QStyleOptionTitleBar bar;
+        bar.initFrom(inactive);
+        bar.text = inactive->windowTitle();
+        bar.titleBarFlags = inactive->windowFlags();
+        bar.titleBarState = int(inactive->windowState());
+        bar.subControls = QStyle::SC_All;
+        bar.state &= ~QStyle::State_Active;
+        const int height = inactive->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, inactive);
+        bar.rect = QRect(0, 0, inactive->width(), height);
+        int seen = 0;
+        QStringList faint;
+        for (const auto& [button, name] : {std::pair{QStyle::SC_TitleBarCloseButton, "close"},
+                                           std::pair{QStyle::SC_TitleBarMinButton, "minimise"},
+                                           std::pair{QStyle::SC_TitleBarMaxButton, "maximise"}}) {
+            const QRect area = inactive->style()->subControlRect(QStyle::CC_TitleBar, &bar, button, inactive);
+            if (!area.isValid() || area.width() < 4)
+                continue;
+            ++seen;
+            std::vector<QColor> pixels;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    pixels.push_back(shown.pixelColor(x, y));
+            const QColor face = toolbarlook::MiddleColour(pixels);
+            double glyph = 1;
+            for (const QColor& pixel : pixels)
+                glyph = std::max(glyph, toolbarlook::Contrast(pixel, face));
+            if (glyph < 3.0)
+                faint << QStringLiteral("%1: %2 against %3").arg(QLatin1String(name)).arg(glyph, 0, 'f', 2).arg(face.name());
+        }
+        QVERIFY(seen >= 2);
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
     }
 
     void nothingOpenAtStart()

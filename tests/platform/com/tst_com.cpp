@@ -6,6 +6,7 @@
 #include "platform/com/ComServer.h"
 #include "platform/com/CreateObject.h"
 #include "platform/com/LibraryFileCheck.h"
+#include "platform/com/RegistrationLock.h"
 #include "platform/com/Regsvr.h"
 #include "platform/forms/Error.h"
 #include "platform/forms/ScriptedAnswers.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -516,6 +518,72 @@ private slots:
         // The first failure decides the exit code; the other libraries are still done.
         QCOMPARE(RegsvrMain({QStringLiteral("/s"), NoExports(), Fixture()}), RegsvrFailEntry);
         QVERIFY(LookupClass(QStringLiteral("Fixture.Main")));
+    }
+
+    // ---- registrations take turns
+
+    // Another process's registration is waited for: to its end, or for the
+    // time given at most. A lock file left by a process that was killed
+    // holds nobody up.
+    void registrationLockIsSharedByTheProcesses()
+    {
+        const QString file = RegistrationLockFile();
+        QCOMPARE(QFileInfo(file).path(), RegistryFolder());
+        // flock(1) holds the lock while its command runs, and only itself.
+        const auto hold = [&file](QProcess& holder, const QString& command) {
+            holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), file, QStringLiteral("sh"), QStringLiteral("-c"),
+                                                   QStringLiteral("echo held; ") + command});
+            return holder.waitForReadyRead(10000) && holder.readAll().startsWith("held");
+        };
+        {
+            QProcess holder;
+            if (!hold(holder, QStringLiteral("sleep 0.3")))
+                QSKIP("flock(1) is not there to hold the lock");
+            RegistrationLock lock;
+            // Had only once the holder let go, as it ends.
+            QCOMPARE(lock.lock(RegistrationWaitMs), RegistrationLock::Outcome::Locked);
+            QVERIFY(holder.waitForFinished(10000));
+        }
+        QProcess holder;
+        QVERIFY(hold(holder, QStringLiteral("sleep 60")));
+        RegistrationLock lock;
+        QCOMPARE(lock.lock(200), RegistrationLock::Outcome::Busy);
+        QVERIFY(!lock.isLocked());
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(lock.lock(0), RegistrationLock::Outcome::Locked);
+        lock.unlock();
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // In one process the lock is held once: a registration asked for while
+    // another waits for its tool is told so at once, and work put off until
+    // the registrations are done runs from the event loop after the last.
+    void registrationLockHeldOnceInAProcess()
+    {
+        QObject context;
+        int ran = 0;
+        WhenRegistrationsDone(&context, [&ran] { ++ran; });
+        QCOMPARE(ran, 1);
+
+        auto first = std::make_unique<RegistrationLock>();
+        QCOMPARE(first->lock(0), RegistrationLock::Outcome::Locked);
+        QVERIFY(RegistrationUnderWayHere());
+        RegistrationLock second;
+        QCOMPARE(second.lock(RegistrationWaitMs), RegistrationLock::Outcome::HeldHere);
+        WhenRegistrationsDone(&context, [&ran] { ++ran; });
+        {
+            QObject gone;
+            WhenRegistrationsDone(&gone, [&ran] { ran += 100; });
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, 1);
+        first.reset();
+        QVERIFY(!RegistrationUnderWayHere());
+        QCOMPARE(ran, 1);
+        QTRY_COMPARE(ran, 2);
+        QCOMPARE(second.lock(0), RegistrationLock::Outcome::Locked);
     }
 
     // ---- calls by name
