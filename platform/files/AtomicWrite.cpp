@@ -230,8 +230,8 @@ bool carryIdentity(int fd, const SaveTarget& target, const struct stat& old)
     struct stat checked {};
     if (held < 0 || ::fstat(held, &checked) != 0 || checked.st_dev != old.st_dev || checked.st_ino != old.st_ino)
         return false;
-    const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(held);
-    const QByteArray oldFile = ::access(viaProc.constData(), F_OK) == 0 ? viaProc : target.path();
+    static const bool procMounted = ::access("/proc/self/fd", F_OK) == 0;
+    const QByteArray oldFile = procMounted ? "/proc/self/fd/" + QByteArray::number(held) : target.path();
     std::vector<QByteArray> wanted;
     std::vector<QByteArray> inherited;
     if (!attributeNames(oldFile, -1, &wanted) || !attributeNames(QByteArray(), fd, &inherited))

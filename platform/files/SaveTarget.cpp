@@ -95,8 +95,8 @@ int SaveTarget::walk(const QByteArray& given, int* held)
         return errno;
     QList<QByteArray> todo;  // a stack: the next part last
     pushParts(given, &todo);
-    // A path ending in "/" names a folder: its last part must be one.
-    bool folderNamed = given.endsWith('/');
+    // A path ending in "/" or "/." names a folder: its last part must be one.
+    bool folderNamed = given.endsWith('/') || given.endsWith("/.");
     int links = 0;
     while (!todo.isEmpty()) {
         const QByteArray part = todo.takeLast();
@@ -149,7 +149,7 @@ int SaveTarget::walk(const QByteArray& given, int* held)
                 fd = root;
                 reached.clear();
             }
-            if (last && text.endsWith('/'))
+            if (last && (text.endsWith('/') || text.endsWith("/.") || text == "."))
                 folderNamed = true;
             pushParts(text, &todo);
             continue;

@@ -331,6 +331,8 @@ void tst_AtomicWrite::chainOfLinksLeadsToTheFile()
     QVERIFY(S_ISLNK(statusOf(folderLink).st_mode));
     QCOMPARE(WriteFileAtomically(folderLink + QStringLiteral("/"), "x").errorNumber, EISDIR);
     QCOMPARE(WriteFileAtomically(path + QStringLiteral("/x"), "x").errorNumber, ENOTDIR);
+    QCOMPARE(WriteFileAtomically(path + QStringLiteral("/."), "x").errorNumber, ENOTDIR);
+    QCOMPARE(readAll(path), QByteArray("newest"));
 
     // A loop of links is no file.
     const QString loop = dir.filePath(QStringLiteral("LOOP.NC"));
