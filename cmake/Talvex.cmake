@@ -102,7 +102,8 @@ set(TALVEX_FILES_FUZZ_SOURCES
     "${CMAKE_SOURCE_DIR}/platform/files/RecoveryReport.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptCopies.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/KeptFolder.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptNames.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/KeptRecord.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptSave.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/OldJournal.cpp" "${CMAKE_SOURCE_DIR}/platform/files/Sha256.cpp")
+    "${CMAKE_SOURCE_DIR}/platform/files/OldJournal.cpp" "${CMAKE_SOURCE_DIR}/platform/files/Sha256.cpp"
+    "${CMAKE_SOURCE_DIR}/platform/files/SaveTarget.cpp" "${CMAKE_SOURCE_DIR}/platform/files/TrustedFolder.cpp")
 
 # talvex_fuzzer(name WHAT text SOURCES ... [DEPENDS ...] [FLAGS ...] [LIBS ...] SEEDS dir [RUN_ARGS ...]
 #               [SCRATCH stem])

@@ -42,7 +42,9 @@ std::optional<platform::Error> ZuBoundaryError(std::exception_ptr exception)
         const ZuAutomationError error = AutomationError(e.code);
         return Automation(1000, QString::fromLatin1(error.text.c_str()));
     } catch (const ZuFileException& e) {
-        return Automation(FileErrorNumber(e.cause), e.message);
+        // Whole: a save's message names the folder it refused, or both kept
+        // texts of a save that could not be put back.
+        return platform::Error(FileErrorNumber(e.cause), e.message);
     } catch (const ZuMemoryException&) {
         return Automation(7, QStringLiteral("Not Enough Memory."));
     } catch (const std::bad_alloc&) {
@@ -55,7 +57,7 @@ std::optional<platform::Error> ZuBoundaryError(std::exception_ptr exception)
     }
 }
 
-ZuFileException ZuFileExceptionOf(int errorNumber, const QString& path)
+ZuFileException ZuFileExceptionOf(int errorNumber, const QString& path, const QString& message)
 {
     ZuFileException::Cause cause = ZuFileException::Generic;
     switch (errorNumber) {
@@ -73,6 +75,6 @@ ZuFileException ZuFileExceptionOf(int errorNumber, const QString& path)
     case ESPIPE: cause = ZuFileException::BadSeek; break;
     default: break;
     }
-    const QString reason = QString::fromLocal8Bit(std::strerror(errorNumber));
+    const QString reason = message.isEmpty() ? QString::fromLocal8Bit(std::strerror(errorNumber)) : message;
     return {cause, path.isEmpty() ? reason : QStringLiteral("%1: %2").arg(path, reason)};
 }

@@ -35,5 +35,7 @@ inline constexpr int ZuErrGetNotSupported = 394;
 std::optional<platform::Error> ZuBoundaryError(std::exception_ptr exception);
 
 // The file exception for a C run-time error number of a file operation:
-// the cause its number maps to, and "path: the system's words".
-ZuFileException ZuFileExceptionOf(int errorNumber, const QString& path);
+// the cause its number maps to, and "path: the system's words", or "path:
+// message" where the operation said more than those words (a save's whole
+// message, which reaches the container uncut).
+ZuFileException ZuFileExceptionOf(int errorNumber, const QString& path, const QString& message = QString());

@@ -31,7 +31,7 @@ struct LineHeightReader : ZuPaneView {
 void CheckFile(const ZuFileResult& result, const QString& path)
 {
     if (result.fileError != 0)
-        throw ZuFileExceptionOf(result.fileError, path);
+        throw ZuFileExceptionOf(result.fileError, path, result.message);
     Check(result.engineError);
 }
 

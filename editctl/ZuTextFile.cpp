@@ -46,7 +46,7 @@ private:
     int fd_;
 };
 
-ZuFileResult FileFailure(int error) { return {error, ZuOk}; }
+ZuFileResult FileFailure(int error) { return {error, ZuOk, {}}; }
 
 // A code the stream's own system calls gave is the file's; any other is the engine's.
 ZuFileResult Outcome(ZuErr code, const ZuStream& stream)
@@ -55,7 +55,7 @@ ZuFileResult Outcome(ZuErr code, const ZuStream& stream)
         return {};
     if (stream.Bad() && stream.Error() == code && code > 0 && code < ZuErrLineCount)
         return FileFailure(code);
-    return {0, code};
+    return {0, code, {}};
 }
 
 // Opens a regular file for reading, refusing others (and one too large for a
@@ -72,7 +72,7 @@ ZuFileResult OpenForReading(const QString& path, Descriptor& fd)
     if (!S_ISREG(info.st_mode))
         return FileFailure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     if (info.st_size >= MaxFileBytes)
-        return {0, ZuErrLineCount};
+        return {0, ZuErrLineCount, {}};
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return {};
 }
@@ -111,7 +111,7 @@ ZuFileResult ZuReadFile(const QString& path, QByteArray& bytes)
         if (got == 0)
             break;
         if (read.size() + got >= MaxFileBytes)
-            return {0, ZuErrLineCount};
+            return {0, ZuErrLineCount, {}};
         read.append(chunk, got);
     }
     bytes = std::move(read);
@@ -128,7 +128,7 @@ ZuFileResult ZuSaveFile(const QString& path, const ZuTextDocument& document, int
         return FileFailure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     ZuGlobalOutStream stream;
     if (const ZuErr error = document.Save(pane, range, stream, type, convert))
-        return {0, error};
+        return {0, error, {}};
     const std::string& bytes = stream.Data();
     if (append && exists) {
         // Both texts are kept first: an append that fails is taken off again
@@ -136,12 +136,12 @@ ZuFileResult ZuSaveFile(const QString& path, const ZuTextDocument& document, int
         const QByteArrayView added(bytes.data(), qsizetype(bytes.size()));
         const platform::WriteOutcome appended = platform::AppendToFile(path, std::span<const QByteArrayView>(&added, 1));
         if (!appended)
-            return FileFailure(appended.errorNumber);
+            return {appended.errorNumber, ZuOk, appended.error};
         return {};
     }
     const platform::WriteOutcome written =
         platform::WriteFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     if (!written)
-        return FileFailure(written.errorNumber);
+        return {written.errorNumber, ZuOk, written.error};
     return {};
 }

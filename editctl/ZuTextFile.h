@@ -15,10 +15,14 @@
 
 // How a file operation ended: a cause of the file itself (the system's error
 // number of opening, reading or writing it), or else a code of the engine (a
-// line too long, no memory, a count too large); both 0 when it worked.
+// line too long, no memory, a count too large); both 0 when it worked. A
+// failed save has its whole message too: the system's words and what the
+// save adds to them (which folder it refused and why, where the two texts
+// of a save that could not be put back are kept).
 struct ZuFileResult {
     int fileError = 0;
     ZuErr engineError = ZuOk;
+    QString message;
     bool Ok() const { return fileError == 0 && engineError == ZuOk; }
 };
 

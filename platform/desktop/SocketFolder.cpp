@@ -1,6 +1,7 @@
 #include "platform/desktop/SocketFolder.h"
 
 #include "platform/files/HomeFolder.h"
+#include "platform/files/TrustedFolder.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -49,10 +50,6 @@ const char* othersMayChange(const QByteArray& folder)
 
 const char* notPrivate(const struct stat& status)
 {
-    if (S_ISLNK(status.st_mode))
-        return "is a link";
-    if (!S_ISDIR(status.st_mode))
-        return "is no folder";
     if (status.st_uid != ::geteuid())
         return "belongs to another user";
     if ((status.st_mode & 0777) != 0700)
@@ -60,26 +57,43 @@ const char* notPrivate(const struct stat& status)
     return nullptr;
 }
 
-// The folder opened when it is the user's alone; -1 and why otherwise.
-int openPrivate(const QByteArray& folder, const char** why)
+// The folder opened when it is the user's alone and every folder on its way
+// is to be trusted (from the `privateFrom`th part down closed to others'
+// writing; -1: the folder alone); -1 and why otherwise. Missing folders on
+// the way are made when `make`.
+int openPrivate(const QByteArray& folder, qsizetype privateFrom, bool make, QString* why)
 {
+    // The folder itself first, where it is there: what is wrong with it is
+    // said of it.
     struct stat named {};
-    if (::lstat(folder.constData(), &named) != 0) {
-        *why = errno == ENOENT ? "does not exist" : "cannot be examined";
+    if (::lstat(folder.constData(), &named) == 0) {
+        const char* problem = S_ISLNK(named.st_mode) ? "is a link" : !S_ISDIR(named.st_mode) ? "is no folder" : notPrivate(named);
+        if (problem != nullptr) {
+            *why = QLatin1String(problem);
+            return -1;
+        }
+    }
+    const OpenedFolder opened = OpenTrustedFolder(folder, privateFrom < 0 ? FolderDepth(folder) : privateFrom, make);
+    if (opened.fd < 0) {
+        // Said of the folder itself where it is the one refused, else with
+        // the folder on its way that is.
+        const QString self = QStringLiteral("the folder ") + QFile::decodeName(folder) + QLatin1Char(' ');
+        if (opened.missing)
+            *why = QStringLiteral("does not exist");
+        else if (opened.refusal.startsWith(self))
+            *why = opened.refusal.mid(self.size());
+        else
+            *why = QStringLiteral("lies past a folder not to be trusted: ") + opened.refusal;
         return -1;
     }
-    if ((*why = notPrivate(named)) != nullptr || (*why = othersMayChange(parentOf(folder))) != nullptr)
-        return -1;
-    const int descriptor = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat opened {};
-    if (descriptor < 0 || ::fstat(descriptor, &opened) != 0 || opened.st_dev != named.st_dev
-        || opened.st_ino != named.st_ino || notPrivate(opened) != nullptr) {
-        if (descriptor >= 0)
-            ::close(descriptor);
-        *why = "changed while it was examined";
+    struct stat status {};
+    const char* problem = ::fstat(opened.fd, &status) != 0 ? "cannot be examined" : notPrivate(status);
+    if (problem != nullptr) {
+        ::close(opened.fd);
+        *why = QLatin1String(problem);
         return -1;
     }
-    return descriptor;
+    return opened.fd;
 }
 
 QByteArray temporaryStem()
@@ -91,6 +105,7 @@ struct Candidate {
     enum Making { Given, Made, MadeWithParents };
     QByteArray path;
     Making making = Made;  // the runtime folder is the session's to make
+    qsizetype privateFrom = -1;  // the depth from which down the way is closed to others; -1: the folder alone
 };
 
 // The folders of fixed names; the random ones come after them.
@@ -103,14 +118,21 @@ QList<Candidate> fixedCandidates()
     const QByteArray stem = temporaryStem();
     for (int index = 0; index < 4; ++index)
         list.append({index == 0 ? stem : stem + '-' + QByteArray::number(index), Candidate::Made});
+    // The cache folder's way is checked as the kept folder's: from the home
+    // (or $XDG_CACHE_HOME) down closed to others, since another user who may
+    // rename a folder there could move the running instance's folder away
+    // and let the next start think none runs.
     QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    QByteArray privateFrom = cache;
     if (!cache.startsWith('/')) {
         const QByteArray home = HomeFolder();
         cache = home.isEmpty() ? QByteArray() : home + "/.cache";
+        privateFrom = home;
     }
+    const auto clean = [](const QByteArray& path) { return QFile::encodeName(QDir::cleanPath(QFile::decodeName(path))); };
     if (!cache.isEmpty())
-        list.append({QFile::encodeName(QDir::cleanPath(QFile::decodeName(cache))) + "/Talvex/run-" + hostPart(),
-                     Candidate::MadeWithParents});
+        list.append({clean(cache) + "/Talvex/run-" + hostPart(), Candidate::MadeWithParents,
+                     FolderDepth(clean(privateFrom))});
     return list;
 }
 
@@ -136,14 +158,8 @@ QList<QByteArray> randomFolders()
 
 // Made for the user alone whatever the umask; one that is there already is
 // left as it stands, to be judged. Returns why it could not be made, or 0.
-int make(const QByteArray& folder, bool withParents)
+int make(const QByteArray& folder)
 {
-    if (withParents) {
-        const QByteArray parent = parentOf(folder);
-        struct stat status {};
-        if (parent != "/" && ::stat(parent.constData(), &status) != 0)
-            make(parent, true);
-    }
     if (::mkdir(folder.constData(), 0700) == 0)
         return ::chmod(folder.constData(), 0700) == 0 ? 0 : errno;
     return errno == EEXIST ? 0 : errno;
@@ -156,13 +172,13 @@ QString describe(const QByteArray& folder, const QString& problem)
 
 }  // namespace
 
-OpenSocketFolder::OpenSocketFolder(const QString& path, QString* why)
+OpenSocketFolder::OpenSocketFolder(const QString& path, QString* why, qsizetype privateFrom, bool make)
 {
-    const char* problem = nullptr;
-    const int descriptor = openPrivate(QFile::encodeName(path), &problem);
+    QString problem;
+    const int descriptor = openPrivate(QFile::encodeName(path), privateFrom, make, &problem);
     if (descriptor < 0) {
         if (why != nullptr)
-            *why = describe(QFile::encodeName(path), QLatin1String(problem));
+            *why = describe(QFile::encodeName(path), problem);
         return;
     }
     descriptor_ = descriptor;
@@ -228,15 +244,16 @@ OpenSocketFolder PrivateSocketFolder(QString* why)
                 continue;
             }
         }
-        const int error =
-            candidate.making == Candidate::Given ? 0 : make(candidate.path, candidate.making == Candidate::MadeWithParents);
+        // The cache folder's are made on the way, where it is to be trusted.
+        const int error = candidate.making == Candidate::Made ? make(candidate.path) : 0;
         if (error != 0) {
             problems.append(describe(candidate.path, QStringLiteral("cannot be made (%1)")
                                                          .arg(QString::fromLocal8Bit(std::strerror(error)))));
             continue;
         }
         QString problem;
-        OpenSocketFolder folder(QFile::decodeName(candidate.path), &problem);
+        OpenSocketFolder folder(QFile::decodeName(candidate.path), &problem, candidate.privateFrom,
+                                candidate.making == Candidate::MadeWithParents);
         if (folder.isOpen())
             return folder;
         problems.append(problem);
@@ -277,13 +294,12 @@ QString SocketFolder(QString* why)
 std::vector<OpenSocketFolder> OpenExistingSocketFolders()
 {
     std::vector<OpenSocketFolder> folders;
-    QList<QByteArray> paths;
-    for (const Candidate& candidate : fixedCandidates())
-        paths.append(candidate.path);
+    QList<Candidate> candidates = fixedCandidates();
     if (othersMayChange(parentOf(temporaryStem())) == nullptr)
-        paths.append(randomFolders());
-    for (const QByteArray& path : paths) {
-        OpenSocketFolder folder(QFile::decodeName(path));
+        for (const QByteArray& path : randomFolders())
+            candidates.append({path, Candidate::Made});
+    for (const Candidate& candidate : candidates) {
+        OpenSocketFolder folder(QFile::decodeName(candidate.path), nullptr, candidate.privateFrom);
         if (folder.isOpen())
             folders.push_back(std::move(folder));
     }

@@ -11,7 +11,10 @@
 // folder, which no other user can guess and make first (in name order where
 // there are several; one is made where none is). A folder counts only when
 // it is a real folder (no link), owned by the user, closed to everyone
-// else, and lies in a folder nobody else may rename it out of.
+// else, and reached from `/` through folders nobody else may rename it out
+// of (TrustedFolder.h): the user's or root's, none writable by others but
+// sticky ones above the home; the cache folder's way from the home (or
+// $XDG_CACHE_HOME) down closed to others' writing, as the kept folder's.
 //
 // A socket's address holds little over 100 bytes, less than a long home's
 // cache folder takes: sockets in such a folder are reached through a
@@ -33,8 +36,11 @@ class OpenSocketFolder {
 public:
     OpenSocketFolder() = default;
     // Opens the folder when it is the user's alone; closed otherwise, and
-    // then why, when given, says what keeps it from being.
-    explicit OpenSocketFolder(const QString& path, QString* why = nullptr);
+    // then why, when given, says what keeps it from being. The way to it
+    // is closed to others' writing from the `privateFrom`th part down (-1:
+    // the folder alone); missing folders on it are made when `make`.
+    explicit OpenSocketFolder(const QString& path, QString* why = nullptr, qsizetype privateFrom = -1,
+                              bool make = false);
     ~OpenSocketFolder();
     OpenSocketFolder(OpenSocketFolder&& other) noexcept;
     OpenSocketFolder& operator=(OpenSocketFolder&& other) noexcept;

@@ -2,10 +2,11 @@
 
 #include "platform/files/FileName.h"
 #include "platform/files/KeptCopies.h"
+#include "platform/files/SaveTarget.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -28,9 +29,6 @@ namespace {
 std::atomic<qint64> simulatedFree{-1};
 std::function<void()> beforeOpenHook;  // test seam: runs between the checks and the open
 std::function<void()> beforePutBackHook;  // test seam: runs before a failed save's old text is put back
-
-// More links in a chain than this is a loop, as the system counts.
-constexpr int MaxLinks = 40;
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -105,19 +103,19 @@ bool failWith(int* error, int value)
     return false;
 }
 
-void syncFolder(const QByteArray& folder)
+// The held folder (O_PATH) opened for reading, to be flushed or listed; -1 when it cannot be.
+int readableFolder(const SaveTarget& target)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void syncFolder(const SaveTarget& target)
+{
+    const int fd = readableFolder(target);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
 // The temporary files of replacing saves: "dir/.NAME.talvex-XXXXXX", a
@@ -129,26 +127,24 @@ constexpr int TemporaryRandom = 6;
 // The temporary's name up to its random letters: a target's name that is
 // already near the longest a folder takes is cut short in it, so that any
 // file that may be named can be saved.
-QByteArray temporaryPrefix(const QByteArray& target)
+QByteArray temporaryPrefix(const SaveTarget& target)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    const long longest = LongestFileName(-1, folderOf(target)) - TemporaryRandom;
-    return FitFileName('.' + target.mid(slash + 1), TemporaryMark, longest);
+    const long longest = LongestFileName(target.folder()) - TemporaryRandom;
+    return FitFileName('.' + target.name(), TemporaryMark, longest);
 }
 
 // Makes a temporary file of that pattern beside the target, under a fresh
 // random name. The mode goes to open(2) as it is, so the kernel applies the
 // umask or the folder's default ACL, as for any new file made there.
-int createTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray* temporary)
+int createTemporaryBeside(const SaveTarget& target, mode_t mode, QByteArray* temporary)
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray stem = target.left(slash + 1) + temporaryPrefix(target);
+    const QByteArray stem = temporaryPrefix(target);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         *temporary = stem;
         for (int i = 0; i < TemporaryRandom; ++i)
             *temporary += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
-        const int fd = ::open(temporary->constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::openat(target.folder(), temporary->constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -158,13 +154,16 @@ int createTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray* tem
 
 // Removes the temporaries that interrupted saves of the target left beside
 // it: the user's own, which no save going on holds (its lock).
-void removeLeftTemporaries(const QByteArray& target)
+void removeLeftTemporaries(const SaveTarget& target)
 {
-    const QByteArray folder = folderOf(target);
     const QByteArray prefix = temporaryPrefix(target);
-    DIR* listing = ::opendir(folder.constData());
-    if (listing == nullptr)
+    const int folder = readableFolder(target);
+    DIR* listing = folder >= 0 ? ::fdopendir(folder) : nullptr;
+    if (listing == nullptr) {
+        if (folder >= 0)
+            ::close(folder);
         return;
+    }
     const int folderFd = ::dirfd(listing);
     while (const dirent* entry = ::readdir(listing)) {
         const QByteArrayView name(entry->d_name);
@@ -182,41 +181,6 @@ void removeLeftTemporaries(const QByteArray& target)
         ::close(fd);
     }
     ::closedir(listing);
-}
-
-// The file at the end of a path's chain of symbolic links (the path itself
-// when it is no link, or names nothing yet). *refusedLink when a link was
-// not to be followed (EACCES).
-bool followLinks(const QByteArray& path, QByteArray* target, int* error, bool* refusedLink)
-{
-    QByteArray current = path;
-    for (int hop = 0; hop <= MaxLinks; ++hop) {
-        struct stat status {};
-        if (::lstat(current.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            *target = current;
-            return true;
-        }
-        // The kernel's own rule for links in a shared folder (sticky, others
-        // may write it), kept whatever fs.protected_symlinks says: a link
-        // there is followed only when it is the user's or the folder's owner's.
-        struct stat folder {};
-        if (::stat(folderOf(current).constData(), &folder) != 0)
-            return failWith(error, errno);
-        if ((folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0
-            && status.st_uid != ::geteuid() && status.st_uid != folder.st_uid) {
-            *refusedLink = true;
-            return failWith(error, EACCES);
-        }
-        QByteArray link(qsizetype(std::max<off_t>(status.st_size, 255)) + 1, Qt::Uninitialized);
-        ssize_t length = 0;
-        while ((length = ::readlink(current.constData(), link.data(), std::size_t(link.size()))) == link.size())
-            link.resize(link.size() * 2);
-        if (length < 0)
-            return failWith(error, errno);
-        link.truncate(length);
-        current = link.startsWith('/') ? link : folderOf(current) + '/' + link;
-    }
-    return failWith(error, ELOOP);
 }
 
 // The names of a file's extended attributes (its ACL among them); false
@@ -248,16 +212,29 @@ bool attributeNames(const QByteArray& path, int fd, std::vector<QByteArray>* nam
 // Gives the new file (fd) the old one's owner, group, ACL and other extended
 // attributes; false when it cannot carry them all (the user may not give a
 // file away, nor set some attribute), and then it must not replace the old.
-bool carryIdentity(int fd, const QByteArray& target, const struct stat& old)
+bool carryIdentity(int fd, const SaveTarget& target, const struct stat& old)
 {
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         return false;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
+    // The old file's attributes are read from the very file checked (the
+    // user may not be allowed to open it for reading): through its held
+    // descriptor's name in /proc, or its path where there is no /proc.
+    const int held = ::openat(target.folder(), target.name().constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const auto release = qScopeGuard([held] {
+        if (held >= 0)
+            ::close(held);
+    });
+    struct stat checked {};
+    if (held < 0 || ::fstat(held, &checked) != 0 || checked.st_dev != old.st_dev || checked.st_ino != old.st_ino)
+        return false;
+    static const bool procMounted = ::access("/proc/self/fd", F_OK) == 0;
+    const QByteArray oldFile = procMounted ? "/proc/self/fd/" + QByteArray::number(held) : target.path();
     std::vector<QByteArray> wanted;
     std::vector<QByteArray> inherited;
-    if (!attributeNames(target, -1, &wanted) || !attributeNames(QByteArray(), fd, &inherited))
+    if (!attributeNames(oldFile, -1, &wanted) || !attributeNames(QByteArray(), fd, &inherited))
         return false;
     // What the folder's default ACL gave the new file and the old one has not
     // goes: it might grant more than the old file did.
@@ -266,11 +243,11 @@ bool carryIdentity(int fd, const QByteArray& target, const struct stat& old)
             return false;
     QByteArray value;
     for (const QByteArray& name : wanted) {
-        ssize_t size = ::getxattr(target.constData(), name.constData(), nullptr, 0);
+        ssize_t size = ::getxattr(oldFile.constData(), name.constData(), nullptr, 0);
         if (size < 0)
             return false;
         value.resize(qsizetype(size));
-        size = ::getxattr(target.constData(), name.constData(), value.data(), std::size_t(value.size()));
+        size = ::getxattr(oldFile.constData(), name.constData(), value.data(), std::size_t(value.size()));
         if (size < 0 || ::fsetxattr(fd, name.constData(), value.constData(), std::size_t(size), 0) != 0)
             return false;
     }
@@ -313,7 +290,7 @@ WriteOutcome refusedBy(int error, const char* what, const QByteArray& path)
 // A new file beside the target, renamed over it once it is whole. With an
 // old file that the new one cannot stand in for (its owner, group or
 // attributes cannot be carried over), nothing happens and *cannotCarry is set.
-WriteOutcome writeBeside(const QByteArray& target, const struct stat* old, std::span<const QByteArrayView> pieces,
+WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::span<const QByteArrayView> pieces,
                          bool* cannotCarry)
 {
     // An old file's temporary stays private until the old file's owner,
@@ -321,11 +298,11 @@ WriteOutcome writeBeside(const QByteArray& target, const struct stat* old, std::
     QByteArray temporary;
     const int fd = createTemporaryBeside(target, old != nullptr ? 0600 : 0666, &temporary);
     if (fd < 0)
-        return refusedBy(errno, "folder", folderOf(target));
+        return refusedBy(errno, "folder", target.folderPath());
     // Held while it is written: a later save leaves it alone meanwhile.
     ::flock(fd, LOCK_EX);
     if (old != nullptr && !carryIdentity(fd, target, *old)) {
-        ::unlink(temporary.constData());
+        ::unlinkat(target.folder(), temporary.constData(), 0);
         ::close(fd);
         *cannotCarry = true;
         return failure(EPERM);
@@ -343,17 +320,17 @@ WriteOutcome writeBeside(const QByteArray& target, const struct stat* old, std::
         takeMode(fd, old);
     if (whole && ::fsync(fd) != 0)
         whole = failWith(&error, errno);
-    if (whole && ::rename(temporary.constData(), target.constData()) != 0)
+    if (whole && ::renameat(target.folder(), temporary.constData(), target.folder(), target.name().constData()) != 0)
         whole = failWith(&error, errno);
     // After the rename, which sets the file's status-change time.
     const FileStamp stamp = StampOfFile(fd);
     if (::close(fd) != 0 && whole)
         whole = failWith(&error, errno);
     if (!whole) {
-        ::unlink(temporary.constData());
+        ::unlinkat(target.folder(), temporary.constData(), 0);
         return failure(error);
     }
-    syncFolder(folderOf(target));
+    syncFolder(target);
     return success(stamp);
 }
 
@@ -362,11 +339,11 @@ WriteOutcome writeBeside(const QByteArray& target, const struct stat* old, std::
 // the checks and the open must not be written through. O_NONBLOCK keeps a
 // FIFO put there from holding the open. -1 with errno on failure, ESTALE
 // when the file was replaced.
-int openCheckedFile(const QByteArray& target, const struct stat& checked, int flags)
+int openCheckedFile(const SaveTarget& target, const struct stat& checked, int flags)
 {
     if (beforeOpenHook)
         beforeOpenHook();
-    const int fd = ::open(target.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(target.folder(), target.name().constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP || errno == ENXIO)  // a link; a FIFO without reader, a socket
             errno = ESTALE;
@@ -387,11 +364,11 @@ int openCheckedFile(const QByteArray& target, const struct stat& checked, int fl
     return -1;
 }
 
-WriteOutcome replacedWhileSaving(const QByteArray& target)
+WriteOutcome replacedWhileSaving(const SaveTarget& target)
 {
     WriteOutcome outcome = failure(ESTALE);
     outcome.error = QStringLiteral("The file %1 was replaced while it was being saved; nothing was written to it")
-                        .arg(QFile::decodeName(target));
+                        .arg(QFile::decodeName(target.path()));
     return outcome;
 }
 
@@ -463,11 +440,6 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
     return true;
 }
 
-QByteArray absolute(const QByteArray& target)
-{
-    return target.startsWith('/') ? target : QFile::encodeName(QDir::current().absoluteFilePath(QFile::decodeName(target)));
-}
-
 // Ends a change in place: a failed one is undone from the kept copy of the
 // old text (`changing`: the file was touched), and the copies go once the
 // file is whole, old or new.
@@ -506,7 +478,7 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, bool ok, int error, bool chang
 // folder the user may not write, or which a new file cannot stand in for.
 // Both texts are kept first; the old one is put back should the write
 // fail, and both stay should the save be cut short.
-WriteOutcome writeInPlace(const QByteArray& target, const struct stat& old, std::span<const QByteArrayView> pieces)
+WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std::span<const QByteArrayView> pieces)
 {
     const int fd = openCheckedFile(target, old, O_RDWR);
     if (fd < 0) {
@@ -514,13 +486,13 @@ WriteOutcome writeInPlace(const QByteArray& target, const struct stat& old, std:
             return replacedWhileSaving(target);
         WriteOutcome outcome = failure(errno);
         if (outcome.errorNumber == EACCES)
-            outcome.error += QStringLiteral(" (the file %1 may not be read)").arg(QFile::decodeName(target));
+            outcome.error += QStringLiteral(" (the file %1 may not be read)").arg(QFile::decodeName(target.path()));
         return outcome;
     }
     KeptCopies kept;
     WriteOutcome refusal;
     bool stopped = false;
-    if (!kept.Keep(absolute(target), fd, pieces, false, &refusal, &stopped)) {
+    if (!kept.Keep(target.path(), fd, pieces, false, &refusal, &stopped)) {
         ::close(fd);
         return refusal;
     }
@@ -547,23 +519,21 @@ WriteOutcome writeInPlace(const QByteArray& target, const struct stat& old, std:
     return endInPlace(fd, kept, ok, error, changing, stopped);
 }
 
-// The real file a path leads to; false with the outcome to give when there is none.
-bool prepare(const QString& path, QByteArray* target, WriteOutcome* refusal)
+// The walk to the file's folder; false with the outcome to give when it failed.
+bool prepare(const SaveTarget& target, WriteOutcome* refusal)
 {
-    int error = 0;
-    bool refusedLink = false;
-    if (path.isEmpty() || !followLinks(QFile::encodeName(path), target, &error, &refusedLink)) {
-        *refusal = failure(path.isEmpty() ? ENOENT : error);
-        if (refusedLink)
-            refusal->error += QStringLiteral(" (%1 is a symbolic link of another user's in a shared folder)").arg(path);
-        return false;
-    }
-    return true;
+    if (target.ok())
+        return true;
+    *refusal = failure(target.error());
+    refusal->error += target.refusal();
+    return false;
 }
 
-bool folderWritable(const QByteArray& target)
+// The file as it stands at its name now, not followed (the walk followed
+// every link up to it); false when nothing is there.
+bool lookAt(const SaveTarget& target, struct stat* status)
 {
-    return ::faccessat(AT_FDCWD, folderOf(target).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    return ::fstatat(target.folder(), target.name().constData(), status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace
@@ -581,24 +551,26 @@ WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes)
 
 WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArrayView> pieces)
 {
-    QByteArray target;
+    const SaveTarget target(QFile::encodeName(path));
     WriteOutcome refusal;
-    if (!prepare(path, &target, &refusal))
+    if (!prepare(target, &refusal))
         return refusal;
     struct stat old {};
-    const bool existed = ::stat(target.constData(), &old) == 0;
+    const bool existed = lookAt(target, &old);
     if (existed && S_ISDIR(old.st_mode))
         return failure(EISDIR);
+    if (existed && S_ISLNK(old.st_mode))  // put there after the walk: not followed
+        return replacedWhileSaving(target);
     // A rename needs only the folder's permission: the file's own is asked here.
-    if (existed && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-        return refusedBy(errno, "file", target);
-    const bool mayReplace = folderWritable(target);
+    if (existed && ::faccessat(target.folder(), target.name().constData(), W_OK, AT_EACCESS) != 0)
+        return refusedBy(errno, "file", target.path());
+    const bool mayReplace = ::faccessat(target.folder(), ".", W_OK | X_OK, AT_EACCESS) == 0;
     if (mayReplace)
         removeLeftTemporaries(target);
     if (!existed || !S_ISREG(old.st_mode)) {
         bool cannotCarry = false;
         const WriteOutcome outcome = writeBeside(target, existed ? &old : nullptr, pieces, &cannotCarry);
-        return cannotCarry ? refusedBy(EPERM, "file", target) : outcome;
+        return cannotCarry ? refusedBy(EPERM, "file", target.path()) : outcome;
     }
     if (mayReplace && old.st_nlink == 1) {
         bool cannotCarry = false;
@@ -611,22 +583,24 @@ WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArray
 
 WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces)
 {
-    QByteArray target;
+    const SaveTarget target(QFile::encodeName(path));
     WriteOutcome refusal;
-    if (!prepare(path, &target, &refusal))
+    if (!prepare(target, &refusal))
         return refusal;
     struct stat checked {};
-    if (::stat(target.constData(), &checked) != 0)
-        return refusedBy(errno, "file", target);
+    if (!lookAt(target, &checked))
+        return refusedBy(errno, "file", target.path());
+    if (S_ISLNK(checked.st_mode))
+        return replacedWhileSaving(target);
     if (!S_ISREG(checked.st_mode))
         return failure(S_ISDIR(checked.st_mode) ? EISDIR : EINVAL);
     // Read too: its old text is kept first.
     const int fd = openCheckedFile(target, checked, O_RDWR | O_APPEND);
     if (fd < 0)
-        return errno == ESTALE ? replacedWhileSaving(target) : refusedBy(errno, "file", target);
+        return errno == ESTALE ? replacedWhileSaving(target) : refusedBy(errno, "file", target.path());
     KeptCopies kept;
     bool stopped = false;
-    if (!kept.Keep(absolute(target), fd, pieces, true, &refusal, &stopped)) {
+    if (!kept.Keep(target.path(), fd, pieces, true, &refusal, &stopped)) {
         ::close(fd);
         return refusal;
     }

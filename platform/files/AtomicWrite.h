@@ -21,9 +21,11 @@
 // text being saved are kept in the kept folder (KeptSave.h): the old text is
 // put back at once should the write fail, and both stay there should the
 // save be cut short, for the user to choose from. Permissions never grow.
-// A chain of symbolic links is followed to the real file, which is written
-// (the links stay), but never a link of another user's in a shared folder
-// (sticky, others may write it), unless it is that folder owner's. A new file
+// Symbolic links, to the file or to a folder on its way, are followed to
+// the real file, which is written (the links stay), but never a link of
+// another user's in a shared folder (sticky, others may write it), unless it
+// is that folder owner's (SaveTarget.h): the path is walked part by part and
+// the file is then reached only from its folder, held open. A new file
 // gets what any new file gets in its folder: 0666 less the umask, or what
 // the folder's default ACL gives.
 

@@ -1,23 +1,16 @@
 #pragma once
-// The folders the suite keeps texts in, reached without trusting any name
-// another user could have put on the way: folder by folder from `/`, none
-// of them followed as a symbolic link, each one checked before the next is
-// opened through it. From the user's home (or the XDG base folder) down
-// every folder must be the user's own; above it the user's or root's. None
-// may be writable by others, unless it has the sticky bit and the next
-// folder down is the user's own (as /tmp, with a folder of the user's in it).
+// The folders the suite keeps texts in, reached as TrustedFolder.h says:
+// from the user's home (or the XDG base folder) down every folder must be
+// the user's own or root's and closed to others' writing; above it the
+// user's or root's, and none writable by others unless it has the sticky bit
+// (as /tmp, with a folder of the user's or root's in it).
+
+#include "platform/files/TrustedFolder.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace platform {
-
-struct OpenedFolder {
-    int fd = -1;         // open (O_DIRECTORY), -1 when not
-    bool missing = false;  // a folder of the path is not there (and was not to be made)
-    QByteArray path;     // the folder's path
-    QString refusal;     // when fd < 0 and not missing: which folder is not to be trusted, and why
-};
 
 // The base folder of `variable` ("XDG_DATA_HOME"), or the home's `fallback`
 // (".local/share") without it, then `below` ("Talvex/kept"), opened as said
@@ -31,8 +24,5 @@ OpenedFolder OpenKeptFolder(bool make);
 
 // The folder of the rollback journals of earlier versions ($XDG_CACHE_HOME/Talvex/journal).
 OpenedFolder OpenOldJournalFolder();
-
-// Flushes a folder; a file system that cannot (EINVAL) counts as flushed.
-bool FlushFolder(int folderFd);
 
 }  // namespace platform

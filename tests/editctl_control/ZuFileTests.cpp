@@ -4,6 +4,7 @@
 
 #include "ZuControlSupport.h"
 #include "support/CutShortSave.h"
+#include "support/ScopedEnvironment.h"
 #include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
@@ -55,31 +56,43 @@ class ZuFileTests : public QObject {
 
 private slots:
     // Number as the cause of a file maps it (not found 53, a folder 75,
-    // access denied 5), the text the file and the system's words. A missing
-    // file of FileOpen stays the directory search's run-time error.
+    // access denied 5), the text the file and the system's words, or a
+    // save's whole message: it kept only the error number, and the container
+    // read "Permission denied" where the save said which file or folder
+    // refused it and why (cut at 256 characters besides). A missing file of
+    // FileOpen stays the directory search's run-time error.
     void fileFailuresNameTheirCause_data()
     {
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("name");     // in a folder of the user's; "" the folder itself
         QTest::addColumn<int>("mode");         // of an existing file "old.nc"; 0: none
         QTest::addColumn<bool>("append");
+        QTest::addColumn<bool>("keptWayOpen");  // "old.nc" has a second name, the kept folder's way is open to all
         QTest::addColumn<int>("number");
-        QTest::addColumn<QString>("cause");
-        QTest::newRow("save over a read-only file") << "FileSave" << "old.nc" << 0444 << false << 5
-                                                    << "Permission denied";
-        QTest::newRow("append to a read-only file") << "FileSave" << "old.nc" << 0444 << true << 5
-                                                    << "Permission denied";
-        QTest::newRow("save into a missing folder") << "FileSave" << "gone/new.nc" << 0 << false << 53
+        QTest::addColumn<QString>("cause");    // FILE: the file's path, DATA: the kept folder's base
+        QTest::newRow("save over a read-only file") << "FileSave" << "old.nc" << 0444 << false << false << 5
+                                                    << "Permission denied (the file FILE may not be written)";
+        QTest::newRow("append to a read-only file") << "FileSave" << "old.nc" << 0444 << true << false << 5
+                                                    << "Permission denied (the file FILE may not be written)";
+        QTest::newRow("save in place, the kept folder's way open to all")
+            << "FileSave" << "old.nc" << 0644 << false << true << 5
+            << "FILE was not saved, and nothing was written to it: before a file is written in place its texts are "
+               "kept, and the folder DATA may be written by other users.";
+        QTest::newRow("append, the kept folder's way open to all")
+            << "FileSave" << "old.nc" << 0644 << true << true << 5
+            << "FILE was not saved, and nothing was written to it: before a file is written in place its texts are "
+               "kept, and the folder DATA may be written by other users.";
+        QTest::newRow("save into a missing folder") << "FileSave" << "gone/new.nc" << 0 << false << false << 53
                                                     << "No such file or directory";
-        QTest::newRow("save over a folder") << "FileSave" << "" << 0 << false << 75 << "Is a directory";
-        QTest::newRow("open an unreadable file") << "FileOpen" << "old.nc" << 0200 << false << 5
+        QTest::newRow("save over a folder") << "FileSave" << "" << 0 << false << false << 75 << "Is a directory";
+        QTest::newRow("open an unreadable file") << "FileOpen" << "old.nc" << 0200 << false << false << 5
                                                  << "Permission denied";
-        QTest::newRow("insert a missing file") << "FileInsert" << "new.nc" << 0 << false << 53
+        QTest::newRow("insert a missing file") << "FileInsert" << "new.nc" << 0 << false << false << 53
                                                << "No such file or directory";
-        QTest::newRow("insert an unreadable file") << "FileInsert" << "old.nc" << 0200 << false << 5
+        QTest::newRow("insert an unreadable file") << "FileInsert" << "old.nc" << 0200 << false << false << 5
                                                    << "Permission denied";
-        QTest::newRow("insert a folder") << "FileInsert" << "" << 0 << false << 75 << "Is a directory";
-        QTest::newRow("open a missing file") << "FileOpen" << "new.nc" << 0 << false << 1000 << "";
+        QTest::newRow("insert a folder") << "FileInsert" << "" << 0 << false << false << 75 << "Is a directory";
+        QTest::newRow("open a missing file") << "FileOpen" << "new.nc" << 0 << false << false << 1000 << "";
     }
     void fileFailuresNameTheirCause()
     {
@@ -87,6 +100,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, mode);
         QFETCH(bool, append);
+        QFETCH(bool, keptWayOpen);
         QFETCH(int, number);
         QFETCH(QString, cause);
         QTemporaryDir dir;
@@ -96,6 +110,17 @@ private slots:
         QVERIFY(AsUnprivilegedUser::GiveToUser(old));
         if (mode != 0)
             QCOMPARE(::chmod(QFile::encodeName(old).constData(), mode_t(mode)), 0);
+        // A long name, so that the message is well over 256 characters.
+        const QString data = dir.filePath(QString(200, u'D'));
+        ScopedEnvironment environment;
+        QStringList files{QStringLiteral("old.nc")};
+        if (keptWayOpen) {
+            QVERIFY(QDir().mkdir(data));
+            QCOMPARE(::chmod(QFile::encodeName(data).constData(), 0777), 0);
+            QCOMPARE(::link(QFile::encodeName(old).constData(), QFile::encodeName(dir.filePath("copy.nc")).constData()), 0);
+            files.prepend(QStringLiteral("copy.nc"));
+            environment.Set("XDG_DATA_HOME", QFile::encodeName(data));
+        }
         const ino_t inode = InodeOf(old);
         const QString path = name.isEmpty() ? dir.path() : dir.filePath(name);
 
@@ -113,11 +138,12 @@ private slots:
         if (number == 1000)
             QCOMPARE(raised.text, QStringLiteral("No Files Found."));
         else
-            QCOMPARE(raised.text, QStringLiteral("%1: %2").arg(path, cause));
+            QCOMPARE(raised.text, QStringLiteral("%1: %2").arg(path, cause.replace(QLatin1String("FILE"), old)
+                                                                          .replace(QLatin1String("DATA"), data)));
         QCOMPARE(Read(old), QByteArray("O1000\r\nM30\r\n"));
         QCOMPARE(InodeOf(old), inode);
         QCOMPARE(Get(control.get(), "TextAll").toString(), QStringLiteral("O1000\r\nM02\r\n"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.nc")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
     }
 
     // On a nearly full disk an append left 8,192 bytes of the new text after

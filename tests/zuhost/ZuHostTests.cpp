@@ -9,6 +9,7 @@
 #include "platform/forms/ScriptedAnswers.h"
 #include "platform/registry/Registry.h"
 #include "support/CutShortCases.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::vector<ZuBagEntry>)
 
@@ -334,6 +337,60 @@ private slots:
         QVERIFY2(said.size() == (torn.said ? 1 : 0), qPrintable(run.errors));
         const QString fault = torn.Fault(folders, said.isEmpty() ? QString() : said[0]);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // A save the control refuses: zuhost said "error 5: FILE: Permission
+    // denied", where the save said why (here: which folder on the way to the
+    // kept folder is open to others). The window's log and a script's output
+    // show the save's whole message, however long.
+    void failedSaveIsShownWhole_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("the window") << true;
+        QTest::newRow("a script") << false;
+    }
+    void failedSaveIsShownWhole()
+    {
+        QFETCH(bool, window);
+        const QString path = dir_->filePath(QStringLiteral("O1000.NC"));
+        QVERIFY(!Write(QStringLiteral("O1000.NC"), QStringLiteral("O1000\nM30\n")).isEmpty());
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir_->filePath("COPY.NC")).constData()), 0);
+        const QString data = dir_->filePath(QString(200, u'D'));
+        QVERIFY(QDir().mkdir(data));
+        QCOMPARE(::chmod(QFile::encodeName(data).constData(), 0777), 0);
+        ScopedEnvironment environment;
+        environment.Set("XDG_DATA_HOME", QFile::encodeName(data));
+        const QString whole = QStringLiteral("error 5: %1: %1 was not saved, and nothing was written to it: before a "
+                                             "file is written in place its texts are kept, and the folder %2 may be "
+                                             "written by other users.")
+                                  .arg(path, data);
+        const QString line = QStringLiteral("set FileSave \"%1\"").arg(path);
+        QString shown;
+        if (window) {
+            qputenv("TALVEX_PROGRAM_DIR", PROGRAM_DIR);
+            qputenv("TALVEX_REGISTRY_DIR", dir_->filePath(QStringLiteral("registry")).toLocal8Bit());
+            platform::SetRegistryFolder(dir_->filePath(QStringLiteral("registry")));
+            const auto registry = qScopeGuard([] { platform::SetRegistryFolder(QString()); });
+            ZuHostScript script;
+            script.Create(QString());
+            ZuHostWindow host(script);
+            host.show();
+            auto* command = host.findChild<QLineEdit*>();
+            auto* log = host.findChild<QPlainTextEdit*>();
+            QVERIFY(command && log);
+            command->setText(line);
+            QTest::keyClick(command, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            shown = log->toPlainText();
+            QVERIFY2(shown.contains(QStringLiteral("failed: ") + whole), qPrintable(shown));
+        } else {
+            const Run run = RunScript(Write(QStringLiteral("save.zus"), line + QLatin1Char('\n')));
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.output.contains(QStringLiteral("FAILED: ") + whole + QLatin1Char('\n')), qPrintable(run.output));
+        }
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("O1000\nM30\n"));
     }
 
     void wordsAndValuesOfAScriptLine()

@@ -438,29 +438,52 @@ private slots:
     // and every later start opened a second Pelmar. With a shared home
     // where that user made the cache folder first, the same. Now the long
     // folder's sockets are reached through the open folder, and past every
-    // name another user can foresee lies one of a random name.
+    // name another user can foresee lies one of a random name. Where that
+    // user made ~/.cache in a shared home (open to all, or a link to a
+    // folder of theirs), the socket folder was made in it, and once they
+    // moved ~/.cache/Talvex away every later start opened a second Pelmar:
+    // now every folder from the home down is checked, as the kept folder's.
     void longHomeStillHandsOver_data()
     {
         QTest::addColumn<int>("homeLength");
-        QTest::addColumn<bool>("cacheTaken");  // a shared home, its cache folder made by the other user
-        QTest::newRow("31 bytes") << 31 << false;
-        QTest::newRow("60 bytes") << 60 << false;
-        QTest::newRow("31 bytes, shared, the cache folder taken") << 31 << true;
-        QTest::newRow("60 bytes, shared, the cache folder taken") << 60 << true;
+        QTest::addColumn<QString>("cache");  // in a shared home, what the other user made at ~/.cache
+        QTest::newRow("31 bytes") << 31 << "";
+        QTest::newRow("60 bytes") << 60 << "";
+        QTest::newRow("31 bytes, shared, the cache folder taken") << 31 << "the socket folder";
+        QTest::newRow("60 bytes, shared, the cache folder taken") << 60 << "the socket folder";
+        QTest::newRow("31 bytes, shared, ~/.cache theirs, open to all, then moved") << 31 << "open to all";
+        QTest::newRow("86 bytes, shared, ~/.cache theirs, open to all, then moved") << 86 << "open to all";
+        QTest::newRow("31 bytes, shared, ~/.cache a link of theirs, then moved") << 31 << "a link";
+        QTest::newRow("86 bytes, shared, ~/.cache a link of theirs, then moved") << 86 << "a link";
     }
     void longHomeStillHandsOver()
     {
         QFETCH(int, homeLength);
-        QFETCH(bool, cacheTaken);
+        QFETCH(QString, cache);
         const OtherUser other;
         REQUIRE_OTHER_USER(other);
         TakenSocketFolders folders;
         QVERIFY(folders.TakeTemporaryNames());
+        const bool cacheTaken = !cache.isEmpty();
         const QString home = folders.UseHome(homeLength, cacheTaken);
         QCOMPARE(QFile::encodeName(home).size(), homeLength);
         const QString cacheFolder = TakenSocketFolders::HomeCacheFolder(home);
-        if (cacheTaken)
+        const QString dotCache = home + QStringLiteral("/.cache");
+        const auto asOther = [](const QStringList& command) {
+            return QProcess::execute(QStringLiteral("setpriv"),
+                                     QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                 QStringLiteral("--clear-groups"), QStringLiteral("--")}
+                                         + command);
+        };
+        if (cache == QLatin1String("the socket folder")) {
             QVERIFY(TakenSocketFolders::TakeFolderWithParents(cacheFolder));
+        } else if (cache == QLatin1String("open to all")) {
+            QCOMPARE(asOther({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), dotCache}), 0);
+        } else if (cache == QLatin1String("a link")) {
+            const QString theirs = home + QStringLiteral("/theirs");
+            QCOMPARE(asOther({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), theirs}), 0);
+            QCOMPARE(asOther({QStringLiteral("ln"), QStringLiteral("-s"), theirs, dotCache}), 0);
+        }
 
         const QString programFolder = folder("long home");
         QProcess holder;
@@ -482,6 +505,9 @@ private slots:
         QCOMPARE(made.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
                                         | QFile::WriteUser | QFile::ExeUser),
                  QFile::Permissions());
+        // The other user moves what it may move on the way.
+        if (cacheTaken && QFileInfo::exists(dotCache + QStringLiteral("/Talvex")))
+            asOther({QStringLiteral("mv"), dotCache + QStringLiteral("/Talvex"), dotCache + QStringLiteral("/moved")});
 
         // The later start finds the first and hands its file over.
         SingleInstance start("Pelmar", programFolder);

@@ -316,6 +316,23 @@ void tst_AtomicWrite::chainOfLinksLeadsToTheFile()
     QCOMPARE(readAll(path), QByteArray("new"));
     QVERIFY(S_ISLNK(statusOf(first).st_mode));
     QVERIFY(S_ISLNK(statusOf(middle).st_mode));
+    // Links to folders on the way, with ".." in them, and a path relative
+    // to the current folder.
+    const QString folderLink = dir.filePath(QStringLiteral("programs/OLD"));
+    QCOMPARE(::symlink("../programs/./old/", QFile::encodeName(folderLink).constData()), 0);
+    QVERIFY(WriteFileAtomically(folderLink + QStringLiteral("/../OLD/PART.NC"), "newer").ok);
+    QCOMPARE(readAll(path), QByteArray("newer"));
+    const QString here = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("programs"))));
+    const WriteOutcome relative = WriteFileAtomically(QStringLiteral("OLD/PART.NC"), "newest");
+    QVERIFY(QDir::setCurrent(here));
+    QVERIFY(relative.ok);
+    QCOMPARE(readAll(path), QByteArray("newest"));
+    QVERIFY(S_ISLNK(statusOf(folderLink).st_mode));
+    QCOMPARE(WriteFileAtomically(folderLink + QStringLiteral("/"), "x").errorNumber, EISDIR);
+    QCOMPARE(WriteFileAtomically(path + QStringLiteral("/x"), "x").errorNumber, ENOTDIR);
+    QCOMPARE(WriteFileAtomically(path + QStringLiteral("/."), "x").errorNumber, ENOTDIR);
+    QCOMPARE(readAll(path), QByteArray("newest"));
 
     // A loop of links is no file.
     const QString loop = dir.filePath(QStringLiteral("LOOP.NC"));

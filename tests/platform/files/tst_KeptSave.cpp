@@ -24,6 +24,7 @@
 
 #include <climits>
 #include <fcntl.h>
+#include <optional>
 #include <span>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -538,7 +539,7 @@ void tst_KeptSave::killedReplacingSaveLeavesOneWholeFile_data()
     QTest::addColumn<int>("when");
     QTest::addColumn<bool>("renamed");  // the new file is in place
     QTest::newRow("killed writing") << "writev" << 1 << false;
-    QTest::newRow("killed before the rename") << "rename" << 1 << false;
+    QTest::newRow("killed before the rename") << "renameat" << 1 << false;
     QTest::newRow("killed after the rename") << "fsync" << 2 << true;
 }
 
@@ -811,14 +812,18 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused_data()
     QTest::addColumn<QString>("planted");  // what is in the shared (1777) folder
     QTest::addColumn<QString>("base");     // XDG_DATA_HOME, within the shared folder
     QTest::addColumn<QString>("refused");  // the folder the refusal names; empty: none
-    QTest::newRow("a shared base, a link at Talvex") << "shared base, link" << "data" << "data";
-    QTest::newRow("a shared base, Talvex theirs") << "shared base, folder" << "data" << "data";
-    QTest::newRow("the base theirs") << "base theirs" << "data" << "data";
-    QTest::newRow("a link at the base") << "base link" << "data" << "data";
-    QTest::newRow("the base open to all, not sticky") << "base open" << "data" << "data";
-    QTest::newRow("above the base, open to all, not sticky") << "above open" << "mid/data" << "mid";
-    QTest::newRow("above the base, sticky, theirs") << "above theirs" << "mid/data" << "mid";
-    QTest::newRow("nothing planted") << "nothing" << "data" << "";
+    QTest::addColumn<bool>("asUser");      // saved as the second user, whose file and base are theirs
+    QTest::newRow("a shared base, a link at Talvex") << "shared base, link" << "data" << "data" << false;
+    QTest::newRow("a shared base, Talvex theirs") << "shared base, folder" << "data" << "data" << false;
+    QTest::newRow("the base theirs") << "base theirs" << "data" << "data" << false;
+    QTest::newRow("a link at the base") << "base link" << "data" << "data" << false;
+    QTest::newRow("the base open to all, not sticky") << "base open" << "data" << "data" << false;
+    QTest::newRow("above the base, open to all, not sticky") << "above open" << "mid/data" << "mid" << false;
+    QTest::newRow("above the base, sticky, theirs") << "above theirs" << "mid/data" << "mid" << false;
+    QTest::newRow("nothing planted") << "nothing" << "data" << "" << false;
+    // A home such as /tmp/ci/home: root's folders are trusted as the user's own.
+    QTest::newRow("a user's home in a folder of root's in a sticky folder")
+        << "root's folder" << "ci/home/data" << "" << true;
 }
 
 void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
@@ -826,6 +831,7 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
     QFETCH(QString, planted);
     QFETCH(QString, base);
     QFETCH(QString, refused);
+    QFETCH(bool, asUser);
     if (const QString why = secondUserMissing(); !why.isEmpty())
         QSKIP(qPrintable(why));
     QTemporaryDir shared(fastBase() + QStringLiteral("/talvex-shared-XXXXXX"));
@@ -855,15 +861,28 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
     } else if (planted == QLatin1String("above theirs")) {
         QCOMPARE(asSecondUser({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0777"), shared.filePath(QStringLiteral("mid"))}), 0);
         QVERIFY(mkdir(basePath, 0700));
+    } else if (planted == QLatin1String("root's folder")) {
+        QVERIFY(mkdir(shared.filePath(QStringLiteral("ci")), 0755));
+        QVERIFY(mkdir(shared.filePath(QStringLiteral("ci/home/files")), 0700));
+        QVERIFY(mkdir(shared.filePath(QStringLiteral("ci/home")), 0700));
+        for (const char* own : {"ci/home", "ci/home/files"})
+            QVERIFY(AsUnprivilegedUser::GiveToUser(shared.filePath(QLatin1String(own))));
     } else {
         QVERIFY(mkdir(basePath, 0700));
     }
     ScopedEnvironment environment;
     environment.Set("XDG_DATA_HOME", QFile::encodeName(basePath));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("O1000.NC"));
+    const QString files = asUser ? shared.filePath(QStringLiteral("ci/home/files")) : dir.path();
+    const QString path = files + QStringLiteral("/O1000.NC");
     const QByteArray old = text(5000, "OLD");
-    QVERIFY(writeBytes(path, old) && hardLink(path, dir.filePath(QStringLiteral("COPY.NC"))));
+    QVERIFY(writeBytes(path, old) && hardLink(path, files + QStringLiteral("/COPY.NC")));
+    QVERIFY(!asUser || AsUnprivilegedUser::GiveToUser(path));
+    std::optional<AsUnprivilegedUser> user;
+    if (asUser) {
+        user.emplace();
+        REQUIRE_UNPRIVILEGED(*user);
+    }
     const WriteOutcome outcome = WriteFileAtomically(path, text(9000, "NEW"));
     QCOMPARE(QDir(theirs + QStringLiteral("/kept")).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(QDir(theirs).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -926,21 +945,35 @@ void tst_KeptSave::untrustedRecordsAreNotRead()
 // A save resolved links itself and renamed a new file beside the target:
 // through a link another user made in a sticky shared folder it replaced a
 // private file of the user's, around the kernel's rule for such links. A
-// link there is followed only when it is the user's or the folder owner's.
+// link there is followed only when it is the user's or the folder owner's,
+// also where it leads to a folder on the way ("shared/dir/private.nc"): that
+// one was followed where fs.protected_symlinks is 0, or where the kernel's
+// rule does not look (a folder only its group may write), and the save
+// overwrote the private file. Each row saves by replacing, in place (the
+// file has a second name) and by appending.
 void tst_KeptSave::linksInSharedFoldersFollowTheKernelsRule_data()
 {
     QTest::addColumn<QString>("linkOwner");    // "user", "second user"
     QTest::addColumn<QString>("folderOwner");  // of the sticky shared folder
+    QTest::addColumn<int>("folderMode");       // others may write it, or its group (the second user's)
+    QTest::addColumn<bool>("toFolder");        // the link leads to the file's folder, not to the file
     QTest::addColumn<bool>("followed");
-    QTest::newRow("the user's link") << "user" << "root" << true;
-    QTest::newRow("a second user's link") << "second user" << "root" << false;
-    QTest::newRow("the folder owner's link") << "second user" << "second user" << true;
+    QTest::newRow("the user's link") << "user" << "root" << 01777 << false << true;
+    QTest::newRow("a second user's link") << "second user" << "root" << 01777 << false << false;
+    QTest::newRow("the folder owner's link") << "second user" << "second user" << 01777 << false << true;
+    QTest::newRow("the user's link to a folder") << "user" << "root" << 01777 << true << true;
+    QTest::newRow("a second user's link to a folder") << "second user" << "root" << 01777 << true << false;
+    QTest::newRow("a second user's link to a folder, the group may write")
+        << "second user" << "root" << 01770 << true << false;
+    QTest::newRow("the folder owner's link to a folder") << "second user" << "second user" << 01777 << true << true;
 }
 
 void tst_KeptSave::linksInSharedFoldersFollowTheKernelsRule()
 {
     QFETCH(QString, linkOwner);
     QFETCH(QString, folderOwner);
+    QFETCH(int, folderMode);
+    QFETCH(bool, toFolder);
     QFETCH(bool, followed);
     if (const QString why = secondUserMissing(); !why.isEmpty())
         QSKIP(qPrintable(why));
@@ -949,28 +982,42 @@ void tst_KeptSave::linksInSharedFoldersFollowTheKernelsRule()
     const QString shared = dir.filePath(QStringLiteral("shared"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
     if (folderOwner == QLatin1String("second user"))
         QVERIFY(AsUnprivilegedUser::GiveToUser(shared));
+    else
+        QCOMPARE(::chown(QFile::encodeName(shared).constData(), 0, AsUnprivilegedUser::NoGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), mode_t(folderMode)), 0);
     const QString secret = scratch.file(QStringLiteral("private.nc"));
     const QByteArray secretText = text(3000, "PRIVATE");
     QVERIFY(writeBytes(secret, secretText));
-    const QString link = shared + QStringLiteral("/O1000.NC");
+    const QString link = shared + (toFolder ? QStringLiteral("/dir") : QStringLiteral("/O1000.NC"));
+    const QString pointsTo = toFolder ? scratch.file(QString()) : secret;
     if (linkOwner == QLatin1String("user"))
-        QVERIFY(QFile::link(secret, link));
+        QVERIFY(QFile::link(pointsTo, link));
     else
-        QCOMPARE(asSecondUser({QStringLiteral("ln"), QStringLiteral("-s"), secret, link}), 0);
+        QCOMPARE(asSecondUser({QStringLiteral("ln"), QStringLiteral("-s"), pointsTo, link}), 0);
+    const QString saved = toFolder ? link + QStringLiteral("/private.nc") : link;
     const QByteArray next = text(4000, "NEW");
-    for (const bool append : {false, true}) {
+    for (const char* how : {"replacing", "in place", "append"}) {
+        const QByteArray row = QByteArray("the save ") + how;
+        const bool append = how == QByteArrayView("append");
         QVERIFY(writeBytes(secret, secretText));
-        const WriteOutcome outcome = saveOrAppend(link, next, append);
-        QCOMPARE(outcome.ok, followed);
+        const QString second = scratch.link(QStringLiteral("private.nc"));
+        QFile::remove(second);
+        if (how == QByteArrayView("in place"))
+            QVERIFY(hardLink(secret, second));
+        const ino_t before = inodeOf(secret);
+        const WriteOutcome outcome = saveOrAppend(saved, next, append);
+        QVERIFY2(outcome.ok == followed, row.constData());
         QCOMPARE(bytesOf(secret), followed ? (append ? secretText + next : next) : secretText);
         if (!followed) {
             QCOMPARE(outcome.errorNumber, EACCES);
-            QVERIFY2(outcome.error.contains(link), qPrintable(outcome.error));
+            QVERIFY2(outcome.error.contains(link + QStringLiteral(" is a symbolic link of another user's")),
+                     qPrintable(outcome.error));
+            QCOMPARE(inodeOf(secret), before);
         }
         QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(scratch.kept(), QStringList());
     }
 }
 

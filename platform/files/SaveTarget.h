@@ -1,0 +1,54 @@
+#pragma once
+// Where a save writes: the folder that holds the file, held open, and the
+// file's name in it. The path is walked part by part from `/` (or the
+// current folder), each part looked at relative to the folder held before
+// it and never followed by the kernel; every symbolic link on the way, to a
+// folder or to the file, is read and followed here, at most 40 of them, and
+// only under the kernel's rule for links in shared folders (sticky, others
+// may write), whatever fs.protected_symlinks says: a link there is followed
+// only when it is the user's or that folder owner's. All a save does next
+// is done relative to the held folder, so a link or folder swapped in on
+// the way after the walk is never followed.
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+class SaveTarget {
+public:
+    explicit SaveTarget(const QByteArray& path);
+    ~SaveTarget();
+    SaveTarget(const SaveTarget&) = delete;
+    SaveTarget& operator=(const SaveTarget&) = delete;
+
+    // Whether the walk reached the file's folder; else error() says why.
+    bool ok() const { return folder_ >= 0; }
+    // The system's error number of a walk that failed (EACCES for a link
+    // not to be followed, ELOOP for too many, EISDIR for a path that ends
+    // in a folder).
+    int error() const { return error_; }
+    // What to add to the system's words for a refused link ("(PATH is a
+    // symbolic link of another user's in a shared folder)"); empty otherwise.
+    QString refusal() const { return refusal_; }
+
+    // The folder, open as O_PATH: for the *at calls, fstat and fstatfs.
+    int folder() const { return folder_; }
+    // The file's name in it; the file may not be there yet.
+    const QByteArray& name() const { return name_; }
+    // The folder's and the file's absolute paths, every link resolved.
+    const QByteArray& folderPath() const { return folderPath_; }
+    QByteArray path() const;
+
+private:
+    // Walks the path, leaving the folder reached open in *held; the error.
+    int walk(const QByteArray& path, int* held);
+
+    int folder_ = -1;
+    int error_ = 0;
+    QString refusal_;
+    QByteArray name_;
+    QByteArray folderPath_;
+};
+
+}  // namespace platform
