@@ -85,8 +85,9 @@ AxisRange GetAxisRange(std::string_view text, char axisLetter)
                     reach(position + word.value);
                 break;
             case Role::SetPosition:
-                position = word.value;
+                position = word.value;  // the tool stands there, now in the new frame
                 known = true;
+                reach(position);
                 break;
             case Role::LocalOffset:
                 if (known)

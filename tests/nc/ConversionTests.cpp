@@ -16,7 +16,6 @@
 #include <vector>
 #include "support/TestRegistry.h"
 
-Q_DECLARE_METATYPE(AxisConversion)
 
 namespace {
 
