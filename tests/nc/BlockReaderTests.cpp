@@ -5,6 +5,7 @@
 #include "nc/ShiftAddresses.h"
 #include "plugins/stats/MStats.h"
 
+#include <QFile>
 #include <QTest>
 #include "support/TestRegistry.h"
 
@@ -331,6 +332,59 @@ private slots:
         QCOMPARE(range.known, known);
         QCOMPARE(range.minimum, minimum);
         QCOMPARE(range.maximum, maximum);
+    }
+
+    // The commands' shared fixtures, in the styles of common CAM posts: Shift Address by +d and
+    // then -d gives each back exactly; the conversions convert them, ask about the line named or
+    // refuse a lathe's cycle; the statistics know every axis.
+    void fixtures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("incrementalNoted");  // 0: no question
+        QTest::addColumn<qint64>("absoluteNoted");
+        QTest::addColumn<qint64>("refusedAt");         // both conversions; 0: converted
+        QTest::newRow("mill, G54 G43 G83 G80 G28") << "mill_cam.nc" << qint64(21) << qint64(0) << qint64(0);
+        QTest::newRow("lathe, G96 G71 G70 G76") << "lathe_cam.nc" << qint64(0) << qint64(0) << qint64(22);
+        QTest::newRow("LinuxCNC, o-words and named parameters") << "linuxcnc_owords.ngc" << qint64(12) << qint64(0)
+                                                                << qint64(0);
+    }
+    void fixtures()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, incrementalNoted);
+        QFETCH(qint64, absoluteNoted);
+        QFETCH(qint64, refusedAt);
+        QFile file(qEnvironmentVariable("TALVEX_SOURCE_DIR") + QStringLiteral("/tests/fixtures/") + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray program = file.readAll();
+
+        const AxisShift plus{12.5, -3.25, 0.125};
+        const NcResult shifted = ShiftAddresses(View(program), plus);
+        QVERIFY(shifted.ok());
+        QVERIFY(Bytes(shifted.text) != program);
+        const NcResult back = ShiftAddresses(shifted.text, AxisShift{-plus.X, -plus.Y, -plus.Z});
+        QVERIFY(back.ok());
+        const NcResult again = ShiftAddresses(back.text, plus);
+        QCOMPARE(again.text, shifted.text);
+
+        const qint64 noted[2] = {incrementalNoted, absoluteNoted};
+        int k = 0;
+        for (AxisConversion direction : {AxisConversion::ToIncremental, AxisConversion::ToAbsolute}) {
+            ConversionNotes notes;
+            const NcResult result = ConvertAxes(View(program), NumberingSettings(), direction, "XYZ", &notes);
+            if (refusedAt) {
+                QVERIFY(!result.ok());
+                QCOMPARE(result.error->line, refusedAt);
+            } else {
+                QVERIFY(result.ok());
+                QCOMPARE(notes.line.value_or(0), noted[k]);
+            }
+            ++k;
+        }
+        for (char axis : {'X', 'Y', 'Z'}) {
+            const AxisRange range = GetAxisRange(View(program), axis);
+            QVERIFY(range.known);
+        }
     }
 };
 
