@@ -9,8 +9,13 @@
 #include <QTest>
 #include "support/TestRegistry.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_METATYPE(NcErrorKind)
 
@@ -66,6 +71,189 @@ QByteArray RolesOfLastBlock(std::string_view program, QByteArray& known)
         p = lf + 1;
     }
     return roles;
+}
+
+// A value of at most six decimals in millionths, exactly.
+std::int64_t MicroOf(std::string_view text)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        text.remove_prefix(1);
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+    int decimals = -1;
+    for (const char c : text) {
+        if (c == '.') {
+            decimals = 0;
+        } else if (decimals < 0) {
+            whole = whole * 10 + (c - '0');
+        } else if (decimals < 6) {
+            fraction = fraction * 10 + (c - '0');
+            ++decimals;
+        }
+    }
+    for (int k = decimals < 0 ? 0 : decimals; k < 6; ++k)
+        fraction *= 10;
+    const std::int64_t value = whole * 1000000 + fraction;
+    return negative ? -value : value;
+}
+
+// A value in millionths written with six decimals.
+std::string Micro(std::int64_t units)
+{
+    char text[40];
+    const std::int64_t m = units < 0 ? -units : units;
+    std::snprintf(text, sizeof text, "%s%lld.%06lld", units < 0 ? "-" : "", static_cast<long long>(m / 1000000),
+                  static_cast<long long>(m % 1000000));
+    return text;
+}
+
+// A program of six-decimal values with stretches under G91, dwells, G92, G53 and G28 each followed
+// by a position, and G98 and G99 drilling cycles in the G90 stretches.
+QByteArray RichProgram(unsigned seed, int blocks)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> step(-20000, 20000);
+    std::int64_t position[3] = {1234567, -7654321, 25000000};
+    std::string program = "G90 G0 X1.234567 Y-7.654321 Z25.000000\n";
+    bool incremental = false;
+    for (int i = 1; i <= blocks; ++i) {
+        if (i % 41 == 0) {
+            incremental = !incremental;
+            program += incremental ? "G91\n" : "G90\n";
+        }
+        if (i % 37 == 0) {
+            program += "G04 X0.5\n";
+        } else if (i % 53 == 0) {
+            for (std::int64_t& p : position)
+                p = step(random) * 7;
+            program += "G92 X" + Micro(position[0]) + " Y" + Micro(position[1]) + " Z" + Micro(position[2]) + "\n";
+        } else if (i % 61 == 0 || i % 67 == 0) {
+            program += i % 61 == 0 ? "G53 G0 Z0\n" : "G91 G28 Z0\n";
+            position[2] = 25000000 + step(random);
+            program += "G90 G0 Z" + Micro(position[2]) + "\n";
+            incremental = false;
+        } else if (i % 71 == 0 && !incremental) {
+            const bool toR = i % 2 == 0;
+            const std::int64_t r = position[2] - 20000000 + step(random);
+            const std::int64_t bottom = r - 5000000 + step(random);
+            position[0] += step(random);
+            position[1] += step(random);
+            program += std::string(toR ? "G99" : "G98") + " G81 X" + Micro(position[0]) + " Y" + Micro(position[1]) +
+                       " Z" + Micro(bottom) + " R" + Micro(r) + " F100\n";
+            position[0] += step(random);
+            program += "X" + Micro(position[0]) + "\nG80\n";
+            if (toR)
+                position[2] = r;
+        } else {
+            std::string block = "G1";
+            for (int axis = 0; axis < 3; ++axis) {
+                const std::int64_t move = step(random);
+                position[axis] += move;
+                block += std::string(" ") + static_cast<char>('X' + axis) + Micro(incremental ? move : position[axis]);
+            }
+            program += block + "\n";
+        }
+    }
+    return QByteArray::fromStdString(program);
+}
+
+// How a program is read: as a control reads it (G90 and G91 as written), every value a move (the
+// first one of an axis, and the first after the text stops giving the position, a position), or
+// every value a position.
+enum class TraceReading { Modal, Moves, Positions };
+
+// The positions the machine reaches, block by block, where the text gives them: the words' axes
+// with their values in millionths, and for a cycle's hole its R plane ('R'), bottom ('B') and
+// return level ('z'). Dwells are no position, G92 sets the position, G53 and G28 leave Z unknown.
+std::vector<std::pair<char, std::int64_t>> Trace(std::string_view program, TraceReading reading)
+{
+    std::vector<std::pair<char, std::int64_t>> reached;
+    std::int64_t position[3] = {};
+    bool known[3] = {};
+    bool incremental = false;
+    bool toR = false;
+    std::int64_t initial = 0;
+    std::int64_t rLevel = 0;
+    std::size_t start = 0;
+    while (start < program.size()) {
+        std::size_t end = program.find('\n', start);
+        if (end == std::string_view::npos)
+            end = program.size();
+        const std::string_view line = program.substr(start, end - start);
+        start = end + 1;
+        const auto has = [&line](std::string_view code) { return line.find(code) != std::string_view::npos; };
+        if (has("G90"))
+            incremental = false;
+        if (has("G91"))
+            incremental = true;
+        if (has("G04"))
+            continue;
+        if (has("G53") || has("G28")) {
+            known[2] = false;
+            continue;
+        }
+        const bool set = has("G92");
+        const bool cycle = has("G81");
+        if (cycle) {
+            toR = has("G99");
+            initial = position[2];
+        }
+        std::int64_t value[4] = {};
+        bool given[4] = {};
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            const int k = c == 'R' ? 3 : c >= 'X' && c <= 'Z' ? c - 'X' : -1;
+            if (k < 0)
+                continue;
+            std::size_t j = i + 1;
+            while (j < line.size() && line[j] != ' ')
+                ++j;
+            value[k] = MicroOf(line.substr(i + 1, j - i - 1));
+            given[k] = true;
+            i = j;
+        }
+        const auto moves = [&](int k) {
+            return known[k] && (reading == TraceReading::Moves || (reading == TraceReading::Modal && incremental));
+        };
+        for (int k = 0; k < 3; ++k) {
+            if (!given[k] || (cycle && k == 2))
+                continue;
+            position[k] = set || !moves(k) ? value[k] : position[k] + value[k];
+            known[k] = true;
+            if (!set)
+                reached.emplace_back(static_cast<char>('X' + k), position[k]);
+        }
+        if (cycle && known[2]) {
+            const bool inc = reading == TraceReading::Moves || (reading == TraceReading::Modal && incremental);
+            rLevel = inc ? initial + value[3] : value[3];
+            const std::int64_t bottom = inc ? rLevel + value[2] : value[2];
+            reached.emplace_back('R', rLevel);
+            reached.emplace_back('B', bottom);
+            position[2] = toR ? rLevel : initial;
+            reached.emplace_back('z', position[2]);
+        }
+    }
+    return reached;
+}
+
+// The traces agree, each position within `bound` millionths.
+bool SameTrace(const std::vector<std::pair<char, std::int64_t>>& a, const std::vector<std::pair<char, std::int64_t>>& b,
+               std::int64_t bound, QByteArray& where)
+{
+    if (a.size() != b.size()) {
+        where = "count " + QByteArray::number(qulonglong(a.size())) + " vs " + QByteArray::number(qulonglong(b.size()));
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].first != b[i].first || std::abs(a[i].second - b[i].second) > bound) {
+            where = "position " + QByteArray::number(qulonglong(i)) + " " + a[i].first + ": " +
+                    QByteArray::number(qlonglong(a[i].second)) + " became " + b[i].first +
+                    QByteArray::number(qlonglong(b[i].second));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -332,6 +520,38 @@ private slots:
         QCOMPARE(range.known, known);
         QCOMPARE(range.minimum, minimum);
         QCOMPARE(range.maximum, maximum);
+    }
+
+    // On generated programs with G91 stretches, dwells, G92, G53 and G28, and drilling cycles:
+    // Shift +d then -d gives every position back exactly, and each conversion keeps every position
+    // the text gives within half a unit of the fourth decimal.
+    void keepsEveryPositionOfRichPrograms_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        for (unsigned seed : {11u, 12u, 13u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << RichProgram(seed, 3000);
+    }
+    void keepsEveryPositionOfRichPrograms()
+    {
+        QFETCH(QByteArray, program);
+        const auto original = Trace(View(program), TraceReading::Modal);
+        QVERIFY(original.size() > 6000);
+        QByteArray where;
+
+        const AxisShift plus{1.234567, -2.5, 0.0127};
+        const NcResult shifted = ShiftAddresses(View(program), plus);
+        QVERIFY(shifted.ok());
+        const NcResult back = ShiftAddresses(shifted.text, AxisShift{-plus.X, -plus.Y, -plus.Z});
+        QVERIFY(back.ok());
+        QVERIFY2(SameTrace(original, Trace(back.text, TraceReading::Modal), 0, where), where.constData());
+
+        constexpr std::int64_t half = 50;  // millionths: half a unit of the fourth decimal
+        const NcResult incremental = ConvertAxes(View(program), NumberingSettings(), AxisConversion::ToIncremental);
+        QVERIFY(incremental.ok());
+        QVERIFY2(SameTrace(original, Trace(incremental.text, TraceReading::Moves), half, where), where.constData());
+        const NcResult absolute = ConvertAxes(View(program), NumberingSettings(), AxisConversion::ToAbsolute);
+        QVERIFY(absolute.ok());
+        QVERIFY2(SameTrace(original, Trace(absolute.text, TraceReading::Positions), half, where), where.constData());
     }
 
     // The commands' shared fixtures, in the styles of common CAM posts: Shift Address by +d and
