@@ -369,6 +369,8 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
         const bool sourceMoves = block.incremental || (!toIncremental && !block.distanceWritten);
         Decimal rOut, depthOut;
         bool writeR = false, writeDepth = false;
+        const char* rLetter = nullptr;
+        const char* depthLetter = nullptr;
         if (cycleHere) {
             if (block.cycleStart) {
                 initialKnown = axis[c].known;
@@ -378,19 +380,19 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
             }
             const WordDigits* r = nullptr;
             const WordDigits* depth = nullptr;
-            const char* rLetter = nullptr;
-            const char* depthLetter = nullptr;
+            // The first R and depth with a value are the cycle's; a repeated one stays as written.
             for (const AxisWord& w : block.words) {
                 if (w.role != Role::CycleR && w.role != Role::CycleDepth)
                     continue;
-                WordDigits& d = cycleWords[w.role == Role::CycleR ? 0 : 1];
-                d = ReadWordDigits(w.letter, last, textEnd);
+                const bool isR = w.role == Role::CycleR;
+                const WordDigits d = ReadWordDigits(w.letter, last, textEnd);
                 if (d.kind == Word::Unreadable)
                     return Refuse(NcErrorKind::UnreadableValue, lineNumber, w.letter, first, last);
-                if (d.kind == Word::NoValue)
+                if (d.kind == Word::NoValue || (isR ? r : depth))
                     continue;
-                (w.role == Role::CycleR ? r : depth) = &d;
-                (w.role == Role::CycleR ? rLetter : depthLetter) = w.letter;
+                cycleWords[isR ? 0 : 1] = d;
+                (isR ? r : depth) = &cycleWords[isR ? 0 : 1];
+                (isR ? rLetter : depthLetter) = w.letter;
             }
             if (r && !depth && block.hole)
                 return Refuse(NcErrorKind::CycleRWithoutDepth, lineNumber, rLetter, first, last);
@@ -446,7 +448,7 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
                 if (!cycleHere)
                     continue;
                 const bool isR = w.role == Role::CycleR;
-                if (isR ? writeR : writeDepth)
+                if (w.letter == (isR ? rLetter : depthLetter) && (isR ? writeR : writeDepth))
                     writeValue(cycleWords[isR ? 0 : 1], isR ? rOut : depthOut);
                 continue;
             }
@@ -493,10 +495,10 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
                     continue;
                 }
                 // The first value of an axis is kept as written; a move before it leads from
-                // nowhere the text gives.
+                // nowhere the text gives. An intermediate point is passed, not stayed at.
                 if (a.seen)
                     note(p);
-                else
+                else if (w.role != Role::Intermediate)
                     placeAt(a, word);
                 continue;
             default:

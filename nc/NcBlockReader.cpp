@@ -290,20 +290,23 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
         } else if (unknownCode) {
             role = Role::Unknown;
             b.doubt = Doubt::UnknownCode;
-            b.doubtWord = codes.unknown;
+            if (!b.doubtWord)
+                b.doubtWord = codes.unknown;
             unknownAfter = AllAxes;
         } else if (upper >= 'I' && upper <= 'K') {
             role = Role::ArcCentre;
         } else if (cycle && cycleKind == CycleKind::Ambiguous) {
             role = Role::Unknown;
             b.doubt = Doubt::AmbiguousCycle;
-            b.doubtWord = codes.cycleWord;
+            if (!b.doubtWord)  // in a later block of the cycle: the first word itself
+                b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
             unknownAfter = AllAxes;
         } else if (cycle && cycleKind == CycleKind::Lathe) {
             // A lathe cycle's end point; the tool comes back to where the cycle started.
             role = positionRole;
             b.doubt = Doubt::LatheCycle;
-            b.doubtWord = codes.cycleWord;
+            if (!b.doubtWord)  // in a later block of the cycle: the first word itself
+                b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
         } else if (millCycle && upper == 'R') {
             role = Role::CycleR;
             holeWords = true;
@@ -381,7 +384,8 @@ NcResult Refuse(NcErrorKind kind, std::int64_t line, const char* letter, const c
 {
     while (last > first && last[-1] == '\r')
         --last;
-    return NcResult::Fail(kind, line, WordText(letter, last), std::string(first, static_cast<std::size_t>(last - first)));
+    return NcResult::Fail(kind, line, letter ? WordText(letter, last) : std::string(),
+                          std::string(first, static_cast<std::size_t>(last - first)));
 }
 
 NcErrorKind RefusalKind(Doubt doubt)

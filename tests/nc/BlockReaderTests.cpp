@@ -457,6 +457,8 @@ private slots:
         QTest::addColumn<QByteArray>("word");
         QTest::newRow("shift, G76 with no plane") << QByteArray("shift") << QByteArray("G0 Z5\nG76 X1 Z-5 R2")
                                                   << NcErrorKind::AmbiguousCycle << qint64(2) << QByteArray("G76");
+        QTest::newRow("shift, a later block of such a cycle") << QByteArray("shift") << QByteArray("G0 Z5\nG73\nX1 Z-2 R1")
+                                                         << NcErrorKind::AmbiguousCycle << qint64(3) << QByteArray("X1");
         QTest::newRow("shift, G code it does not know") << QByteArray("shift") << QByteArray("G0 X1\ng 12.1 z1")
                                                         << NcErrorKind::UnknownCode << qint64(2) << QByteArray("g 12.1");
         QTest::newRow("incremental, lathe G76") << QByteArray("incremental")
