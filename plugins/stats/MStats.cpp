@@ -85,9 +85,8 @@ AxisRange GetAxisRange(std::string_view text, char axisLetter)
                     reach(position + word.value);
                 break;
             case Role::SetPosition:
-                position = word.value;  // the tool stands there, now in the new frame
+                position = word.value;  // where the tool stands, in the new frame: no position it moves to
                 known = true;
-                reach(position);
                 break;
             case Role::LocalOffset:
                 if (known)

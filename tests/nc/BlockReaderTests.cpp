@@ -497,7 +497,7 @@ private slots:
         QTest::addColumn<bool>("known");
         QTest::addColumn<double>("minimum");
         QTest::addColumn<double>("maximum");
-        QTest::newRow("G92 then G91 moves") << QByteArray("G92 X0 Y0\nG91 G1 X1 Y2\nX2 Y-1") << 'X' << true << 0.0 << 3.0;
+        QTest::newRow("G92 then G91 moves") << QByteArray("G92 X0 Y0\nG91 G1 X1 Y2\nX2 Y-1") << 'X' << true << 1.0 << 3.0;
         QTest::newRow("G91 cycle: R from the initial level, bottom from R")
             << QByteArray("G90 G0 X0 Y0 Z25.\nG91 G98 G81 X1 Y1 Z-7. R-23.\nG80") << 'Z' << true << -5.0 << 25.0;
         QTest::newRow("G99 cycle ends on its R plane")
