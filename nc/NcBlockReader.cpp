@@ -217,8 +217,6 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
         if (upper >= 'X')
             axisWords = true;
     }
-    (void)first;
-    (void)last;
 
     const bool cycle = motion_ == Motion::Cycle;
     enum class CycleKind { Mill, Lathe, Ambiguous } cycleKind = CycleKind::Mill;
