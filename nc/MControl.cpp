@@ -431,7 +431,7 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
         }
 
         const char* copied = first;
-        const auto writeValue = [&](const WordDigits& word, const Decimal& result) {
+        const auto writeValue = [&](const WordDigits& word, const Decimal& result) __attribute__((always_inline)) {
             out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + result.MaxText() +
                        static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size() +
                        block.words.size() * MaxFast + 16);

@@ -65,99 +65,110 @@ struct BlockReader::Codes {
     bool call = false;     // M98, G65, an O word, GOTO: the text does not say where the tool is after it
 };
 
-BlockReader::BlockReader() : base_("XYZR"), arcs_("XYZRIJK") {}
+BlockReader::BlockReader() : base_("XYZ"), cycle_("XYZR"), arcs_("XYZRIJK") {}
 
 void BlockReader::Scan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes)
 {
     letters_.clear();
-    ScanLine(first, last, end, table, [&](const char* p, WordTable::Kind kind) -> const char* {
-        switch (kind) {
-        case WordTable::Letter:
+    ScanLine(first, last, end, table, [&](const char* p, WordTable::Kind kind) __attribute__((always_inline)) -> const char* {
+        if (kind == WordTable::Letter) {
             letters_.push_back(p);
             return p + 1;
-        case WordTable::MWord: {
-            const int code = ReadCode(p + 1, last);
-            if (code == 980 || code == 1980)
-                codes.call = true;
-            return p + 1;
         }
-        case WordTable::OWord: {
-            codes.call = true;
-            // A name in angle brackets ("o<x1> call") holds no words.
-            const char* q = p + 1;
-            if (q < last && *q == '<') {
-                while (q < last && *q != '>')
-                    ++q;
-                return q < last ? q + 1 : last;
-            }
-            return p + 1;
-        }
-        case WordTable::GWord:
-            break;
-        default:
-            return p + 1;
-        }
+        return ReadCodeWord(p, last, kind, codes);
+    });
+}
+
+// A G, M or O word: what it tells of the block. Returns where the scan goes on.
+const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable::Kind kind, Codes& codes)
+{
+    switch (kind) {
+    case WordTable::MWord: {
         const int code = ReadCode(p + 1, last);
-        if (code == NoCode) {
-            if (IsGoto(p, last))
-                codes.call = true;
-            return p + 1;
-        }
-        switch (code) {
-        case 0: case 10: case 20: case 30: case 330: case 320:
-            codes.motion = code;
-            break;
-        case 730: case 740: case 760: case 810: case 820: case 830: case 840: case 850: case 860: case 870:
-        case 880: case 890:
-            codes.motion = code;
-            codes.cycleWord = p;
-            break;
-        case 800:
-            codes.motion = code;
-            break;
-        case 40: codes.dwell = true; break;
-        case 100: codes.g10 = true; break;
-        case 220: case 501: case 510: case 511: codes.setting = true; break;
-        case 500: codes.lathePosition = true; break;
-        case 520: codes.localOffset = true; break;
-        case 530: codes.machine = true; break;
-        case 280: case 300: codes.reference = true; break;
-        case 310: case 382: case 383: case 384: case 385: codes.probe = true; break;
-        case 650: codes.arguments = true; codes.call = true; break;
-        case 660: codes.arguments = true; codes.macroModal = true; break;
-        case 670: codes.macroEnd = true; break;
-        case 920: codes.setPosition = true; break;
-        case 921: case 922: codes.frameReset = true; break;
-        case 923: codes.frameRestore = true; break;
-        case 900: case 910: codes.distance = code; break;
-        case 901: case 911: codes.arcs = code; break;
-        case 170: case 180: case 190: codes.plane = code; break;
-        case 980: case 990: codes.retract = code; break;
-        case 540: case 550: case 560: case 570: case 580: case 590: case 541: case 591: case 592: case 593:
-            codes.work = code;
-            break;
-        // Known, and of no weight for the axis words: exact stop, units, reference check, cutter
-        // and length compensation, path modes, cancels, feed and spindle modes, lathe diameter mode.
-        case 70: case 80: case 90: case 150: case 200: case 210: case 230: case 270: case 281: case 301:
-        case 400: case 410: case 420: case 411: case 421: case 430: case 440: case 490: case 600: case 610:
-        case 611: case 620: case 630: case 640: case 690: case 930: case 940: case 950: case 960: case 970:
-            break;
-        default:
-            if (!codes.unknown)
-                codes.unknown = p;
-            break;
+        if (code == 980 || code == 1980)
+            codes.call = true;
+        return p + 1;
+    }
+    case WordTable::OWord: {
+        codes.call = true;
+        // A name in angle brackets ("o<x1> call") holds no words.
+        const char* q = p + 1;
+        if (q < last && *q == '<') {
+            while (q < last && *q != '>')
+                ++q;
+            return q < last ? q + 1 : last;
         }
         return p + 1;
-    });
+    }
+    case WordTable::GWord:
+        break;
+    default:
+        return p + 1;
+    }
+    const int code = ReadCode(p + 1, last);
+    if (code == NoCode) {
+        if (IsGoto(p, last))
+            codes.call = true;
+        return p + 1;
+    }
+    switch (code) {
+    case 0: case 10: case 20: case 30: case 330: case 320:
+        codes.motion = code;
+        break;
+    case 730: case 740: case 760: case 810: case 820: case 830: case 840: case 850: case 860: case 870:
+    case 880: case 890:
+        codes.motion = code;
+        codes.cycleWord = p;
+        break;
+    case 800:
+        codes.motion = code;
+        break;
+    case 40: codes.dwell = true; break;
+    case 100: codes.g10 = true; break;
+    case 220: case 501: case 510: case 511: codes.setting = true; break;
+    case 500: codes.lathePosition = true; break;
+    case 520: codes.localOffset = true; break;
+    case 530: codes.machine = true; break;
+    case 280: case 300: codes.reference = true; break;
+    case 310: case 382: case 383: case 384: case 385: codes.probe = true; break;
+    case 650: codes.arguments = true; codes.call = true; break;
+    case 660: codes.arguments = true; codes.macroModal = true; break;
+    case 670: codes.macroEnd = true; break;
+    case 920: codes.setPosition = true; break;
+    case 921: case 922: codes.frameReset = true; break;
+    case 923: codes.frameRestore = true; break;
+    case 900: case 910: codes.distance = code; break;
+    case 901: case 911: codes.arcs = code; break;
+    case 170: case 180: case 190: codes.plane = code; break;
+    case 980: case 990: codes.retract = code; break;
+    case 540: case 550: case 560: case 570: case 580: case 590: case 541: case 591: case 592: case 593:
+        codes.work = code;
+        break;
+    // Known, and of no weight for the axis words: exact stop, units, reference check, cutter
+    // and length compensation, path modes, cancels, feed and spindle modes, lathe diameter mode.
+    case 70: case 80: case 90: case 150: case 200: case 210: case 230: case 270: case 281: case 301:
+    case 400: case 410: case 420: case 411: case 421: case 430: case 440: case 490: case 600: case 610:
+    case 611: case 620: case 630: case 640: case 690: case 930: case 940: case 950: case 960: case 970:
+        break;
+    default:
+        if (!codes.unknown)
+            codes.unknown = p;
+        break;
+    }
+    return p + 1;
 }
 
 const Block& BlockReader::Read(const char* first, const char* last, const char* end)
 {
+    // R is read in cycles only, I, J and K under G90.1 only: the fewer letters a scan stops at,
+    // the faster it goes. A block that turns either on is read again with them.
     Codes codes;
-    const bool arcsTable = arcAbsolute_;
-    Scan(first, last, end, arcsTable ? arcs_ : base_, codes);
-    if (!arcsTable && codes.arcs == 901)
-        Scan(first, last, end, arcs_, codes = Codes());  // the block turns absolute centres on: read its I, J, K
+    const WordTable* table = arcAbsolute_ ? &arcs_ : motion_ == Motion::Cycle ? &cycle_ : &base_;
+    Scan(first, last, end, *table, codes);
+    if (codes.arcs == 901 && table != &arcs_)
+        Scan(first, last, end, arcs_, codes = Codes());
+    else if (codes.cycleWord && table == &base_)
+        Scan(first, last, end, cycle_, codes = Codes());
     AssignRoles(first, last, codes);
     return block_;
 }
@@ -197,6 +208,39 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
                       : codes.motion == 800                      ? Motion::Other
                                                                  : Motion::Line;
         }
+    }
+
+    // Most blocks are plain moves: their X, Y and Z take the distance mode's role, nothing else.
+    const bool plain = !codes.cycleWord && !codes.unknown && !codes.dwell && !codes.g10 && !codes.setting &&
+                       !codes.arguments && !codes.macroModal && !codes.localOffset && !codes.setPosition &&
+                       !codes.lathePosition && !codes.machine && !codes.reference && !codes.probe &&
+                       !codes.frameReset && !codes.frameRestore && !codes.call && !macroModal_ &&
+                       (codes.work < 0 || codes.work == workSystem_) && motion_ != Motion::Cycle &&
+                       !(arcAbsolute_ && motion_ == Motion::Arc);
+    if (plain) {
+        b.unknownBefore = 0;
+        b.knownBefore = known_;
+        b.cycle = false;
+        b.retractToR = retractToR_;
+        const Role role = incremental_ ? Role::Move : Role::Position;
+        unsigned set = 0;
+        for (const char* p : letters_) {
+            const int axis = (*p & ~0x20) - 'X';
+            if (axis < 0)
+                continue;  // an arc's radius
+            b.words.push_back(AxisWord{p, static_cast<unsigned char>(axis), role});
+            set |= 1u << axis;
+        }
+        if (!incremental_)
+            known_ = static_cast<unsigned char>(known_ | set);
+        b.unknownAfter = 0;
+        b.knownAfter = known_;
+        everKnown_ |= known_;
+        b.incremental = incremental_;
+        b.distanceWritten = distanceWritten_;
+        b.arcAbsolute = arcAbsolute_;
+        b.plane = plane_;
+        return;
     }
 
     // Events that move the frame before the block's own positions: those positions are in the new one.

@@ -85,10 +85,12 @@ public:
 private:
     struct Codes;
     void Scan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes);
+    static const char* ReadCodeWord(const char* p, const char* last, WordTable::Kind kind, Codes& codes);
     void AssignRoles(const char* first, const char* last, Codes& codes);
 
-    WordTable base_;  // X, Y, Z, R and the G, M, O words
-    WordTable arcs_;  // and I, J, K, read under G90.1
+    WordTable base_;   // X, Y, Z and the G, M, O words
+    WordTable cycle_;  // and R, read in drilling cycles
+    WordTable arcs_;   // and R, I, J, K, read under G90.1
     Block block_;
     std::vector<const char*> letters_;
 

@@ -98,7 +98,8 @@ inline const char* NamedParameterEnd(const char* hash, const char* last)
 template <class OnWord>
 inline void ScanLine(const char* first, const char* last, const char* end, const WordTable& table, OnWord&& on)
 {
-    const auto handle = [&](const char* p) -> const char* {
+    // Inlined into the scan loop: a call for every word costs more than the word.
+    const auto handle = [&](const char* p) __attribute__((always_inline)) -> const char* {
         const WordTable::Kind kind = table[*p];
         switch (kind) {
         case WordTable::Plain:
