@@ -2,7 +2,7 @@
 
 #include "nc/NcNumber.h"
 #include "nc/NcText.h"
-#include "nc/NcWords.h"
+#include "nc/NcBlockReader.h"
 #include "nc/SkipSet.h"
 
 #include <algorithm>
@@ -258,7 +258,8 @@ namespace {
 
 // ConvertAxes in one direction: each compiled for its own, without the other's code in its loop.
 template <bool toIncremental>
-NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings, std::string_view axes)
+NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings, std::string_view axes,
+                       ConversionNotes* notes)
 {
     // Where the program written so far has taken each axis, exactly. Toward incremental each move
     // is taken from here, not from the position read: the rounding of one move to four decimals
@@ -268,10 +269,13 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
     // While every value so far fits, toward absolute the position is kept as a 64-bit count of
     // 10^-FastScale units (`fast`): the common move is then one addition and no Decimal is built.
     struct Axis {
-        bool known = false;
+        bool active = false;  // converted by this run
+        bool known = false;   // the text gives the position
+        bool seen = false;    // it gave one at some block before
         bool fast = false;
         std::int64_t units = 0;
         Decimal position;
+        Decimal offset;       // the G52 offset in force
     };
     constexpr std::int32_t FastScale = 6;
     constexpr std::size_t MaxFast = 20;  // "-", at most 13 digits, the point and four decimals
@@ -291,6 +295,29 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
         return word.wide ? Decimal::ReadChecked(std::string_view(word.valueStart, n))
                          : Decimal::Of(word.digits, word.scale, word.negative);
     };
+    // The position of an axis as a Decimal; the axis leaves its 64-bit count.
+    const auto slow = [](Axis& a) -> Decimal& {
+        if (a.fast) {
+            a.fast = false;
+            a.position = Decimal::Of(a.units < 0 ? 0 - static_cast<std::uint64_t>(a.units)
+                                                 : static_cast<std::uint64_t>(a.units),
+                                     FastScale, a.units < 0);
+        }
+        return a.position;
+    };
+    // The axis is at the value of `word`, as the text gives it.
+    const auto placeAt = [&](Axis& a, const WordDigits& word) {
+        a.known = a.seen = true;
+        a.fast = !toIncremental && toUnits(word, a.units);
+        if (!a.fast)
+            a.position = toDecimal(word);
+    };
+    const auto placeAtDecimal = [](Axis& a, const Decimal& d, bool known) {
+        a.fast = false;
+        a.position = d;
+        a.known = known;
+        a.seen = a.seen || known;
+    };
     // Copies the span since the last value, short as a rule: sixteen bytes whole when they may
     // be read and written, of which the position then keeps only the span.
     const auto putGap = [textEnd = text.data() + text.size()](char* o, const char* from, const char* to) {
@@ -302,8 +329,16 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
         return o + gap;
     };
     Axis axis[3];
+    for (const char c : axes)
+        if ((c & ~0x20) >= 'X' && (c & ~0x20) <= 'Z')
+            axis[(c & ~0x20) - 'X'].active = true;
     Decimal value;  // the value read, kept for the next: it is mostly set in place
-    const WordTable table(axes);
+
+    // The drilling cycle in force: its initial level and R plane, where the written program takes the tool.
+    Decimal initial;
+    bool initialKnown = false;
+    Decimal rLevel;
+    bool rKnown = false;
 
     const SkipSet skip = SkipSet::FromSkipChars(settings.SkipChars);
     // Positions written with four decimals grow more than moves do: room for that up front saves
@@ -311,10 +346,14 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
     TextWriter out(text.size() + text.size() / (toIncremental ? 4 : 2), TextWriter::InStretches());
     LineReader lines(text);
     Line line;
-    Modes modes;
+    BlockReader reader;
     std::int64_t lineNumber = 0;
-    std::vector<const char*> letters;  // where the block's address letters stand
     const char* const textEnd = text.data() + text.size();
+    struct Written {
+        const WordDigits* word;
+        Decimal result;
+    };
+    WordDigits cycleWords[2];  // the block's R and depth, read before the words are written
     while (lines.Next(line)) {
         ++lineNumber;
         const char* const first = line.content.data();
@@ -325,30 +364,168 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
             out.Put(line.lineBreak);
             continue;
         }
-        const BlockModes block = ScanBlock(first, last, textEnd, table, modes, letters);
+        const Block& block = reader.Read(first, last, textEnd);
+        // Where the text does not give the position a value counts from, the value stays as
+        // written; the command asks about the first such line before it writes anything.
+        const auto note = [&](const char* letter) {
+            if (notes && !notes->line) {
+                NcResult r = Refuse(NcErrorKind::UnknownCode, lineNumber, letter, first, last);
+                notes->line = lineNumber;
+                notes->word = std::move(r.error->word);
+                notes->block = std::move(r.error->block);
+            }
+        };
+        for (int k = 0; k < 3; ++k)
+            if (block.unknownBefore & (1u << k))
+                axis[k].known = false;
         // Room for every value of the block written by the fast path below, at most MaxFast each, and
         // for the sixteen bytes it copies at a time.
-        out.Ensure(line.content.size() + line.lineBreak.size() + letters.size() * MaxFast + 16);
-        const char* copied = first;
-        for (const char* p : letters) {
-            const WordDigits word = ReadWordDigits(p, last, textEnd);
-            if (word.kind == Word::Unreadable)
-                return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
-            // Machine positions and settings (G53, G10, G92) are no part of the program's path.
-            if (word.kind == Word::NoValue || block.machine)
-                continue;
-            Axis& a = axis[(*p & ~0x20) - 'X'];
-            if (!a.known) {
-                // The first position is kept as written; a move before it leads from nowhere known.
-                if (toIncremental && block.incremental)
+        out.Ensure(line.content.size() + line.lineBreak.size() + block.words.size() * MaxFast + 16);
+
+        // A mill cycle's R plane and depth, converted by the cycle's rule: under G91 R counts from
+        // the initial level and the depth from R.
+        const int c = block.cycleAxis;
+        const bool cycleHere = block.cycle && axis[c].active;
+        const bool sourceMoves = block.incremental || (!toIncremental && !block.distanceWritten);
+        Decimal rOut, depthOut;
+        bool writeR = false, writeDepth = false;
+        const char* rLetter = nullptr;
+        const char* depthLetter = nullptr;
+        if (cycleHere) {
+            if (block.cycleStart) {
+                initialKnown = axis[c].known;
+                if (initialKnown)
+                    initial = slow(axis[c]);
+                rKnown = false;
+            }
+            const WordDigits* r = nullptr;
+            const WordDigits* depth = nullptr;
+            // The first R and depth with a value are the cycle's; a repeated one stays as written.
+            for (const AxisWord& w : block.words) {
+                if (w.role != Role::CycleR && w.role != Role::CycleDepth)
                     continue;
-                a.known = true;
-                a.fast = !toIncremental && toUnits(word, a.units);
-                if (!a.fast)
-                    a.position = toDecimal(word);
+                const bool isR = w.role == Role::CycleR;
+                const WordDigits d = ReadWordDigits(w.letter, last, textEnd);
+                if (d.kind == Word::Unreadable)
+                    return Refuse(NcErrorKind::UnreadableValue, lineNumber, w.letter, first, last);
+                if (d.kind == Word::NoValue || (isR ? r : depth))
+                    continue;
+                cycleWords[isR ? 0 : 1] = d;
+                (isR ? r : depth) = &cycleWords[isR ? 0 : 1];
+                (isR ? rLetter : depthLetter) = w.letter;
+            }
+            if (r && !depth && block.hole)
+                return Refuse(NcErrorKind::CycleRWithoutDepth, lineNumber, rLetter, first, last);
+            const bool convert = toIncremental ? !block.incremental : sourceMoves;
+            if (r) {
+                const Decimal v = toDecimal(*r);
+                if (!convert) {
+                    // As written: a plane (G90) or a distance from the initial level (G91).
+                    rLevel = block.incremental ? initial + v : v;
+                    rKnown = !block.incremental || initialKnown;
+                } else if (!initialKnown) {
+                    note(rLetter);
+                    rLevel = v;
+                    rKnown = false;
+                } else if (toIncremental) {
+                    rOut = v - initial;
+                    rOut.RoundTo(4);
+                    rLevel = initial + rOut;
+                    rKnown = writeR = true;
+                } else {
+                    rLevel = initial + v;
+                    rOut = rLevel;
+                    rOut.RoundTo(4);
+                    rKnown = writeR = true;
+                }
+            }
+            if (depth && convert) {
+                if (!rKnown) {
+                    note(depthLetter);
+                } else {
+                    depthOut = toIncremental ? toDecimal(*depth) - rLevel : rLevel + toDecimal(*depth);
+                    depthOut.RoundTo(4);
+                    writeDepth = true;
+                }
+            }
+        }
+
+        const char* copied = first;
+        const auto writeValue = [&](const WordDigits& word, const Decimal& result) __attribute__((always_inline)) {
+            out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + result.MaxText() +
+                       static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size() +
+                       block.words.size() * MaxFast + 16);
+            char* o = putGap(out.Pos(), copied, word.valueStart);
+            out.SetPos(o + result.WriteFixed(o, 4));
+            copied = word.valueEnd;
+        };
+        for (const AxisWord& w : block.words) {
+            Axis& a = axis[w.axis];
+            if (!a.active)
+                continue;
+            const char* const p = w.letter;
+            if (w.role == Role::CycleR || w.role == Role::CycleDepth) {
+                if (!cycleHere)
+                    continue;
+                const bool isR = w.role == Role::CycleR;
+                if (w.letter == (isR ? rLetter : depthLetter) && (isR ? writeR : writeDepth))
+                    writeValue(cycleWords[isR ? 0 : 1], isR ? rOut : depthOut);
                 continue;
             }
-            if (a.fast) {
+            const WordDigits word = ReadWordDigits(p, last, textEnd);
+            if (word.kind == Word::Unreadable)
+                return Refuse(NcErrorKind::UnreadableValue, lineNumber, p, first, last);
+            if (word.kind == Word::NoValue)
+                continue;
+            if (block.doubt == Doubt::AmbiguousCycle || block.doubt == Doubt::LatheCycle)
+                return Refuse(RefusalKind(block.doubt), lineNumber, block.doubtWord, first, last);
+            Role role = w.role;
+            if (role == Role::Intermediate)
+                role = block.incremental ? Role::Move : Role::Position;
+            if (!toIncremental && role == Role::Position && !block.distanceWritten)
+                role = Role::Move;  // no G90 written: the program is taken as written under G91
+            switch (role) {
+            case Role::Unknown:
+                note(block.doubtWord ? block.doubtWord : p);
+                continue;
+            case Role::SetPosition:
+                placeAt(a, word);
+                continue;
+            case Role::LocalOffset: {
+                const Decimal offset = toDecimal(word);
+                if (a.known)
+                    placeAtDecimal(a, slow(a) + a.offset - offset, true);
+                a.offset = offset;
+                continue;
+            }
+            case Role::Position:
+                if (toIncremental && a.known)
+                    break;
+                if (toIncremental && !a.known && a.seen)
+                    note(p);
+                if (w.role == Role::Position)
+                    placeAt(a, word);
+                continue;
+            case Role::Move:
+                if (!toIncremental && a.known)
+                    break;
+                if (toIncremental) {
+                    if (a.known)
+                        slow(a) += toDecimal(word);  // a move already: written as it stands
+                    continue;
+                }
+                // The first value of an axis is kept as written; a move before it leads from
+                // nowhere the text gives. An intermediate point is passed, not stayed at.
+                if (a.seen)
+                    note(p);
+                else if (w.role != Role::Intermediate)
+                    placeAt(a, word);
+                continue;
+            default:
+                continue;  // arc centres, dwells, settings, arguments, machine coordinates
+            }
+            const bool intermediate = w.role == Role::Intermediate;  // passed, not stayed at
+            if (a.fast && !intermediate) {
                 std::int64_t move;
                 std::int64_t sum;
                 if (toUnits(word, move) && !__builtin_add_overflow(a.units, move, &sum)) {
@@ -369,37 +546,37 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
                     copied = word.valueEnd;
                     continue;
                 }
-                // Something does not fit: from here on the exact sum; units is as before the move.
-                a.fast = false;
-                a.position = Decimal::Of(a.units < 0 ? 0 - static_cast<std::uint64_t>(a.units)
-                                                     : static_cast<std::uint64_t>(a.units),
-                                         FastScale, a.units < 0);
             }
+            Decimal& position = slow(a);
             if (word.wide)
                 value = toDecimal(word);
             else
                 value.Set(word.digits, word.scale, word.negative);
             Decimal& result = value;  // what is written in place of the value read
             if (!toIncremental) {
-                a.position += value;
-                result = a.position;
+                result += position;
+                if (!intermediate)
+                    position = result;
                 result.RoundTo(4);
-            } else if (block.incremental) {
-                a.position += value;  // a move already: written as it stands
-                continue;
             } else {
-                result -= a.position;
+                result -= position;
                 result.RoundTo(4);
-                a.position += result;
+                if (!intermediate)
+                    position += result;
             }
-            // The room the fast path counts on for the values after this one stays.
-            out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + result.MaxText() +
-                       static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size() +
-                       letters.size() * MaxFast + 16);
-            char* o = putGap(out.Pos(), copied, word.valueStart);
-            out.SetPos(o + result.WriteFixed(o, 4));
-            copied = word.valueEnd;
+            writeValue(word, result);
         }
+        // The cycle's hole ends at its return level.
+        if (cycleHere && block.hole) {
+            const bool toR = block.retractToR;
+            if (toR ? rKnown : initialKnown)
+                placeAtDecimal(axis[c], toR ? rLevel : initial, true);
+            else
+                axis[c].known = false;
+        }
+        for (int k = 0; k < 3; ++k)
+            if (block.unknownAfter & (1u << k))
+                axis[k].known = false;
         out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
         out.Put(line.lineBreak);
     }
@@ -409,29 +586,12 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
 }  // namespace
 
 NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, AxisConversion direction,
-                     std::string_view axes)
+                     std::string_view axes, ConversionNotes* notes)
 {
-    return direction == AxisConversion::ToIncremental ? ConvertAxesTo<true>(text, settings, axes)
-                                                      : ConvertAxesTo<false>(text, settings, axes);
-}
-
-std::optional<std::int64_t> FirstDrillingCycle(std::string_view text, const NumberingSettings& settings)
-{
-    const SkipSet skip = SkipSet::FromSkipChars(settings.SkipChars);
-    LineReader lines(text);
-    Line line;
-    Modes modes;
-    std::int64_t lineNumber = 0;
-    while (lines.Next(line)) {
-        ++lineNumber;
-        const char* const first = line.content.data();
-        const char* const last = first + line.content.size();
-        if (first == last || skip.Contains(*first))
-            continue;
-        if (ReadBlockModes(first, last, modes).cycleWord)
-            return lineNumber;
-    }
-    return std::nullopt;
+    if (notes)
+        *notes = ConversionNotes();
+    return direction == AxisConversion::ToIncremental ? ConvertAxesTo<true>(text, settings, axes, notes)
+                                                      : ConvertAxesTo<false>(text, settings, axes, notes);
 }
 
 std::string MarkLines(std::string_view lines, std::string_view prefix, std::string_view suffix)

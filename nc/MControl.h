@@ -38,30 +38,44 @@ NcResult InsertSpaces(std::string_view text, const NumberingSettings& settings);
 
 enum class AxisConversion { ToIncremental, ToAbsolute };
 
-// Converts the values of the given axis letters (X, Y, Z, read in either case and written back
-// in the case they had) between absolute positions and incremental moves, all axes in one pass.
-// The first value of an axis is kept as written; later ones are written with four decimals.
-// Toward incremental a move is the value read less the position the moves written so far reach
-// (the first value plus them), rounded to the nearest ten-thousandth, a half away from zero:
-// every block of the result lies within half a unit of the fourth decimal of the original,
-// however many decimals and blocks it has. Values of blocks under G91 are moves already: they
-// are written as they stand and added to the position. Toward absolute every value is a move
-// (the program is taken as written under G91), added exactly to the position, which is written
-// rounded to four decimals. Blocks with G53, G10 or G92 hold machine positions or settings: left
-// as written and not counted. Comments, named parameters ("#<x1>") and skip lines stay as they
-// are; a letter right after another letter ("IX+10", "FMAX5") is no axis word. A comma followed
-// by a letter, a blank or the line end ends a value ("X50,Y0"). Blanks between a letter and its
-// number are read past and kept ("X 10"); a letter followed by blanks and no number has no value
-// ("X Y"). A value that is not a decimal number ("X1,5", "X-", "X - 5", "X#1", "X[#1+2]", "X=10")
-// is an error at its line, and then nothing is to be written. Drilling cycles are converted word
-// by word like any block: the command asks first (FirstDrillingCycle).
-NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, AxisConversion direction,
-                     std::string_view axes = "XYZ");
+// What a conversion kept as written because the text does not give the position it counts
+// from: the first such line (counted from 1), its word and its block. The command asks about it
+// before it writes the result.
+struct ConversionNotes {
+    std::optional<std::int64_t> line;
+    std::string word;
+    std::string block;
+};
 
-// The line (counted from 1) of the first block that starts a drilling cycle (G73, G74, G76, G81
-// to G89), outside comments and skip lines; none when the program has none. Their R plane and Z
-// depth are not converted as the cycle means them.
-std::optional<std::int64_t> FirstDrillingCycle(std::string_view text, const NumberingSettings& settings);
+// Converts the values of the given axis letters (X, Y, Z, read in either case and written back
+// in the case they had) between absolute positions and incremental moves, all axes in one pass,
+// acting on each word's role as the block reader gives it (NcBlockReader).
+// - Toward incremental a position becomes the move from the position the moves written so far
+//   reach, rounded to the nearest ten-thousandth, a half away from zero: every block of the result
+//   lies within half a unit of the fourth decimal of the original. A value under G91 is a move
+//   already and stays as written.
+// - Toward absolute a move is added exactly to the position, which is written rounded to four
+//   decimals. Blocks under a written G90 hold positions and stay; before any G90 or G91 is written
+//   every value is taken as a move (the command runs on programs that hold G91).
+// - The first value of an axis is kept as written and becomes its position. Where the text does
+//   not give the position a value counts from (after G28, G30, G53, G31, a call, a change of the
+//   work coordinate system, a G code the reader does not know), the value is kept as written and
+//   `notes` names the first such line.
+// - G92 (and G10 L20) give the current point its value and G52 moves the frame: their words stay,
+//   the position follows them. Dwells, settings (G10), macro arguments (G65, G66), machine
+//   coordinates (G53) and arc centres stay as written.
+// - A mill drilling cycle's R and depth are written in the other mode by the cycle's rule (under
+//   G91 R counts from the initial level, the depth from R) and the next block counts from the
+//   cycle's return level (G98: the initial level, G99: the R plane). A cycle whose plane leaves its
+//   meaning open (G73, G74, G76 without G17 or G18 written), a lathe cycle's end point, and an R
+//   changed without its depth refuse the text at their line.
+// Comments, named parameters ("#<x1>") and skip lines stay as they are; a letter right after
+// another letter ("IX+10", "FMAX5") is no axis word. A comma followed by a letter, a blank or the
+// line end ends a value ("X50,Y0"). Blanks between a letter and its number are read past and kept
+// ("X 10"). A value that is not a decimal number ("X1,5", "X-", "X - 5", "X#1", "X[#1+2]",
+// "X=10") is an error at its line, and then nothing is to be written.
+NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, AxisConversion direction,
+                     std::string_view axes = "XYZ", ConversionNotes* notes = nullptr);
 
 inline NcResult XToIncremental(std::string_view text, const NumberingSettings& settings)
 {

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -178,6 +179,10 @@ struct Frame {
     bool clearTextChangedOnFailure = false;
     // The message for a text the procedure refused: nothing has been written.
     std::function<QString(const NcError&)> refusal;
+    bool caretToRefusal = false;  // after a refusal the caret goes to the refused line
+    // A question asked once the procedure has its result and before anything is written (none when
+    // empty); Cancel writes nothing.
+    std::function<QString()> question;
 };
 
 // True when the bytes break a line with a CR alone, which the procedures read as an ordinary
@@ -301,7 +306,22 @@ void RunWholeText(const Target& target, const Frame& frame, const Procedure& pro
                 ShowProgramError(message);
             else if (!message.isEmpty())
                 platform::MsgBox(message, platform::vbCritical, Title);
+            if (frame.caretToRefusal) {
+                platform::CodeMax& control = target.Text1();
+                const auto line = std::clamp<std::int64_t>(result.error->line - 1, 0, control.LineCount() - 1);
+                control.ExecuteCmd(Cmd::GotoLine, static_cast<int>(line));
+                control.SetFocus();
+            }
             return;
+        }
+        if (const QString prompt = frame.question ? frame.question() : QString(); !prompt.isEmpty()) {
+            scope.UnloadWorking();
+            const int answer = platform::MsgBox(
+                prompt, platform::vbOKCancel | platform::vbQuestion | platform::vbDefaultButton2, Title);
+            if (answer != platform::vbOK) {
+                scope.Stop();
+                return;
+            }
         }
         if (frame.skipUnchanged && result.text == before.View()) {
             scope.Stop();
@@ -339,11 +359,38 @@ QString OutOfRangeText(const NcError& error)
         .arg(error.line);
 }
 
-QString ConversionErrorText(const NcError& error)
+// Why a value command refused the program, in one wording for all of them: the command, the
+// line, its block and the word.
+QString ValueRefusalText(const QString& command, const NcError& error)
 {
-    return QStringLiteral("The coordinate value at line %1 is not a number. "
-                          "The program was left unchanged.")
-        .arg(error.line);
+    const QString word = QString::fromStdString(error.word);
+    QString reason;
+    switch (error.kind) {
+    case NcErrorKind::UnknownCode:
+        reason = QStringLiteral("%1 is a G code it does not know, so what the block's coordinates mean is not known")
+                     .arg(word);
+        break;
+    case NcErrorKind::AmbiguousCycle:
+        reason = QStringLiteral("%1 may be a mill's drilling cycle with an R plane or a lathe's cycle, and no G17 "
+                                "or G18 before it says which")
+                     .arg(word);
+        break;
+    case NcErrorKind::LatheCycle:
+        reason = QStringLiteral("%1 is a lathe's cycle, whose end points it does not convert").arg(word);
+        break;
+    case NcErrorKind::CycleRWithoutDepth:
+        reason = QStringLiteral("%1 changes the cycle's R plane without its depth, which the other mode counts "
+                                "from R")
+                     .arg(word);
+        break;
+    default:
+        reason = QStringLiteral("the value of %1 is not one decimal number").arg(word);
+        break;
+    }
+    return QStringLiteral("%1 cannot change line %2, \"%3\": %4. The program was left unchanged.")
+        .arg(command)
+        .arg(error.line)
+        .arg(QString::fromStdString(error.block), reason);
 }
 
 // Shows the numbering popup; false when it was cancelled. DialogCancelled is read and cleared.
@@ -396,35 +443,42 @@ void NumberSelectedLines(const Target& target)
     }
 }
 
-// Both conversions: X, Y and Z in one pass, written once.
+QString ConversionName(AxisConversion direction)
+{
+    return direction == AxisConversion::ToIncremental ? QStringLiteral("Convert to Incremental")
+                                                      : QStringLiteral("Convert to Absolute");
+}
+
+// Where the text does not give the position a value counts from, the conversion keeps the value
+// as written: the user says whether to write such a result. Empty when there is nothing to ask.
+QString UnknownPositionQuestion(AxisConversion direction, const ConversionNotes& notes)
+{
+    if (!notes.line)
+        return QString();
+    return QStringLiteral("%1: at line %2, \"%3\", the text does not tell where the tool is before %4 (after G28, "
+                          "G30, G53, a call, a change of coordinate system or a G code it does not know). Such values "
+                          "are kept as written. Convert the program anyway?")
+        .arg(ConversionName(direction))
+        .arg(*notes.line)
+        .arg(QString::fromStdString(notes.block), QString::fromStdString(notes.word));
+}
+
+// Both conversions: X, Y and Z in one pass, written once; a question first where the text does
+// not give the position some values count from.
 void ConvertWholeText(const Target& target, AxisConversion direction)
 {
     Frame frame;
     frame.waitPointer = false;
     frame.setTextChanged = false;
     frame.caretAndFocus = false;
-    frame.refusal = ConversionErrorText;
+    frame.caretToRefusal = true;
+    frame.refusal = [direction](const NcError& error) { return ValueRefusalText(ConversionName(direction), error); };
+    auto notes = std::make_shared<ConversionNotes>();
+    frame.question = [notes, direction] { return UnknownPositionQuestion(direction, *notes); };
     const NumberingSettings settings = CurrentNumberingSettings();
-    RunWholeText(target, frame, [&settings, direction](std::string_view text) {
-        return ConvertAxes(text, settings, direction);
+    RunWholeText(target, frame, [&settings, direction, notes](std::string_view text) {
+        return ConvertAxes(text, settings, direction, "XYZ", notes.get());
     });
-}
-
-// A drilling cycle's R plane and depth are not converted as the cycle means them: the user says
-// whether to convert such a program anyway. True to go on.
-bool ConvertDespiteDrillingCycles(const Target& target)
-{
-    const std::optional<std::int64_t> line =
-        FirstDrillingCycle(CommandText(target.Text1(), std::nullopt).View(), CurrentNumberingSettings());
-    if (!line)
-        return true;
-    const QString prompt =
-        QStringLiteral("The program holds drilling cycles, the first at line %1. Their R planes and depths "
-                       "are converted word by word, not as the cycle reads them. Convert the program anyway?")
-            .arg(*line);
-    const int answer = platform::MsgBox(prompt, platform::vbOKCancel | platform::vbQuestion | platform::vbDefaultButton2,
-                                        Title);
-    return answer == platform::vbOK;
 }
 
 // Looks for "G91" as written, whatever the user's last Find options, and bookmarks the lines
@@ -583,7 +637,7 @@ void RemoveBlankLinesCommand()
 void DoIncremental()
 {
     const std::optional<Target> target = Target::ActiveWithSeveralLines();
-    if (!target || !ConvertDespiteDrillingCycles(*target))
+    if (!target)
         return;
     ConvertWholeText(*target, AxisConversion::ToIncremental);
 }
@@ -603,7 +657,7 @@ void DoAbsolute()
         return;
     }
     // The not-found handling has reported and cleared the flag: there is nothing to convert.
-    if (!SearchingG91 || !ConvertDespiteDrillingCycles(*target))
+    if (!SearchingG91)
         return;
     ConvertWholeText(*target, AxisConversion::ToAbsolute);
 }
@@ -724,13 +778,6 @@ void RemoveEverywhere(Frame frame, std::string (*procedure)(std::string_view))
 char AxisLetter(qint16 value)
 {
     return value >= 0 && value <= 2 ? static_cast<char>('X' + value) : '?';
-}
-
-QString ShiftRefusalText(const NcError& error)
-{
-    return QStringLiteral("The value at line %1 is not one decimal number and cannot be shifted. "
-                          "The program was left unchanged.")
-        .arg(error.line);
 }
 
 }  // namespace
@@ -907,7 +954,8 @@ void ShiftAddressCommand()
     frame.working = Working::None;
     frame.caretAndFocus = false;
     frame.skipUnchanged = true;
-    frame.refusal = ShiftRefusalText;
+    frame.refusal = [](const NcError& error) { return ValueRefusalText(QStringLiteral("Shift Address"), error); };
+    frame.caretToRefusal = true;
     RunWholeText(*target, frame, [shift](std::string_view text) { return ShiftAddresses(text, shift); });
     FocusBack(*target);
 }

@@ -10,11 +10,17 @@ enum class NcErrorKind {
     ProgramError,      // Insert Spaces met a character that is neither an address, a value nor a comment
     UnreadableValue,   // a coordinate value that is not a decimal number ("X-", "X1,5", "X1.2.3")
     NumberOutOfRange,  // a block number would leave the 32-bit range
+    UnknownCode,       // a value in a block whose G code the reader does not know
+    AmbiguousCycle,    // a value of G73, G74 or G76 with no plane written: a mill's or a lathe's cycle
+    LatheCycle,        // a lathe cycle's end point, which the conversions do not convert
+    CycleRWithoutDepth,  // a cycle's R plane changed without its depth, which the other mode reads from R
 };
 
 struct NcError {
     NcErrorKind kind;
     std::int64_t line;  // counted from 1 within the text the procedure was given
+    std::string word;   // the word refused, as written ("X1,5"); empty where none is named
+    std::string block;  // the line that holds it, without its break
 
     friend bool operator==(const NcError&, const NcError&) = default;
 };
@@ -29,7 +35,11 @@ struct NcResult {
     static NcResult Ok(std::string text) { return NcResult{std::move(text), std::nullopt}; }
     static NcResult Fail(NcErrorKind kind, std::int64_t line)
     {
-        return NcResult{std::string(), NcError{kind, line}};
+        return NcResult{std::string(), NcError{kind, line, {}, {}}};
+    }
+    static NcResult Fail(NcErrorKind kind, std::int64_t line, std::string word, std::string block)
+    {
+        return NcResult{std::string(), NcError{kind, line, std::move(word), std::move(block)}};
     }
 };
 

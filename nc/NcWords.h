@@ -1,8 +1,7 @@
 #pragma once
 
-// The one reader of NC words for the commands that read coordinate values (Shift Address, both
-// conversions, the statistics) and for the syntax check where it reads words: which letter
-// starts a word, what value it has, and what the G words of a block make of its values.
+// How the NC value commands read words (the block reader, NcBlockReader, gives them their
+// roles): which letter starts a word and what value it has.
 //
 // - A letter starts a word when no letter stands right before it: the X of "IX+10", "FMAX5" and
 //   "max" is part of a longer word, the X of "G1X10" and "N10X5" starts one. Upper and lower
@@ -29,34 +28,21 @@
 
 namespace ncinternal {
 
-// What is in force from block to block.
-struct Modes {
-    enum class Motion : unsigned char { Other, Arc, Cycle };
-    bool incremental = false;  // G91 until G90
-    Motion motion = Motion::Other;
-};
-
-// What the G words of one block make of its values.
-struct BlockModes {
-    bool incremental = false;  // the values are moves (G91 in force, also when the block sets it)
-    bool machine = false;      // G53, G10 or G92: machine positions or settings, not program positions
-    bool cycle = false;        // a drilling cycle in force: R is its plane, Z its depth
-    bool cycleWord = false;    // the block starts a drilling cycle
-};
-
-// Applies the G word whose digits start at `p` to the modes and the block.
-void ApplyGWord(const char* p, const char* last, Modes& modes, BlockModes& block);
-
 // The bytes a scan of a block stops at.
 class WordTable {
 public:
-    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter };
+    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter, MWord, OWord };
 
-    // `letters`: the address letters of interest, in capitals; their lower case is added.
+    // `letters`: the address letters of interest, in capitals; their lower case is added. G, M and
+    // O words are always stopped at: they tell what the block's other words mean.
     explicit WordTable(std::string_view letters)
     {
         kind_['G'] = kind_['g'] = GWord;
         folded_[foldedCount_++] = 'g';
+        kind_['M'] = kind_['m'] = MWord;
+        folded_[foldedCount_++] = 'm';
+        kind_['O'] = kind_['o'] = OWord;
+        folded_[foldedCount_++] = 'o';
         for (const char c : letters) {
             kind_[static_cast<unsigned char>(c)] = Letter;
             kind_[static_cast<unsigned char>(c - 'A' + 'a')] = Letter;
@@ -105,45 +91,29 @@ inline const char* NamedParameterEnd(const char* hash, const char* last)
     return close ? close + 1 : last;
 }
 
-namespace detail {
-
-// Handles the byte at `p`, one the table does not call plain, and returns where the scan goes on.
-inline const char* ScanByte(const char* p, const char* first, const char* last, const WordTable& table, Modes& modes,
-                            BlockModes& block, std::vector<const char*>& words)
+// Reads the line [first, last) (the bytes up to `end` may be read) in one pass and hands `on`
+// every byte the table does not call plain that lies outside comments and named parameters:
+// `on(p, kind)` for a letter of the table, a G, M or O word; comments and "#<name>" are passed
+// over here. `on` returns where the scan goes on (p + 1, or past a name it read).
+template <class OnWord>
+inline void ScanLine(const char* first, const char* last, const char* end, const WordTable& table, OnWord&& on)
 {
-    switch (table[*p]) {
-    case WordTable::Plain:
-        return p + 1;
-    case WordTable::Letter:
-        if (StartsWord(p, first))
-            words.push_back(p);
-        return p + 1;
-    case WordTable::GWord:
-        if (StartsWord(p, first))
-            ApplyGWord(p + 1, last, modes, block);
-        return p + 1;
-    case WordTable::Comment:
-        return CommentEnd(p, last);
-    case WordTable::Parameter: {
-        const char* end = NamedParameterEnd(p, last);
-        return end == p ? p + 1 : end;
-    }
-    }
-    return p + 1;
-}
-
-}  // namespace detail
-
-// Reads the block (the line [first, last); the bytes up to `end` may be read) in one pass: its
-// G words update `modes`, and `words` gets the letters of the table that start a word, in order,
-// outside comments and named parameters. G91 and G90 take effect for the whole block they stand
-// in ("G28 G91 Z0" is a move); G73, G74, G76 and G81 to G89 start a drilling cycle that lasts
-// until G80 or another motion word (G0 to G3). "G91.1" is not G91.
-inline BlockModes ScanBlock(const char* first, const char* last, const char* end, const WordTable& table,
-                            Modes& modes, std::vector<const char*>& words)
-{
-    BlockModes block;
-    words.clear();
+    // Inlined into the scan loop: a call for every word costs more than the word.
+    const auto handle = [&](const char* p) __attribute__((always_inline)) -> const char* {
+        const WordTable::Kind kind = table[*p];
+        switch (kind) {
+        case WordTable::Plain:
+            return p + 1;
+        case WordTable::Comment:
+            return CommentEnd(p, last);
+        case WordTable::Parameter: {
+            const char* after = NamedParameterEnd(p, last);
+            return after == p ? p + 1 : after;
+        }
+        default:
+            return StartsWord(p, first) ? on(p, kind) : p + 1;
+        }
+    };
     const char* p = first;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: a mask of the bytes that may matter (the table's letters in either
@@ -169,9 +139,9 @@ inline BlockModes ScanBlock(const char* first, const char* last, const char* end
         while (mask != 0) {
             const char* q = p + __builtin_ctz(mask);
             mask &= mask - 1;
-            const char* after = detail::ScanByte(q, first, last, table, modes, block, words);
+            const char* after = handle(q);
             if (after > q + 1) {
-                next = after;  // past a comment or a parameter: the rest of this chunk is read from there
+                next = after;  // past a comment or a name: the rest of this chunk is read from there
                 break;
             }
         }
@@ -180,15 +150,8 @@ inline BlockModes ScanBlock(const char* first, const char* last, const char* end
 #else
     (void)end;
 #endif
-    while (p < last) {
-        if (table[*p] == WordTable::Plain)
-            ++p;
-        else
-            p = detail::ScanByte(p, first, last, table, modes, block, words);
-    }
-    block.incremental = modes.incremental;
-    block.cycle = modes.motion == Modes::Motion::Cycle;
-    return block;
+    while (p < last)
+        p = table[*p] == WordTable::Plain ? p + 1 : handle(p);
 }
 
 struct Word {
@@ -317,8 +280,5 @@ inline WordDigits ReadWordDigits(const char* letter, const char* last, const cha
     return last < end ? detail::ReadWordIn<true, WordDigits>(letter, last)
                       : detail::ReadWordIn<false, WordDigits>(letter, last);
 }
-
-// Reads the G words of the line [first, last) and updates `modes`, as ScanBlock does.
-BlockModes ReadBlockModes(const char* first, const char* last, Modes& modes);
 
 }  // namespace ncinternal

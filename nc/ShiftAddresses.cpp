@@ -1,6 +1,6 @@
 #include "nc/ShiftAddresses.h"
 
-#include "nc/NcWords.h"
+#include "nc/NcBlockReader.h"
 
 #include <cmath>
 #include <cstdint>
@@ -54,43 +54,69 @@ Shift MakeShift(double d)
 NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
 {
     const Shift shifts[3] = {MakeShift(axisShift.X), MakeShift(axisShift.Y), MakeShift(axisShift.Z)};
-    std::string shifted;
-    for (int a = 0; a < 3; ++a)
-        if (shifts[a].active)
-            shifted += static_cast<char>('X' + a);
-    if (shifted.empty())
+    if (!shifts[0].active && !shifts[1].active && !shifts[2].active)
         return NcResult::Ok(std::string(text));
-    // A drilling cycle's R plane is a Z position: it moves with Z.
-    if (shifts[2].active)
-        shifted += 'R';
-    const WordTable table(shifted);
 
     TextWriter out(text.size() + text.size() / 8, TextWriter::InStretches());
     LineReader lines(text);
     Line line;
-    Modes modes;
+    BlockReader reader;
     std::int64_t lineNumber = 0;
-    std::vector<const char*> letters;  // where the block's address letters stand
+    // A position set (G92) after a shifted position in its axis is set where the shifted program
+    // has taken the tool: the frame it sets already carries the shift, and the values after it stay.
+    bool shiftedYet[3] = {};
+    bool frozen[3] = {};
+    bool savedFrozen[3] = {};
     const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         ++lineNumber;
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
-        const BlockModes block = ScanBlock(first, last, textEnd, table, modes, letters);
-        // Moves under G91 and machine positions or settings (G53, G10, G92) stay where they are.
-        const bool positions = !block.incremental && !block.machine;
+        const Block& block = reader.Read(first, last, textEnd);
+        if (block.frameReset) {
+            for (int a = 0; a < 3; ++a) {
+                savedFrozen[a] = frozen[a];
+                frozen[a] = false;
+            }
+        } else if (block.frameRestore) {
+            for (int a = 0; a < 3; ++a)
+                frozen[a] = savedFrozen[a];
+        }
         const char* copied = first;
         out.Ensure(line.content.size() + line.lineBreak.size());
-        for (const char* p : letters) {
-            const char upper = static_cast<char>(*p & ~0x20);
-            if (upper == 'R' && !block.cycle)
-                continue;  // a radius or a word of another kind
+        for (const AxisWord& w : block.words) {
+            if (!shifts[w.axis].active)
+                continue;
+            const char* const p = w.letter;
             const WordDigits word = ReadWordDigits(p, last, textEnd);
             if (word.kind == Word::Unreadable)
-                return NcResult::Fail(NcErrorKind::UnreadableValue, lineNumber);
-            if (word.kind == Word::NoValue || !positions)
+                return Refuse(NcErrorKind::UnreadableValue, lineNumber, p, first, last);
+            if (word.kind == Word::NoValue)
                 continue;
-            const Shift& shift = shifts[upper == 'R' ? 2 : upper - 'X'];
+            bool moves = false;
+            switch (w.role) {
+            case Role::Position:
+            case Role::ArcCentre:
+                moves = true;
+                break;
+            case Role::Intermediate:
+            case Role::CycleR:
+            case Role::CycleDepth:
+                moves = !block.incremental;
+                break;
+            case Role::SetPosition:
+                if (shiftedYet[w.axis])
+                    frozen[w.axis] = true;
+                break;
+            case Role::Unknown:
+                return Refuse(RefusalKind(block.doubt), lineNumber, block.doubtWord, first, last);
+            default:
+                break;
+            }
+            if (!moves || frozen[w.axis])
+                continue;
+            shiftedYet[w.axis] = true;
+            const Shift& shift = shifts[w.axis];
             if (!word.wide && word.digits < Limit64 && shift.fits[word.scale]) {
                 const auto value = static_cast<std::int64_t>(word.digits);
                 const std::int64_t sum = (word.negative ? -value : value) + shift.at[word.scale];

@@ -25,6 +25,12 @@ struct AxisShift {
 // whole ("Y0." shifted by -10 is "Y-10."). Any other run ("X1.2.3", "X1,5"), and a sign or point
 // whose number follows after blanks ("X- 1"), refuses the text at its line. Comments stay as
 // they are: "(" to ")" or the line end, ";" to the line end.
+// Which words move is told by their role in the block (NcBlockReader): positions, arc centres
+// under G90.1, and under G90 G28 and G30 points and a mill cycle's R plane and depth. Moves,
+// dwells, settings, macro arguments, local offsets and machine coordinates stay. After a G92 or
+// G10 L20 that follows a shifted position in its axis the frame already carries the shift: the
+// axis's values stay until G92.1 or G92.2. A block whose words' meaning the reader cannot tell
+// (a G code it does not know, G73, G74 or G76 with no plane written) refuses the text at its line.
 NcResult ShiftAddresses(std::string_view text, const AxisShift& shift);
 
 // A shift as typed in the dialog: one decimal number with "." or "," as its separator and an

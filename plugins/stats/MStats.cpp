@@ -1,54 +1,139 @@
 #include "plugins/stats/MStats.h"
 
-#include "nc/NcWords.h"
+#include "nc/NcBlockReader.h"
 
 using namespace ncinternal;
 
-AxisRange GetAxisRange(std::string_view text, char axis)
+AxisRange GetAxisRange(std::string_view text, char axisLetter)
 {
-    const WordTable table(std::string_view(&axis, 1));
+    const int k = (axisLetter & ~0x20) - 'X';
+    if (k < 0 || k > 2)
+        return AxisRange();
     LineReader lines(text);
     Line line;
-    Modes modes;
+    BlockReader reader;
     bool known = false;
     Decimal position;
+    Decimal offset;  // the G52 offset in force
+    Decimal initial;  // the drilling cycle's initial level and R plane
+    bool initialKnown = false;
+    Decimal rLevel;
+    bool rKnown = false;
     bool found = false;
+    bool allKnown = true;
     Decimal minimum;
     Decimal maximum;
-    std::vector<const char*> letters;  // where the block's address letters stand
+    const auto reach = [&](const Decimal& at) {
+        if (!found) {
+            found = true;
+            minimum = maximum = at;
+        } else if (Compare(at, minimum) < 0) {
+            minimum = at;
+        } else if (Compare(at, maximum) > 0) {
+            maximum = at;
+        }
+    };
     const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
-        const BlockModes block = ScanBlock(first, last, textEnd, table, modes, letters);
-        for (const char* p : letters) {
-            const Word word = ReadWord(p, last);
-            if (word.kind == Word::NoValue || block.machine)
+        const Block& block = reader.Read(first, last, textEnd);
+        if (block.unknownBefore & (1u << k))
+            known = false;
+        const bool cycleHere = block.cycle && block.cycleAxis == k;
+        if (cycleHere && block.cycleStart) {
+            initial = position;
+            initialKnown = known;
+            rKnown = false;
+        }
+        bool depthGiven = false;
+        Decimal depth;
+        for (const AxisWord& w : block.words) {
+            if (w.axis != k)
+                continue;
+            const Word word = ReadWord(w.letter, last);
+            if (word.kind == Word::NoValue)
                 continue;
             // A value that cannot be read, or is past what can be shown, leaves the position unknown.
             if (word.kind == Word::Unreadable || !word.value.FitsDouble()) {
-                known = false;
+                if (w.role != Role::NoPosition && w.role != Role::ArcCentre)
+                    known = false;
                 continue;
             }
-            if (block.incremental) {
-                if (!known)
-                    continue;
-                position += word.value;
-            } else {
+            switch (w.role) {
+            case Role::Position:
+                if (block.doubt == Doubt::LatheCycle) {
+                    reach(word.value);  // a lathe cycle's end point; the tool comes back to its start
+                    break;
+                }
                 position = word.value;
                 known = true;
-            }
-            if (!found) {
-                found = true;
-                minimum = maximum = position;
-            } else if (Compare(position, minimum) < 0) {
-                minimum = position;
-            } else if (Compare(position, maximum) > 0) {
-                maximum = position;
+                reach(position);
+                break;
+            case Role::Move:
+                if (known) {
+                    position += word.value;
+                    reach(position);
+                } else {
+                    allKnown = false;  // a move from where the text does not tell
+                }
+                break;
+            case Role::Intermediate:
+                if (!block.incremental)
+                    reach(word.value);
+                else if (known)
+                    reach(position + word.value);
+                break;
+            case Role::SetPosition:
+                position = word.value;  // where the tool stands, in the new frame: no position it moves to
+                known = true;
+                break;
+            case Role::LocalOffset:
+                if (known)
+                    position += offset - word.value;
+                offset = word.value;
+                break;
+            case Role::CycleR:
+                rLevel = block.incremental ? initial + word.value : word.value;
+                rKnown = !block.incremental || initialKnown;
+                break;
+            case Role::CycleDepth:
+                depthGiven = true;
+                depth = word.value;
+                break;
+            case Role::Unknown:
+                known = false;
+                allKnown = false;
+                break;
+            default:
+                break;
             }
         }
+        if (cycleHere && block.hole) {
+            if (rKnown)
+                reach(rLevel);
+            if (depthGiven) {
+                if (!block.incremental)
+                    reach(depth);
+                else if (rKnown)
+                    reach(rLevel + depth);
+                else
+                    allKnown = false;
+            }
+            const bool toR = block.retractToR;
+            if (toR ? rKnown : initialKnown) {
+                position = toR ? rLevel : initial;
+                known = true;
+                reach(position);
+            } else {
+                known = false;
+            }
+        }
+        if (block.unknownAfter & (1u << k))
+            known = false;
     }
     AxisRange range;
+    range.known = allKnown;
     if (found) {
         range.found = true;
         range.minimum = minimum.ToDouble();

@@ -6,6 +6,7 @@
 // (X, Y or Z) that an NC program reaches.
 struct AxisRange {
     bool found = false;     // false: the program has no position on this axis
+    bool known = true;      // false: somewhere the text does not tell where the tool goes on this axis
     double minimum = 0.0;
     double maximum = 0.0;
     double dimension = 0.0;  // maximum - minimum, taken exactly before it is rounded to a double
@@ -14,13 +15,13 @@ struct AxisRange {
     double Dimension() const { return dimension; }
 };
 
-// Reads the program as the NC commands read it (one reader of words for all of them): the axis
-// letter in either case where it starts a word (not the X of "FMAX" or "IX+10"), with blanks
-// allowed before its number ("X 10"), outside comments and named parameters. A value under G91
-// is a move, added exactly to the position before it (a move before any position is known is
-// left out); values of blocks with G53, G10 or G92 are machine positions or settings and do not
-// count. A word whose value cannot be read ("X- 1", "X#1", "Z1,5") leaves the position unknown
-// until the next position.
+// Reads the program with the block reader the NC commands share (NcBlockReader) and counts the
+// positions the machine reaches: positions, moves added exactly to the position before, G28 and
+// G30 intermediate points, a drilling cycle's R plane, bottom and return level (under G91 R from
+// the initial level, the bottom from R). G92 and G10 L20 set the current point and G52 moves the
+// frame, uncounted; dwells, settings, macro arguments and machine coordinates do not count. A
+// move from a place the text does not give (after G53, G28, G30, a call, a word whose value
+// cannot be read, a G code the reader does not know) makes the extents not known.
 AxisRange GetAxisRange(std::string_view text, char axis);
 
 inline AxisRange GetXRange(std::string_view text) { return GetAxisRange(text, 'X'); }

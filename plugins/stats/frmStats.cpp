@@ -140,9 +140,11 @@ void frmStats::Form_Activate()
     const std::array<QLineEdit*, 3> dimensionBoxes{txtLX, txtWY, txtHZ};
     for (std::size_t axis = 0; axis < ranges.size(); ++axis) {
         const AxisRange& range = ranges[axis];
-        txt[2 * axis]->setText(range.found ? Format3(range.minimum) : QString());
-        txt[2 * axis + 1]->setText(range.found ? Format3(range.maximum) : QString());
-        dimensionBoxes[axis]->setText(range.found ? Format3(range.Dimension()) : QString());
+        // Where the text does not tell where the tool goes, no figure is shown as if it did.
+        const QString notKnown = QStringLiteral("not known");
+        txt[2 * axis]->setText(!range.known ? notKnown : range.found ? Format3(range.minimum) : QString());
+        txt[2 * axis + 1]->setText(!range.known ? notKnown : range.found ? Format3(range.maximum) : QString());
+        dimensionBoxes[axis]->setText(!range.known ? notKnown : range.found ? Format3(range.Dimension()) : QString());
     }
 
     lblCalc->hide();

@@ -16,7 +16,6 @@
 #include <vector>
 #include "support/TestRegistry.h"
 
-Q_DECLARE_METATYPE(AxisConversion)
 
 namespace {
 
@@ -594,20 +593,22 @@ private slots:
         QTest::newRow("G91 block written as it stands")
             << Inc << QByteArray("G90 X10 Y10\nG91 X5 Y5\nG90 X20 Y20")
             << QByteArray("G90 X10 Y10\nG91 X5 Y5\nG90 X5.0000 Y5.0000");
+        // After a reference return or a machine move the text does not give where the tool is:
+        // the next value is kept as written (the command asks first).
         QTest::newRow("reference return under G91")
-            << Inc << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z10.") << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z5.0000");
+            << Inc << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z10.") << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z10.");
         QTest::newRow("G91 stretch until G90")
             << Inc << QByteArray("X1\nG91\nX2.5\nX-1\nG90\nX10") << QByteArray("X1\nG91\nX2.5\nX-1\nG90\nX7.5000");
         QTest::newRow("G91 before any position") << Inc << QByteArray("G91 X5\nG90 X1\nX3")
                                                  << QByteArray("G91 X5\nG90 X1\nX2.0000");
         QTest::newRow("machine coordinates, to incremental")
-            << Inc << QByteArray("G0 Z5\nG53 G0 Z0\nG0 Z10") << QByteArray("G0 Z5\nG53 G0 Z0\nG0 Z5.0000");
+            << Inc << QByteArray("G0 Z5\nG53 G0 Z0\nG0 Z10") << QByteArray("G0 Z5\nG53 G0 Z0\nG0 Z10");
         QTest::newRow("machine coordinates, to absolute")
-            << Abs << QByteArray("G91\nZ5\nG53 Z0\nZ1") << QByteArray("G91\nZ5\nG53 Z0\nZ6.0000");
+            << Abs << QByteArray("G91\nZ5\nG53 Z0\nZ1") << QByteArray("G91\nZ5\nG53 Z0\nZ1");
         QTest::newRow("offset setting") << Inc << QByteArray("X10\nG10 L2 P1 X-200\nX20")
                                         << QByteArray("X10\nG10 L2 P1 X-200\nX10.0000");
         QTest::newRow("position setting") << Abs << QByteArray("G91 X10\nG92 X0\nX20")
-                                          << QByteArray("G91 X10\nG92 X0\nX30.0000");
+                                          << QByteArray("G91 X10\nG92 X0\nX20.0000");
         QTest::newRow("lower case in a lathe arc")
             << Inc << QByteArray("G0 X0 Z0\nG2 X2.0 z-6.268 I1.73205 K-1.0\nG1 Z-7.")
             << QByteArray("G0 X0 Z0\nG2 X2.0000 z-6.2680 I1.73205 K-1.0\nG1 Z-0.7320");
@@ -665,32 +666,11 @@ private slots:
         QVERIFY(incremental.ok());
         QVERIFY2(SamePositions(original, PositionsOf(incremental.text, Reading::Moves), half, where), where.constData());
 
-        // Toward absolute every value of a program holding G91 is a move.
+        // Toward absolute the blocks under G90 hold positions and those under G91 moves.
         const NcResult absolute = ConvertAxes(View(program), NumberingSettings(), Abs);
         QVERIFY(absolute.ok());
-        QVERIFY2(SamePositions(PositionsOf(View(program), Reading::Moves), PositionsOf(absolute.text, Reading::Positions),
-                               half, where),
+        QVERIFY2(SamePositions(original, PositionsOf(absolute.text, Reading::Positions), half, where),
                  where.constData());
-    }
-
-    void firstDrillingCycle_data()
-    {
-        QTest::addColumn<QByteArray>("program");
-        QTest::addColumn<qint64>("line");  // 0: none
-        QTest::newRow("none") << QByteArray("G0 X1\nG1 Z-1\nG80") << qint64(0);
-        QTest::newRow("peck drilling") << QByteArray("G0 X1\nG83 X15. Y-15. Z-14. R2. Q3.\nG80") << qint64(2);
-        QTest::newRow("lower case, glued") << QByteArray("g0x1\ng0g81z-3r1") << qint64(2);
-        QTest::newRow("each cycle word") << QByteArray("G73\nG74\nG76\nG82\nG89") << qint64(1);
-        QTest::newRow("in a comment") << QByteArray("(G81 CYCLE)\nG1 X1 ;G83\nG1 X2 (G83)") << qint64(0);
-        QTest::newRow("skip line") << QByteArray("O1000 G81\nG1 X1") << qint64(0);
-        QTest::newRow("longer G numbers") << QByteArray("G810\nG81.1\nG181") << qint64(0);
-    }
-    void firstDrillingCycle()
-    {
-        QFETCH(QByteArray, program);
-        QFETCH(qint64, line);
-        const std::optional<std::int64_t> found = FirstDrillingCycle(View(program), NumberingSettings());
-        QCOMPARE(found.value_or(0), line);
     }
 
     // A long difference is longer than the values it came from.

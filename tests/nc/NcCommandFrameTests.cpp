@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <climits>
@@ -343,11 +344,13 @@ private slots:
             << QString::fromStdString(ProgramErrorText(2)) << "Talvex Editor";
         QTest::newRow("incremental, unreadable value")
             << "DoIncremental" << QByteArray("X1\r\nX2\r\nY1\r\nX1.2.3\r\n")
-            << "The coordinate value at line 4 is not a number. The program was left unchanged."
+            << "Convert to Incremental cannot change line 4, \"X1.2.3\": the value of X1.2.3 is not one decimal "
+               "number. The program was left unchanged."
             << "Talvex Editor";
         QTest::newRow("absolute, unreadable value")
             << "DoAbsolute" << QByteArray("G91\r\nZ-\r\n")
-            << "The coordinate value at line 2 is not a number. The program was left unchanged."
+            << "Convert to Absolute cannot change line 2, \"Z-\": the value of Z- is not one decimal number. The "
+               "program was left unchanged."
             << "Talvex Editor";
     }
     void refusedTextIsNotWritten()
@@ -371,7 +374,10 @@ private slots:
         QVERIFY(!text.CanUndo());
         QVERIFY(!text.Modified());
         QVERIFY(!TextChanged);
-        QVERIFY(!FrameFixture::Modified(window));
+        QVERIFY(!FrameFixture::Modified(window));        // The conversions put the caret on the refused line.
+        if (message.contains(QStringLiteral(" cannot change line ")))
+            QCOMPARE(text.GetSel(false).endLine,
+                     QRegularExpression(QStringLiteral("line (\\d+),")).match(message).captured(1).toInt() - 1);
     }
 
     void numberOutOfRangeClearsBulkEditRunning()
@@ -472,32 +478,39 @@ private slots:
         QVERIFY(!FrameFixture::Modified(other));
     }
 
-    // ---- drilling cycles: both conversions ask first
+    // ---- where the text does not give the start: both conversions ask first
 
-    void conversionsAskBeforeConvertingDrillingCycles_data()
+    void conversionsAskWhereTheStartIsNotKnown_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("ok");  // the button clicked: OK or Cancel
+        QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("expected");
-        const QString program = QStringLiteral(
-            "G90 G0 X0 Y0 Z5\r\nG91 G0 X1\r\nG90 G83 X15. Y-15. Z-14. R2. Q3.\r\nG80 X20\r\n");
-        QTest::newRow("incremental, OK")
-            << "DoIncremental" << true
-            << "G90 G0 X0 Y0 Z5\r\nG91 G0 X1\r\nG90 G83 X14.0000 Y-15.0000 Z-19.0000 R2. Q3.\r\nG80 X5.0000\r\n";
-        QTest::newRow("incremental, Cancel") << "DoIncremental" << false << program;
-        QTest::newRow("absolute, OK")
-            << "DoAbsolute" << true
-            << "G90 G0 X0 Y0 Z5\r\nG91 G0 X1.0000\r\nG90 G83 X16.0000 Y-15.0000 Z-9.0000 R2. Q3.\r\nG80 X36.0000\r\n";
-        QTest::newRow("absolute, Cancel") << "DoAbsolute" << false << program;
+        QTest::addColumn<QString>("line");
+        // After the reference return the absolute Z10 cannot become a move: kept as written.
+        const QString reference = QStringLiteral("G90 G0 X0 Y0 Z5\r\nG91 G28 Z0\r\nG90 G0 X10 Z10\r\nX20\r\n");
+        QTest::newRow("incremental, OK") << "DoIncremental" << true << reference
+                                         << "G90 G0 X0 Y0 Z5\r\nG91 G28 Z0\r\nG90 G0 X10.0000 Z10\r\nX10.0000\r\n"
+                                         << "at line 3, \"G90 G0 X10 Z10\", the text does not tell where the tool is "
+                                            "before Z10";
+        QTest::newRow("incremental, Cancel") << "DoIncremental" << false << reference << reference << "at line 3";
+        // After a machine move the G91 move of Z cannot become a position: kept as written.
+        const QString machine = QStringLiteral("G90 G0 X0 Z5\r\nG53 G0 Z0\r\nG91 G1 X1 Z-1\r\nX1\r\n");
+        QTest::newRow("absolute, OK") << "DoAbsolute" << true << machine
+                                      << "G90 G0 X0 Z5\r\nG53 G0 Z0\r\nG91 G1 X1.0000 Z-1\r\nX2.0000\r\n"
+                                      << "at line 3, \"G91 G1 X1 Z-1\", the text does not tell where the tool is "
+                                         "before Z-1";
+        QTest::newRow("absolute, Cancel") << "DoAbsolute" << false << machine << machine << "at line 3";
     }
-    void conversionsAskBeforeConvertingDrillingCycles()
+    void conversionsAskWhereTheStartIsNotKnown()
     {
         QFETCH(QString, command);
         QFETCH(bool, ok);
+        QFETCH(QString, program);
         QFETCH(QString, expected);
+        QFETCH(QString, line);
         FrameFixture fixture;
-        DocumentForm& window = fixture.Open(
-            "G90 G0 X0 Y0 Z5\r\nG91 G0 X1\r\nG90 G83 X15. Y-15. Z-14. R2. Q3.\r\nG80 X20\r\n");
+        DocumentForm& window = fixture.Open(program.toUtf8());
         platform::CodeMax& text = *window.Text1();
         text.SetFocus();
         QVERIFY(QTest::qWaitFor([&text] { return FrameFixture::HasFocus(text); }));
@@ -522,7 +535,7 @@ private slots:
         CommandNamed(command).run();
 
         QVERIFY(clicked);
-        QVERIFY2(prompt.contains(QStringLiteral("drilling cycles, the first at line 3")), qPrintable(prompt));
+        QVERIFY2(prompt.contains(line), qPrintable(prompt));
         QCOMPARE(defaultButton, QMessageBox(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel)
                                     .button(QMessageBox::Cancel)->text());
         QCOMPARE(text.Text(), expected);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "support/TestRegistry.h"
@@ -360,6 +361,11 @@ private slots:
             QCOMPARE(answers.msgBoxes()[0].prompt, message);
             QCOMPARE(answers.msgBoxes()[0].style, platform::vbCritical);
             QCOMPARE(answers.msgBoxes()[0].title, QStringLiteral("Talvex Editor"));
+            if (message.startsWith(QStringLiteral("Shift Address cannot change line "))) {
+                const int line = QRegularExpression(QStringLiteral("line (\\d+),")).match(message).captured(1).toInt();
+                QCOMPARE(text.GetSel(false).endLine, line - 1);
+                QVERIFY(QTest::qWaitFor([&text] { return text.hasFocus(); }));
+            }
         }
         if (expected != file) {
             QCOMPARE(text.GetSel(false), Caret(1, 1));
@@ -528,13 +534,26 @@ private slots:
         QTest::newRow("all empty") << QStringList{"", "", ""} << QByteArray("X10") << QByteArray("X10") << QString();
         QTest::newRow("bad box") << QStringList{"5", "abc", "1"} << QByteArray("X10 Y1 Z1") << QByteArray("X10 Y1 Z1")
                                  << "An error as occured";
+        // A refusal names the line, its block and the word, and puts the caret on that line.
         QTest::newRow("value it cannot read")
             << QStringList{"1", "", ""} << QByteArray("X1\r\nX1,5\r\n") << QByteArray("X1\r\nX1,5\r\n")
-            << "The value at line 2 is not one decimal number and cannot be shifted. The program was left unchanged.";
+            << "Shift Address cannot change line 2, \"X1,5\": the value of X1,5 is not one decimal number. The "
+               "program was left unchanged.";
         QTest::newRow("sign apart from its number")
-            << QStringList{"1", "", ""} << QByteArray("L X+10 FMAX 5\r\nG1 X- 1\r\n")
-            << QByteArray("L X+10 FMAX 5\r\nG1 X- 1\r\n")
-            << "The value at line 2 is not one decimal number and cannot be shifted. The program was left unchanged.";
+            << QStringList{"1", "", ""} << QByteArray("L X+10 FMAX 5\r\nG1 X1\r\nG1 X- 1\r\n")
+            << QByteArray("L X+10 FMAX 5\r\nG1 X1\r\nG1 X- 1\r\n")
+            << "Shift Address cannot change line 3, \"G1 X- 1\": the value of X- 1 is not one decimal number. The "
+               "program was left unchanged.";
+        QTest::newRow("G code it does not know")
+            << QStringList{"1", "", ""} << QByteArray("G0 X0\r\nG12.1 X10 C5\r\n")
+            << QByteArray("G0 X0\r\nG12.1 X10 C5\r\n")
+            << "Shift Address cannot change line 2, \"G12.1 X10 C5\": G12.1 is a G code it does not know, so what "
+               "the block's coordinates mean is not known. The program was left unchanged.";
+        QTest::newRow("mill or lathe cycle")
+            << QStringList{"", "", "1"} << QByteArray("G0 Z5\r\nG76 X1 Z-5 R2 Q1\r\n")
+            << QByteArray("G0 Z5\r\nG76 X1 Z-5 R2 Q1\r\n")
+            << "Shift Address cannot change line 2, \"G76 X1 Z-5 R2 Q1\": G76 may be a mill's drilling cycle with an "
+               "R plane or a lathe's cycle, and no G17 or G18 before it says which. The program was left unchanged.";
     }
     void shiftAddress()
     {
@@ -570,6 +589,11 @@ private slots:
             QCOMPARE(answers.msgBoxes()[0].prompt, message);
             QCOMPARE(answers.msgBoxes()[0].style, platform::vbCritical);
             QCOMPARE(answers.msgBoxes()[0].title, QStringLiteral("Talvex Editor"));
+            if (message.startsWith(QStringLiteral("Shift Address cannot change line "))) {
+                const int line = QRegularExpression(QStringLiteral("line (\\d+),")).match(message).captured(1).toInt();
+                QCOMPARE(text.GetSel(false).endLine, line - 1);
+                QVERIFY(QTest::qWaitFor([&text] { return text.hasFocus(); }));
+            }
         }
         if (expected != file) {
             QVERIFY(TextChanged);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "nc/MControl.h"
 #include "nc/NumberingSettings.h"
+#include "nc/ShiftAddresses.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -13,6 +15,8 @@
 #include <vector>
 
 Q_DECLARE_METATYPE(NumberingSettings)
+Q_DECLARE_METATYPE(AxisShift)
+Q_DECLARE_METATYPE(AxisConversion)
 
 inline std::string_view View(const QByteArray& bytes)
 {

@@ -101,6 +101,18 @@ inline void CheckInput(const char* data, std::size_t size)
 
     CheckShift(text, AxisShift{(axes & 1) ? d : 0, (axes & 2) ? d : 0, (axes & 4) ? -d : 0});
 
+    // Both conversions read any text to its end, asking or refusing where the text leaves a
+    // position open; what they write they read again.
+    for (AxisConversion direction : {AxisConversion::ToIncremental, AxisConversion::ToAbsolute}) {
+        ConversionNotes notes;
+        const NcResult converted = ConvertAxes(text, NumberingSettings(), direction, "XYZ", &notes);
+        if (converted.ok())
+            Require(ConvertAxes(converted.text, NumberingSettings(), direction).ok(),
+                    "a conversion refuses what a conversion wrote");
+        else
+            Require(converted.error->line >= 1, "a refusal without its line");
+    }
+
     static constexpr const char* maps[] = {"XYZ", "XZY", "YXZ", "YZX", "ZXY", "ZYX", "XXZ", "ZZZ"};
     const char* m = maps[bytes[5] % 8];
     CheckSwitch(text, AxisMap{m[0], m[1], m[2]});

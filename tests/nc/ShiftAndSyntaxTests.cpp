@@ -12,7 +12,6 @@
 
 #include <cmath>
 
-Q_DECLARE_METATYPE(AxisShift)
 
 class ShiftAddressTests : public QObject {
     Q_OBJECT

@@ -94,6 +94,10 @@ private slots:
         QTest::newRow("no Z words")
             << "G0 X1 Y2\n"
             << QStringList{"1.000", "1.000", "2.000", "2.000", "", "", "0.000", "0.000", ""};
+        // After a machine move the text does not tell where Z is: the moves from there are not placed.
+        QTest::newRow("Z not known after G53")
+            << "G0 X1 Y1 Z5\nG53 G0 Z0\nG91 G1 Z-1 X1\n"
+            << QStringList{"1.000", "2.000", "1.000", "1.000", "not known", "not known", "1.000", "0.000", "not known"};
         // A tie in the fourth decimal rounds away from zero as the digits
         // read, though 1.0005 is stored a hair below.
         QTest::newRow("ties round as the digits read")

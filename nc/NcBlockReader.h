@@ -1,0 +1,125 @@
+#pragma once
+
+// The one reader of NC blocks that the value commands share (Shift Address, both conversions,
+// the statistics). It reads a block as a control of the RS274/NGC and Fanuc family reads it: its
+// G, M and O words set the state that carries from block to block (motion mode and drilling
+// cycles with their return level, G90/G91, G90.1/G91.1, the plane), and from that state each X,
+// Y and Z word of the block gets its role: a position, a move, a cycle's R plane or depth, an
+// intermediate point, a new current position, a local offset, or no position at all (a dwell, a
+// setting, a macro's argument, machine coordinates). I, J and K are listed as arc centres under
+// G90.1 only, R only in a mill drilling cycle. The reader also knows, per axis, whether the text
+// gives the tool's position: not at the program's start, nor after G53, G28, G30, G31, G38.x, a
+// subprogram or macro call (M98, G65, G66), an O word, G92.1 to G92.3, a change of the work
+// coordinate system, or a block with axis words whose G code it does not know.
+//
+// The commands carry the values themselves (each in its own exact arithmetic); the reader gives
+// roles and events, one block at a time, in the commands' single pass.
+
+#include "nc/NcResult.h"
+#include "nc/NcWords.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ncinternal {
+
+enum class Role : unsigned char {
+    Position,      // a position in the program's frame (G90; also before any G90 or G91 is written)
+    Move,          // a distance from the position before (G91)
+    ArcCentre,     // I, J or K under G90.1: the centre's position on X, Y or Z
+    CycleR,        // a mill cycle's R plane: a position (G90) or a distance from the initial level (G91)
+    CycleDepth,    // a mill cycle's bottom on its axis: a position (G90) or a distance from R (G91)
+    Intermediate,  // G28 or G30: the point passed on the way to the reference (a position or a move)
+    SetPosition,   // G92, G10 L20, a lathe's G50: the current point gets this value
+    LocalOffset,   // G52: the program's frame moves to this offset
+    NoPosition,    // a dwell, a setting, an argument, machine coordinates, a lathe cycle's amount
+    Unknown,       // a word of a block whose meaning the reader cannot tell (see Block::why)
+};
+
+// Why the words of a block have no role the reader can tell.
+enum class Doubt : unsigned char {
+    None,
+    UnknownCode,     // a G code the reader does not know, in a block with axis words
+    AmbiguousCycle,  // G73, G74 or G76 with no plane written: a mill's drilling cycle or a lathe's cycle
+    LatheCycle,      // G73, G74 or G76 under G18: a lathe's cycle (end points and amounts)
+};
+
+struct AxisWord {
+    const char* letter;  // the word's letter in the text
+    unsigned char axis;  // 0, 1, 2: the axis the value lies on (X, Y, Z; I J K and R by their axis)
+    Role role;
+};
+
+struct Block {
+    std::vector<AxisWord> words;  // in the order of the text
+    bool incremental = false;     // G91 in force for this block (also when the block sets it)
+    bool distanceWritten = false; // a G90 or G91 has been read, in this block or before
+    bool arcAbsolute = false;     // G90.1 in force
+    int plane = 0;                // 17, 18 or 19 as last written; 0: none written
+    bool cycle = false;           // a mill drilling cycle is in force for this block
+    bool cycleStart = false;      // the block starts a run of cycle blocks: its initial level is the position before
+    bool hole = false;            // the block makes a hole of its cycle
+    bool retractToR = false;      // G99: the cycle returns to its R plane, else (G98) to its initial level
+    unsigned char cycleAxis = 2;  // the axis of the cycle's R and depth (Z under G17)
+    unsigned char unknownBefore = 0;  // axes whose frame the block changes before its own words (G54, G92.1)
+    unsigned char knownBefore = 0;  // axes (bit 0 X) whose position the text gives before the block
+    unsigned char everKnown = 0;    // axes whose position the text gave at some point before the block
+    unsigned char knownAfter = 0;   // the same after the block
+    unsigned char unknownAfter = 0; // axes the block leaves at a place the text does not give
+    bool frameReset = false;        // G92.1 or G92.2: the G92 offsets go
+    bool frameRestore = false;      // G92.3: the G92 offsets saved by G92.2 come back
+    Doubt doubt = Doubt::None;
+    const char* doubtWord = nullptr;  // the G word behind the doubt
+};
+
+class BlockReader {
+public:
+    BlockReader();
+
+    // Reads the line [first, last); the bytes up to `end` may be read. The block is valid until
+    // the next call.
+    const Block& Read(const char* first, const char* last, const char* end);
+
+private:
+    struct Codes;
+    void Scan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes);
+    static const char* ReadCodeWord(const char* p, const char* last, WordTable::Kind kind, Codes& codes);
+    void AssignRoles(const char* first, const char* last, Codes& codes);
+
+    WordTable base_;   // X, Y, Z and the G, M, O words
+    WordTable cycle_;  // and R, read in drilling cycles
+    WordTable arcs_;   // and R, I, J, K, read under G90.1
+    Block block_;
+    std::vector<const char*> letters_;
+
+    // What carries from block to block.
+    bool incremental_ = false;
+    bool distanceWritten_ = false;
+    bool arcAbsolute_ = false;
+    int plane_ = 0;
+    enum class Motion : unsigned char { Line, Arc, Cycle, Other } motion_ = Motion::Line;
+    int cycleCode_ = 0;
+    bool retractToR_ = false;
+    bool macroModal_ = false;  // G66 until G67: every move calls the macro
+    int workSystem_ = -1;      // the G54 to G59.3 code in force (times ten); -1 none written
+    unsigned char known_ = 0;
+    unsigned char everKnown_ = 0;
+    // The cycle's levels, as far as the text gives them.
+    bool initialKnown_ = false;
+    bool rGiven_ = false;
+    bool rKnown_ = false;
+};
+
+// The text of the word whose letter stands at `letter`, as a refusal names it: the letter, any
+// blanks, and its value up to the next blank, letter or comment ("X1,5", "G 76", "X-").
+std::string WordText(const char* letter, const char* last);
+
+// A refusal at the line (counted from 1) [first, last), naming the word at `letter`.
+NcResult Refuse(NcErrorKind kind, std::int64_t line, const char* letter, const char* first, const char* last);
+
+// The kind of refusal for a block's doubt.
+NcErrorKind RefusalKind(Doubt doubt);
+
+}  // namespace ncinternal
