@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -129,6 +130,29 @@ void removeSave(int folderFd, const QByteArray& stem)
     for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix})
         ::unlinkat(folderFd, (stem + suffix).constData(), 0);
     FlushFolder(folderFd);
+}
+
+// The temporary of a record that no save holds: its save was killed while
+// it kept the texts, before the file was touched, and its copies may be
+// cut short. They go with it. (One held is a save going on.)
+void removeLeftover(int folderFd, const QByteArray& stem)
+{
+    const QByteArray name = stem + PartialSuffix;
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {};
+    struct stat named {};
+    // Still that temporary once the lock is had: not renamed into a record meanwhile.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+        for (const char* suffix : {NewSuffix, OldSuffix})
+            ::unlinkat(folderFd, (stem + suffix).constData(), 0);
+        ::unlinkat(folderFd, name.constData(), 0);
+        FlushFolder(folderFd);
+    }
+    ::close(fd);
 }
 
 // Writes the record anew (under another name, flushed, then renamed over it).
@@ -278,38 +302,41 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
         return folder.missing || none ? outcome : refusedOutcome(path, folder.refusal);
     }
-    // The names a record of this path may bear.
+    // The paths a record of another file once here may name.
     const QString absolute = absoluteName(path);
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    const QByteArray leaf = encoded.mid(encoded.lastIndexOf('/') + 1);
-    const QByteArray canonicalLeaf = QFile::encodeName(canonical.mid(canonical.lastIndexOf(u'/') + 1));
-    // A name as long as a folder takes is cut short in the record's.
-    constexpr qsizetype CutShortName = 200;
-    const auto namedAlike = [&](const QByteArray& name) {
-        return !name.isEmpty()
-            && (name == leaf || name == canonicalLeaf
-                || (name.size() >= CutShortName && (leaf.startsWith(name) || canonicalLeaf.startsWith(name))));
-    };
     const auto samePath = [&](const QByteArray& recorded) {
         const QString saved = QFile::decodeName(recorded);
         return saved == absolute || saved == canonical;
     };
+    std::vector<QByteArray> paths{QFile::encodeName(absolute)};
+    if (!canonical.isEmpty() && canonical != absolute)
+        paths.push_back(QFile::encodeName(canonical));
+    const KeptNameFilter filter(identity, paths);
 
-    // One read of the folder: the records named for this file's inode or name.
+    // One read of the folder's names: the records named for this file or
+    // its path, and the temporaries of records (saves going on, or killed
+    // before they touched their file).
     std::vector<QByteArray> stems;
-    std::vector<StemParts> parts;
+    std::vector<KeptNameFilter::Kind> kinds;
+    std::vector<QByteArray> partials;
     if (DIR* listing = ::fdopendir(::dup(folder.fd))) {
         while (const dirent* entry = ::readdir(listing)) {
-            QByteArray stem;
-            StemParts named;
-            if (ParseKeptName(QByteArray(entry->d_name), &stem, &named)
-                && (named.inode == identity.inode || namedAlike(named.name))) {
-                stems.push_back(stem);
-                parts.push_back(named);
+            const std::size_t length = std::strlen(entry->d_name);
+            const KeptNameFilter::Kind kind = filter.KindOf(entry->d_name, length);
+            if (kind == KeptNameFilter::Kind::Other)
+                continue;
+            if (kind == KeptNameFilter::Kind::Partial) {
+                partials.emplace_back(entry->d_name, qsizetype(length - (sizeof PartialSuffix - 1)));
+                continue;
             }
+            stems.emplace_back(entry->d_name, qsizetype(length - (sizeof RecordSuffix - 1)));
+            kinds.push_back(kind);
         }
         ::closedir(listing);
     }
+    for (const QByteArray& stem : partials)
+        removeLeftover(folder.fd, stem);
     // The newest first.
     std::vector<std::size_t> order(stems.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -319,14 +346,43 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     });
 
     // A record of this very file goes before one of another file once at
-    // its path, and that before one that cannot be read.
+    // its path, and that before one that cannot be read; of this file's,
+    // one alike in every count before one only in its inode and birth.
     RecoveryOutcome damaged;
     damaged.path = path;
     std::optional<KeptRecord> orphan;
     QByteArray orphanStem;
     int orphanFd = -1;
+    std::optional<KeptRecord> likely;
+    QByteArray likelyStem;
+    int likelyFd = -1;
+    // Of a record of this file: its save finished (its files go quietly),
+    // or what the open says.
+    const auto settle = [&](const KeptRecord& record, const QByteArray& stem, int recordFd) {
+        qint64 length = -1;
+        QByteArray sum;
+        if (record.newKnown && status.st_size == record.newLength && sumOfFile(fd, &length, &sum)
+            && length == record.newLength && sum == record.newSum) {
+            if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
+                removeSave(folder.fd, stem);
+            return false;
+        }
+        outcome.kind = RecoveryOutcome::Kind::CutShort;
+        outcome.savedAs = QFile::decodeName(record.path);
+        outcome.when = record.time;
+        nameCopies(folder.fd, folder.path, stem, &record, &outcome);
+        const bool older =
+            record.origin == KeptRecord::Origin::Journal || record.origin == KeptRecord::Origin::DamagedJournal;
+        outcome.message = QStringLiteral("A save of %1 on %2%3 was cut short, or the file was changed since. The "
+                                         "file was left as it is, and may be part old, part new: %4.")
+                              .arg(fileSaid(path, outcome.savedAs), shown(record.time),
+                                   older ? QStringLiteral(" (by an earlier version)") : QString(),
+                                   copiesSaid(outcome, &record));
+        return true;
+    };
     for (const std::size_t i : order) {
         const QByteArray& stem = stems[i];
+        const bool ofFile = kinds[i] == KeptNameFilter::Kind::OfFile;
         QString wrong;
         const int recordFd = openRecord(folder.fd, stem + RecordSuffix, &wrong);
         if (recordFd < 0) {
@@ -342,54 +398,58 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
             continue;
         }
         QByteArray bytes;
-        const std::optional<KeptRecord> record =
-            readSmall(recordFd, MaxRecordSize, &bytes) ? KeptRecord::Parse(bytes) : std::nullopt;
+        const bool read = readSmall(recordFd, MaxRecordSize, &bytes);
+        StemParts named;
+        if (read && bytes.isEmpty() && ofFile && ParseKeptStem(stem, &named) && named.pathTag.isEmpty()) {
+            // An earlier version made the record first and wrote it last:
+            // empty and unheld, its save was killed before it touched the
+            // file, and its copies may be cut short.
+            if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
+                removeSave(folder.fd, stem);
+            ::close(recordFd);
+            continue;
+        }
+        const std::optional<KeptRecord> record = read ? KeptRecord::Parse(bytes) : std::nullopt;
         if (!record) {
             ::close(recordFd);
-            // Damaged, or cut short while it was written (then the file was not
-            // touched yet): nothing is known of whose it is but its name.
-            if (damaged.kind == RecoveryOutcome::Kind::Nothing) {
+            // Damaged: nothing is known of whose it is but its name, which
+            // names this file.
+            if (ofFile && damaged.kind == RecoveryOutcome::Kind::Nothing) {
                 damaged.kind = RecoveryOutcome::Kind::CutShort;
                 nameCopies(folder.fd, folder.path, stem, nullptr, &damaged);
                 damaged.message =
-                    QStringLiteral("The record %1 of a save of a file named %2 could not be read: it is damaged, or "
-                                   "the save was cut short while it was made. %3 was left as it is, and may be part "
-                                   "old, part new. Of that save, %4.")
-                        .arg(damaged.record, QFile::decodeName(parts[i].name), path, copiesSaid(damaged, nullptr));
+                    QStringLiteral("The record %1 of a save of %2 could not be read: it is damaged. %3 was left as "
+                                   "it is, and may be part old, part new. Of that save, %4.")
+                        .arg(damaged.record, path, path, copiesSaid(damaged, nullptr));
             }
             continue;
         }
         // An identity of an old journal's (an inode number alone) is
-        // trusted only together with the path.
-        const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown || samePath(record->path);
-        if (record->identity.Matches(identity) && sure) {
+        // trusted only together with the path or the device it named.
+        const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown
+                       || !record->identity.uuid.isEmpty() || samePath(record->path)
+                       || (record->identity.deviceKnown && record->identity.device == quint64(status.st_dev));
+        const FileIdentity::Match match = record->identity.MatchOf(identity);
+        if (match != FileIdentity::Match::None && sure) {
             if (record->left) {
                 ::close(recordFd);
                 continue;
             }
-            // A save that finished: its files go without a word.
-            qint64 length = -1;
-            QByteArray sum;
-            if (record->newKnown && status.st_size == record->newLength && sumOfFile(fd, &length, &sum)
-                && length == record->newLength && sum == record->newSum) {
-                if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
-                    removeSave(folder.fd, stem);
-                ::close(recordFd);
+            if (match == FileIdentity::Match::Likely) {
+                if (likelyFd < 0) {
+                    likelyFd = recordFd;
+                    likelyStem = stem;
+                    likely = record;
+                } else {
+                    ::close(recordFd);
+                }
                 continue;
             }
+            const bool said = settle(*record, stem, recordFd);
             ::close(recordFd);
-            outcome.kind = RecoveryOutcome::Kind::CutShort;
-            outcome.savedAs = QFile::decodeName(record->path);
-            outcome.when = record->time;
-            nameCopies(folder.fd, folder.path, stem, &*record, &outcome);
-            const bool older = record->origin == KeptRecord::Origin::Journal
-                            || record->origin == KeptRecord::Origin::DamagedJournal;
-            outcome.message = QStringLiteral("A save of %1 on %2%3 was cut short, or the file was changed since. The "
-                                             "file was left as it is, and may be part old, part new: %4.")
-                                  .arg(fileSaid(path, outcome.savedAs), shown(record->time),
-                                       older ? QStringLiteral(" (by an earlier version)") : QString(),
-                                       copiesSaid(outcome, &*record));
-            break;
+            if (said)
+                break;
+            continue;
         }
         if (samePath(record->path) && !record->said && !record->left && orphanFd < 0) {
             orphanFd = recordFd;
@@ -399,6 +459,10 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         }
         ::close(recordFd);
     }
+    if (outcome.kind == RecoveryOutcome::Kind::Nothing && likely)
+        settle(*likely, likelyStem, likelyFd);
+    if (likelyFd >= 0)
+        ::close(likelyFd);
     if (outcome.kind == RecoveryOutcome::Kind::Nothing && orphan) {
         // Another file at the recorded path: said once.
         outcome.kind = RecoveryOutcome::Kind::Orphaned;

@@ -244,7 +244,11 @@ private slots:
     void killedSaveLeavesEveryText();
     void killedReplacingSaveLeavesOneWholeFile_data();
     void killedReplacingSaveLeavesOneWholeFile();
+    void savesOfOneFileTakeTurns();
+    void remountedFileSystemFindsItsRecord_data();
     void remountedFileSystemFindsItsRecord();
+    void openReadsOnlyItsOwnRecords();
+    void largeCopiesGoAfterTheSaveReturned();
     void userChoosesWhatTheFileHolds_data();
     void userChoosesWhatTheFileHolds();
     void saveGoingOnIsLeftAlone();
@@ -479,8 +483,16 @@ void tst_KeptSave::killedSaveLeavesEveryText_data()
     QTest::addColumn<QString>("said");   // by the next open
     QTest::addColumn<bool>("touched");   // the file was written part way
     // With the kept folder there: the flushes of the old copy (1), the new
-    // copy (2), the record (3), the folder (4), then the file (5).
-    QTest::newRow("in place, keeping the old text") << "replace" << "fsync" << 1 << "" << "cut short" << false;
+    // copy (2), the record (3), the folder (4), then the file (5). Killed
+    // while the copies are written, a save never touched the file: its
+    // leftovers go at the next open of any file, which says nothing (they
+    // were said for every file of that name, the old copy cut short).
+    QTest::newRow("in place, copying the old text") << "replace" << "pwrite64" << 1 << "" << "nothing" << false;
+    QTest::newRow("in place, keeping the old text") << "replace" << "fsync" << 1 << "" << "nothing" << false;
+    QTest::newRow("in place, copying the new text") << "replace" << "pwrite64" << 3 << "" << "nothing" << false;
+    QTest::newRow("in place, keeping the new text") << "replace" << "fsync" << 2 << "" << "nothing" << false;
+    QTest::newRow("in place, writing the record") << "replace" << "fsync" << 3 << "" << "nothing" << false;
+    QTest::newRow("append, keeping the old text") << "append" << "fsync" << 1 << "" << "nothing" << false;
     QTest::newRow("in place, flushing the folder") << "replace" << "fsync" << 4 << "" << "cut short" << false;
     QTest::newRow("in place, between two writes") << "replace" << "write" << 2 << "file" << "cut short" << true;
     // The file written whole, not yet flushed: a finished save.
@@ -516,6 +528,11 @@ void tst_KeptSave::killedSaveLeavesEveryText()
     QVERIFY2(!output.contains(QLatin1String("saved")), "the save was not cut short");
     const QByteArray atKill = bytesOf(path);
     QVERIFY(touched ? atKill != old : atKill == old);
+    // Another file of that name, in another folder, is not that file.
+    const QString other = scratch.path(QStringLiteral("O1000.NC"));
+    QVERIFY(writeBytes(other, text(700, "OTHER")));
+    if (!touched)
+        QCOMPARE(lookInAnotherProcess(other).value(0), QStringLiteral("nothing"));
     const QStringList look = lookInAnotherProcess(path);
     QCOMPARE(look.value(0), said);
     QCOMPARE(bytesOf(path), atKill);
@@ -564,28 +581,83 @@ void tst_KeptSave::killedReplacingSaveLeavesOneWholeFile()
     QCOMPARE(QDir(scratch.file(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("O1000.NC")});
 }
 
+// Two saves in place of one file at once (two windows, two programs, one
+// slowed by its disk) wrote over each other: both said they saved it, the
+// file held part of each text and no copy was left. They take turns on the
+// file now: the first one's writes are slowed (strace), the second starts
+// meanwhile; both save, and the file holds one whole text.
+void tst_KeptSave::savesOfOneFileTakeTurns()
+{
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(writeBytes(path, text(5000, "OLD")) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    // Of one length, written in four blocks each.
+    const QByteArray first = text((qsizetype(4) << 20) - 100, "FIRST");
+    const QByteArray second = text((qsizetype(4) << 20) - 100, "SECOND");
+    QVERIFY(writeBytes(scratch.path(QStringLiteral("first")), first)
+            && writeBytes(scratch.path(QStringLiteral("second")), second));
+    QProcess slowed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    slowed.setProcessEnvironment(environment);
+    slowed.start(QStandardPaths::findExecutable(QStringLiteral("strace")),
+                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                  QStringLiteral("-e"), QStringLiteral("inject=write:delay_enter=400000"), QStringLiteral("-P"), path,
+                  saveTool(), QStringLiteral("replace"), path, scratch.path(QStringLiteral("first"))});
+    QVERIFY(slowed.waitForStarted());
+    // Until the slowed save is writing the file (its first block is in).
+    QTRY_VERIFY_WITH_TIMEOUT(bytesOf(path).startsWith(first.left(4096)), 20000);
+    QProcess fast;
+    fast.start(saveTool(), {QStringLiteral("replace"), path, scratch.path(QStringLiteral("second"))});
+    QVERIFY(fast.waitForFinished(60000) && slowed.waitForFinished(60000));
+    QCOMPARE(QString::fromLocal8Bit(slowed.readAllStandardOutput()).trimmed(), QStringLiteral("saved"));
+    QCOMPARE(QString::fromLocal8Bit(fast.readAllStandardOutput()).trimmed(), QStringLiteral("saved"));
+    const QByteArray held = bytesOf(path);
+    QVERIFY2(held == second, held == first ? "the first save's text" : "part of each text");
+    QCOMPARE(lookInAnotherProcess(path).value(0), QStringLiteral("nothing"));
+    QCOMPARE(scratch.kept(), QStringList());
+}
+
 // The journal was found by the file's device number, which a remount
 // changes: after the file system came back on another loop device the
 // torn file was taken for another and the journal ended. The record names
 // the file system by its own id.
+// XFS makes its id of the device number: the inode with its birth time (and
+// the file system's UUID where the kernel tells it) finds the record there.
+void tst_KeptSave::remountedFileSystemFindsItsRecord_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<int>("megabytes");  // XFS takes no less than 300
+    QTest::newRow("ext4") << "ext4" << 8;
+    QTest::newRow("xfs") << "xfs" << 320;
+}
+
 void tst_KeptSave::remountedFileSystemFindsItsRecord()
 {
+    QFETCH(QString, system);
+    QFETCH(int, megabytes);
     if (::geteuid() != 0)
         QSKIP("attaching a loop device needs root");
-    for (const char* tool : {"losetup", "mkfs.ext4", "mount", "umount"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()
-            && QStandardPaths::findExecutable(QString::fromLatin1(tool), {QStringLiteral("/sbin"), QStringLiteral("/usr/sbin")}).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    const QString mkfs = QStringLiteral("mkfs.") + system;
+    for (const QString& tool : {QStringLiteral("losetup"), mkfs, QStringLiteral("mount"), QStringLiteral("umount")})
+        if (QStandardPaths::findExecutable(tool).isEmpty()
+            && QStandardPaths::findExecutable(tool, {QStringLiteral("/sbin"), QStringLiteral("/usr/sbin")}).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed (package %2)")
+                                 .arg(tool, system == QLatin1String("xfs") ? QStringLiteral("xfsprogs") : QStringLiteral("e2fsprogs"))));
     QTemporaryDir dir;
     QString image = dir.filePath(QStringLiteral("disk.img"));
     const QString mountPoint = dir.filePath(QStringLiteral("mnt"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("mnt")));
     {
         QFile file(image);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(8 << 20));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(megabytes) << 20));
     }
     QProcess make;
-    make.start(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image});
+    make.start(mkfs, system == QLatin1String("xfs") ? QStringList{QStringLiteral("-q"), QStringLiteral("-f"), image}
+                                                    : QStringList{QStringLiteral("-q"), QStringLiteral("-F"), image});
     QVERIFY(make.waitForFinished(30000) && make.exitCode() == 0);
     const auto attach = [&](QString* device) {
         QProcess losetup;
@@ -610,7 +682,7 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
         QSKIP("no loop device can be attached here (none in /dev, or the container has no access)");
     attached << first;
     if (QProcess::execute(QStringLiteral("mount"), {first, mountPoint}) != 0)
-        QSKIP("the loop device could not be mounted here");
+        QSKIP(qPrintable(QStringLiteral("the loop device could not be mounted here (%1)").arg(system)));
     Scratch scratch;
     const QString path = mountPoint + QStringLiteral("/O1000.NC");
     const QByteArray old = cut_short::Program("1.5");
@@ -644,10 +716,59 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
     QVERIFY(after.st_dev != before.st_dev);
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
-    QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
+    QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(found.message));
     QCOMPARE(bytesOf(path), torn);
     QString error;
     QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));
+    // Said again until the user chooses.
+    QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
+}
+
+// With thousands of records of other files of the same name (program names
+// repeat across folders), an open read every one of them. It reads only
+// those named for its file now: records of others are not even opened
+// (here FIFOs, which an open would refuse), in both forms of name.
+void tst_KeptSave::openReadsOnlyItsOwnRecords()
+{
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
+    const QByteArray kept = QFile::encodeName(scratch.keptFolder());
+    const ino_t inode = inodeOf(path);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 other = quint64(inode) + 1 + quint64(i);
+        const QByteArray name = i % 2 == 0
+            ? "/O1000.NC~i" + QByteArray::number(other, 16) + ".6760ab12.3b9ac9ff~p0123456789ab~20260101-000000-"
+                  + QByteArray::number(i) + ".record"
+            : "/O1000.NC~" + QByteArray::number(other, 16) + "~20260101-000000-" + QByteArray::number(i) + ".record";
+        QCOMPARE(::mkfifo((kept + name).constData(), 0600), 0);
+    }
+    const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(found.message));
+    QString error;
+    QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
+    const QString unrelated = scratch.path(QStringLiteral("O1000.NC"));
+    QVERIFY(writeBytes(unrelated, text(900, "OTHER")));
+    const RecoveryOutcome other = LookForKeptSaveUnreported(unrelated);
+    QVERIFY2(other.kind == RecoveryOutcome::Kind::Nothing, qPrintable(other.message));
+}
+
+// A large save in place's copies go after it returned (removing them takes
+// a while); the next save of the file waits for that, and no copy stays.
+void tst_KeptSave::largeCopiesGoAfterTheSaveReturned()
+{
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(writeBytes(path, text(3 << 20, "OLD")) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    for (const char* word : {"FIRST", "SECOND", "THIRD"}) {
+        const QByteArray next = text(3 << 20, word);
+        const WriteOutcome saved = WriteFileAtomically(path, next);
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(bytesOf(path), next);
+    }
+    FinishKeptRemovalsForTests();
+    QCOMPARE(scratch.kept(), QStringList());
+    QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
 }
 
 // The three answers to a save found cut short: the text being saved or the
@@ -758,30 +879,38 @@ void tst_KeptSave::failedWritePutsTheOldTextBack_data()
 {
     QTest::addColumn<bool>("append");
     QTest::addColumn<bool>("putBackFails");
-    QTest::newRow("in place") << false << false;
-    QTest::newRow("append") << true << false;
-    QTest::newRow("in place, put-back fails") << false << true;
-    QTest::newRow("append, put-back fails") << true << true;
+    QTest::addColumn<bool>("theirs");  // another program appended meanwhile (a log with two writers)
+    QTest::newRow("in place") << false << false << false;
+    QTest::newRow("append") << true << false << false;
+    QTest::newRow("in place, put-back fails") << false << true << false;
+    QTest::newRow("append, put-back fails") << true << true << false;
+    // The put-back cut their text off, and the copies went.
+    QTest::newRow("in place, another program appended") << false << false << true;
+    QTest::newRow("append, another program appended") << true << false << true;
 }
 
 void tst_KeptSave::failedWritePutsTheOldTextBack()
 {
     QFETCH(bool, append);
     QFETCH(bool, putBackFails);
+    QFETCH(bool, theirs);
     Scratch scratch;
     const QString path = scratch.file(QStringLiteral("O1000.NC"));
     const QByteArray old = text(6000, "OLD");
     const QByteArray next = text(30000, "NEW");
+    const QByteArray appended = "N99999 (THEIR LINE) M30\r\n";
     QVERIFY(writeBytes(path, old) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
     SetSimulatedFreeSpaceForTests(9000);
     if (putBackFails)
         SetBeforePutBackHookForTests([&] { QVERIFY(cutToHalf(scratch.keptEnding(".old"))); });
+    if (theirs)
+        SetBeforePutBackHookForTests([&] { QVERIFY(overwrite(path, appended, O_APPEND)); });
     const WriteOutcome outcome = saveOrAppend(path, next, append);
     SetSimulatedFreeSpaceForTests(-1);
     SetBeforePutBackHookForTests({});
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.errorNumber, ENOSPC);
-    if (!putBackFails) {
+    if (!putBackFails && !theirs) {
         QVERIFY(outcome.rolledBack);
         QCOMPARE(outcome.error, QStringLiteral("No space left on device"));
         QCOMPARE(bytesOf(path), old);
@@ -795,6 +924,10 @@ void tst_KeptSave::failedWritePutsTheOldTextBack()
     QVERIFY(!oldCopy.isEmpty() && !newCopy.isEmpty());
     QVERIFY2(outcome.error.contains(oldCopy) && outcome.error.contains(newCopy), qPrintable(outcome.error));
     QCOMPARE(bytesOf(newCopy), append ? old + next : next);
+    if (theirs) {
+        QVERIFY2(bytesOf(path).endsWith(appended), "their text was cut off");
+        QCOMPARE(bytesOf(oldCopy), old);
+    }
     QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
 }
 
@@ -1048,15 +1181,22 @@ QByteArray oldJournal(const QString& path, const QByteArray& old, qint64 newSize
 void tst_KeptSave::oldJournalsBecomeKeptCopies_data()
 {
     QTest::addColumn<QString>("form");
-    QTest::newRow("a save, third form") << "save";
-    QTest::newRow("a save, first form") << "first";
-    QTest::newRow("an append") << "append";
-    QTest::newRow("a damaged journal") << "damaged";
+    QTest::addColumn<bool>("killed");  // a conversion killed part way first (it left an empty record for good)
+    QTest::newRow("a save, third form") << "save" << false;
+    QTest::newRow("a save, first form") << "first" << false;
+    QTest::newRow("an append") << "append" << false;
+    QTest::newRow("a damaged journal") << "damaged" << false;
+    // Kept whole, but never named: its name tells its device and inode.
+    QTest::newRow("a zeroed header") << "zeroed" << false;
+    QTest::newRow("a save, its conversion killed") << "save" << true;
 }
 
 void tst_KeptSave::oldJournalsBecomeKeptCopies()
 {
     QFETCH(QString, form);
+    QFETCH(bool, killed);
+    if (killed && !straceMissing().isEmpty())
+        QSKIP(qPrintable(straceMissing()));
     Scratch scratch;
     const QString path = scratch.file(QStringLiteral("O1000.NC"));
     const QByteArray old = text(5000, "OLD");
@@ -1066,23 +1206,36 @@ void tst_KeptSave::oldJournalsBecomeKeptCopies()
     QByteArray journal = oldJournal(path, old, 8000, append, form == QLatin1String("first"));
     if (form == QLatin1String("damaged"))
         journal.chop(100);
+    if (form == QLatin1String("zeroed"))
+        journal.replace(0, 80, QByteArray(80, '\0'));
     const QString journals = scratch.path(QStringLiteral("cache/Talvex/journal"));
     QVERIFY(QDir().mkpath(journals));
     QCOMPARE(::chmod(QFile::encodeName(journals).constData(), 0700), 0);
-    const QString journalPath = journals + QStringLiteral("/%1-%2.journal").arg(1, 0, 16).arg(inodeOf(path), 0, 16);
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    // Named as the earlier versions named them: DEVICE-INODE, in hexadecimal digits.
+    const QString journalPath = journals + QStringLiteral("/%1-%2.journal").arg(quint64(status.st_dev), 0, 16).arg(quint64(status.st_ino), 0, 16);
     QVERIFY(writeBytes(journalPath, journal));
+    if (killed) {
+        QVERIFY(QDir().mkpath(scratch.keptFolder()));
+        QVERIFY(!killedRun({QStringLiteral("look"), path}, QStringLiteral("fsync"), 1).contains(QLatin1String("cut short")));
+        QCOMPARE(bytesOf(path), torn);
+        QVERIFY(QFileInfo::exists(journalPath));
+    }
 
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QCOMPARE(scratch.kept().size(), 2);  // one record, one copy
     QCOMPARE(bytesOf(path), torn);
     QVERIFY(!QFileInfo::exists(journals));
     QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
     QVERIFY2(found.message.contains(found.oldCopy) && found.message.contains(QLatin1String("earlier version")),
              qPrintable(found.message));
     QVERIFY(found.newCopy.isEmpty());
-    QCOMPARE(bytesOf(found.oldCopy), form == QLatin1String("damaged") ? journal : old);
+    const bool whole = form == QLatin1String("damaged") || form == QLatin1String("zeroed");
+    QCOMPARE(bytesOf(found.oldCopy), whole ? journal : old);
     QString error;
     QCOMPARE(ReadKeptText(found, KeptText::BeingSaved, &error), std::nullopt);
-    if (form != QLatin1String("damaged"))
+    if (!whole)
         QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));
 }
 
@@ -1091,16 +1244,28 @@ void tst_KeptSave::oldJournalsBecomeKeptCopies()
 void tst_KeptSave::recordsReadBackAsWritten_data()
 {
     QTest::addColumn<bool>("journal");
-    QTest::newRow("a save") << false;
-    QTest::newRow("from a journal") << true;
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("line");  // the path line, as a user reads it
+    QTest::newRow("a save") << false << QByteArray("/home/user/NC/O1000 (new).nc") << QByteArray("path /home/user/NC/O1000 (new).nc");
+    QTest::newRow("from a journal") << true << QByteArray("/home/user/NC/O1000 (new).nc") << QByteArray("path /home/user/NC/O1000 (new).nc");
+    // It was in hexadecimal digits; only what must be is escaped now.
+    QTest::newRow("a line end, a backslash") << false << QByteArray("/home/user/NC/O1000 \\ (new)\n.nc")
+                                             << QByteArray("path /home/user/NC/O1000 \\\\ (new)\\n.nc");
+    QTest::newRow("UTF-8 and other bytes") << false << QByteArray("/home/user/Fr\xc3\xa4s/\xe4\xc3\x01\x7f.nc")
+                                           << QByteArray("path /home/user/Fr\xc3\xa4s/\\xe4\\xc3\\x01\\x7f.nc");
 }
 
 void tst_KeptSave::recordsReadBackAsWritten()
 {
     QFETCH(bool, journal);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, line);
     KeptRecord record;
     record.origin = journal ? KeptRecord::Origin::Journal : KeptRecord::Origin::Save;
-    record.path = "/home/user/NC/O1000 (new)\n.nc";
+    record.path = path;
+    record.identity.uuid = journal ? QByteArray() : QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    record.identity.deviceKnown = journal;
+    record.identity.device = 2049;
     record.identity.inode = 1234567;
     record.identity.birthKnown = !journal;
     record.identity.birthSeconds = 1765500000;
@@ -1115,10 +1280,26 @@ void tst_KeptSave::recordsReadBackAsWritten()
     record.newSum = journal ? QByteArray() : QCryptographicHash::hash("new", QCryptographicHash::Sha256);
     record.said = journal;
     const QByteArray bytes = record.Format();
+    QVERIFY2(bytes.split('\n').contains(line), bytes.constData());
     const std::optional<KeptRecord> read = KeptRecord::Parse(bytes);
     QVERIFY(read);
     QCOMPARE(read->Format(), bytes);
     QCOMPARE(read->path, record.path);
+    QCOMPARE(read->identity.uuid, record.identity.uuid);
+    QCOMPARE(read->identity.deviceKnown, journal);
+    // A record of the first form (the path in hexadecimal digits) is still read.
+    QByteArray first = "Talvex kept save 1\n";
+    for (const QByteArray& field : bytes.split('\n').mid(1)) {
+        if (field.startsWith("path "))
+            first += "path " + record.path.toHex() + '\n';
+        else if (!field.isEmpty() && !field.startsWith("uuid ") && !field.startsWith("device ") && !field.startsWith("check "))
+            first += field + '\n';
+    }
+    first += "check " + QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex() + '\n';
+    const std::optional<KeptRecord> older = KeptRecord::Parse(first);
+    QVERIFY(older);
+    QCOMPARE(older->path, record.path);
+    QCOMPARE(older->oldSum, record.oldSum);
     QVERIFY(read->identity.Matches(record.identity));
     QCOMPARE(read->time, record.time);
     // Each byte changed, or the record cut anywhere, is no record.
