@@ -6,10 +6,12 @@
 //  - a save in place (the file has a second name), which writes the text
 //    three times: the old text kept, the new text kept, the file itself.
 // Printed: each one's median time with its spread, and the ratios to dd
-// (targets: a replacing save about 1x, a save in place at most 3.5x).
+// (targets: a replacing save about 1x, a save in place at most 3x; the
+// copies of a save in place go after it returned, and are waited for
+// before the next round).
 // Then the look an open makes for kept saves: with an empty kept folder,
-// and with a thousand records of other files in it (it reads the folder
-// once and opens no record whose name is not its file's).
+// and with 20,000 records of other files of the same name in it (it reads
+// the folder's names once and opens no record not named for its file).
 //
 // Usage: save_bench [--dir FOLDER] [--rounds R]   (FOLDER: where to save; a
 // disk, not a tmpfs, for figures that mean something; default the current folder)
@@ -122,6 +124,7 @@ int main(int argc, char** argv)
         timer.start();
         require(platform::WriteFileAtomically(inPlace, text).ok, "the save in place");
         placing.times.push_back(timer.nsecsElapsed() / 1e6);
+        platform::FinishKeptRemovalsForTests();
     }
     print("dd bs=1M conv=fsync", dd, nullptr);
     print("replacing save", replacing, &dd);
@@ -135,8 +138,10 @@ int main(int argc, char** argv)
         if (full) {
             const QString kept = platform::KeptFolder();
             require(QDir().mkpath(kept), "the kept folder");
-            for (int i = 0; i < 1000; ++i) {
-                QFile record(kept + QStringLiteral("/OTHER%1.NC~%2~20260101-000000-abcd.record").arg(i).arg(900000 + i, 0, 16));
+            for (int i = 0; i < 20000; ++i) {
+                QFile record(kept + QStringLiteral("/replaced.nc~i%1.6760ab12.3b9ac9ff~p0123456789ab~20260101-000000-%2.record")
+                                        .arg(900000 + i, 0, 16)
+                                        .arg(i));
                 require(record.open(QIODevice::WriteOnly) && record.write("x") == 1, "a record");
             }
         }
@@ -149,6 +154,6 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%-34s %8.1f us\n", "the look, kept folder empty", empty.median());
-    std::printf("%-34s %8.1f us\n", "the look, 1000 other records", crowded.median());
+    std::printf("%-34s %8.1f us\n", "the look, 20000 other records", crowded.median());
     return 0;
 }
