@@ -188,7 +188,9 @@ private:
 class Removals {
 public:
     struct Job {
+        int filesFd = -1;
         int folderFd = -1;
+        QByteArray folderName;
         int recordFd = -1;
         int turnFd = -1;
         QByteArray stem;
@@ -240,10 +242,8 @@ private:
                 jobs_.pop_front();
                 working_ = true;
             }
-            for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix})
-                ::unlinkat(job.folderFd, (job.stem + suffix).constData(), 0);
-            FlushFolder(job.folderFd);
-            for (const int fd : {job.recordFd, job.turnFd, job.folderFd})
+            RemoveKeptFiles(job.filesFd, job.folderFd, job.folderName, job.stem);
+            for (const int fd : {job.recordFd, job.turnFd, job.folderFd, job.filesFd})
                 if (fd >= 0)
                     ::close(fd);
         }
@@ -300,7 +300,7 @@ WriteOutcome StoppedForTests()
 
 KeptCopies::~KeptCopies()
 {
-    for (const int fd : {recordFd_, turnFd_, folderFd_})
+    for (const int fd : {recordFd_, turnFd_, folderFd_, filesFd_})
         if (fd >= 0)
             ::close(fd);
 }
@@ -361,8 +361,7 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
                                         "place its texts are kept, and %2")
                              .arg(QFile::decodeName(target), why);
         if (folderFd_ >= 0 && !stem_.isEmpty()) {
-            for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix, PartialSuffix})
-                ::unlinkat(folderFd_, (stem_ + suffix).constData(), 0);
+            RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
             stem_.clear();
         }
         return false;
@@ -375,31 +374,55 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     const OpenedFolder folder = OpenKeptFolder(true);
     if (folder.fd < 0)
         return refuse(EACCES, QStringLiteral("%1.").arg(folder.refusal));
-    folderFd_ = folder.fd;
-    folder_ = folder.path;
     KeptRecord record;
     record.origin = append ? KeptRecord::Origin::Append : KeptRecord::Origin::Save;
     record.path = target;
     record.time = QDateTime::currentDateTimeUtc();
-    if (!IdentityOf(fd, &record.identity))
-        return refuse(errno, words(errno));
+    if (!IdentityOf(fd, &record.identity)) {
+        const int error = errno;
+        ::close(folder.fd);
+        return refuse(error, words(error));
+    }
+    // The save's files go in a folder of the file's own (by its inode),
+    // which an open reaches without listing any other file's.
+    QString wrong;
+    int error = 0;
+    filesFd_ = OpenKeptSubfolder(folder.fd, FilesFolder, true, &error, &wrong);
+    ::close(folder.fd);
+    folderName_ = InodeFolderName(record.identity.inode);
+    const QByteArray files = folder.path + '/' + FilesFolder;
+    folder_ = files + '/' + folderName_;
+    if (filesFd_ < 0)
+        return refuse(error, QStringLiteral("%1 %2.").arg(QFile::decodeName(files), wrong));
+    const auto openFolder = [&] {
+        if (folderFd_ >= 0)
+            ::close(folderFd_);
+        folderFd_ = OpenKeptSubfolder(filesFd_, folderName_, true, &error, &wrong);
+        return folderFd_ >= 0;
+    };
+    if (!openFolder())
+        return refuse(error, QStringLiteral("%1 %2.").arg(QFile::decodeName(folder_), wrong));
     // The record's temporary first, empty and locked: an open meanwhile
     // leaves alone what this save keeps, and one after a kill finds it
     // unheld, a leftover of a save that never touched the file. The record
     // is renamed into place only once it and both copies are whole.
     const long longest = LongestFileName(folderFd_);
+    int made = 0;
     for (int attempt = 0; recordFd_ < 0 && attempt < 100; ++attempt) {
         stem_ = KeptStem(target, record.identity, record.time, longest);
         recordFd_ = ::openat(folderFd_, (stem_ + PartialSuffix).constData(),
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (recordFd_ < 0 && errno != EEXIST)
+        made = errno;
+        if (recordFd_ >= 0 || made == EEXIST)
+            continue;
+        // The folder, found empty, was removed meanwhile by an open: made again.
+        if (made != ENOENT || !openFolder())
             break;
     }
     if (recordFd_ < 0) {
-        const int error = errno;
         stem_.clear();
-        return refuse(error, QStringLiteral("the record could not be made in %1: %2")
-                                 .arg(QFile::decodeName(folder_), words(error)));
+        return refuse(made, QStringLiteral("the record could not be made in %1: %2")
+                                .arg(QFile::decodeName(folder_), words(made)));
     }
     ::flock(recordFd_, LOCK_EX);
     if (StopHereForTests())
@@ -431,7 +454,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         if (summing.joinable())
             summing.join();
     });
-    int error = 0;
     const auto copyFile = [&](int copy, Sha256* first, Sha256* second, qint64* length) {
         struct stat status {};
         const qint64 size = ::fstat(fd, &status) == 0 ? status.st_size : qint64(CopyChunk);
@@ -542,6 +564,10 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         return (error = errno), failed("the record");
     if (StopHereForTests())
         return stop();
+    // The note of its path before the record: an open of whatever file is
+    // at that path later finds it.
+    if (!NotePathOfSave(filesFd_, stem_, &error))
+        return failed("the record");
     if (::renameat(folderFd_, (stem_ + PartialSuffix).constData(), folderFd_, (stem_ + RecordSuffix).constData()) != 0)
         return (error = errno), failed("the record");
     if (StopHereForTests())
@@ -604,6 +630,9 @@ bool KeptCopies::Remove()
     if (StopHereForTests())
         return false;
     FlushFolder(folderFd_);
+    // The record gone, the note of its path and the emptied folders go.
+    DropPathOfSave(filesFd_, stem_);
+    DropEmptyFolder(filesFd_, folderName_);
     return true;
 }
 
@@ -612,7 +641,9 @@ bool KeptCopies::RemoveSoon()
     if (StoppingForTests() || oldLength_ + newLength_ < RemoveSoonFrom)
         return Remove();
     Removals::Job job;
+    job.filesFd = std::exchange(filesFd_, -1);
     job.folderFd = std::exchange(folderFd_, -1);
+    job.folderName = folderName_;
     job.recordFd = std::exchange(recordFd_, -1);
     job.turnFd = std::exchange(turnFd_, -1);
     job.stem = stem_;

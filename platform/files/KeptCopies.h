@@ -1,7 +1,7 @@
 #pragma once
 // The writer's side of kept texts (KeptSave.h): before a file is written in
 // place, its current content and the text being saved are kept, each as a
-// plain file in the kept folder; then the record that names them is written
+// plain file in the kept folder (in a folder of its file's, KeptNames.h); then the record that names them is written
 // under a temporary name (.partial), flushed and renamed into place; all
 // flushed, the folder too, before the file's first byte changes. The record
 // (as .partial, then as .record) stays locked while the save runs, so that
@@ -71,7 +71,9 @@ public:
     };
 
 private:
-    int folderFd_ = -1;
+    int filesFd_ = -1;   // kept/files
+    int folderFd_ = -1;  // kept/files/iINODE, the save's files
+    QByteArray folderName_;
     int recordFd_ = -1;
     int turnFd_ = -1;  // the file, held (flock) while this save runs
     QByteArray folder_;

@@ -1,11 +1,16 @@
 #include "platform/files/KeptNames.h"
 
 #include "platform/files/FileName.h"
+#include "platform/files/KeptFolder.h"
 #include "platform/files/Sha256.h"
 
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -109,21 +114,146 @@ bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* part
     return ParseKeptStem(*stem, parts);
 }
 
-KeptNameFilter::KeptNameFilter(const FileIdentity& identity, const std::vector<QByteArray>& paths)
-    : inode_(QByteArray::number(identity.inode, 16)), identity_(identityField(identity)),
-      birthKnown_(identity.birthKnown)
+QByteArray InodeFolderName(quint64 inode) { return 'i' + QByteArray::number(inode, 16); }
+
+int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong)
 {
-    for (const QByteArray& path : paths)
-        tags_.push_back(PathTag(path));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            *error = errno;
+            if (errno == ENOENT && make && attempt == 0) {
+                if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST) {
+                    *error = errno;
+                    *wrong = QString::fromLocal8Bit(std::strerror(errno));
+                    return -1;
+                }
+                FlushFolder(parentFd);
+                continue;
+            }
+            struct stat named {};
+            if (errno == ELOOP || errno == ENOTDIR)
+                *wrong = ::fstatat(parentFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode)
+                           ? QStringLiteral("is a symbolic link")
+                           : QStringLiteral("is no folder");
+            else
+                *wrong = QString::fromLocal8Bit(std::strerror(*error));
+            if (*error == ELOOP || *error == ENOTDIR)
+                *error = EPERM;
+            return -1;
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISDIR(status.st_mode))
+            *wrong = QStringLiteral("is no folder");
+        else if (status.st_uid != ::geteuid())
+            *wrong = QStringLiteral("belongs to another user");
+        else if ((status.st_mode & 077) != 0)
+            *wrong = QStringLiteral("is open to other users");
+        else
+            return fd;
+        ::close(fd);
+        *error = EPERM;
+        return -1;
+    }
+    *error = ENOENT;
+    *wrong = QString::fromLocal8Bit(std::strerror(ENOENT));
+    return -1;
+}
+
+bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error)
+{
+    StemParts parts;
+    if (!ParseKeptStem(stem, &parts) || parts.pathTag.isEmpty())
+        return (*error = EINVAL), false;
+    // A folder emptied and removed by another process meanwhile is made again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QString wrong;
+        const int paths = OpenKeptSubfolder(filesFd, PathsFolder, true, error, &wrong);
+        if (paths < 0)
+            return false;
+        const int tag = OpenKeptSubfolder(paths, parts.pathTag, true, error, &wrong);
+        if (tag < 0) {
+            ::close(paths);
+            if (*error == ENOENT)
+                continue;
+            return false;
+        }
+        const int note = ::openat(tag, stem.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        *error = errno;
+        const bool made = note >= 0 || errno == EEXIST;
+        if (note >= 0)
+            ::close(note);
+        const bool flushed = made && FlushFolder(tag);
+        ::close(tag);
+        ::close(paths);
+        if (made && flushed)
+            return true;
+        if (!made && *error == ENOENT)
+            continue;
+        return false;
+    }
+    return false;
+}
+
+// Not flushed: one back after a crash is empty, or a note whose save is
+// gone, which the next open of its path removes.
+void DropEmptyFolder(int parentFd, const QByteArray& name)
+{
+    // Not empty (another save's files came meanwhile): it stays.
+    ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR);
+}
+
+void DropPathOfSave(int filesFd, const QByteArray& stem)
+{
+    StemParts parts;
+    if (filesFd < 0 || !ParseKeptStem(stem, &parts) || parts.pathTag.isEmpty())
+        return;
+    int error = 0;
+    QString wrong;
+    const int paths = OpenKeptSubfolder(filesFd, PathsFolder, false, &error, &wrong);
+    if (paths < 0)
+        return;
+    const int tag = OpenKeptSubfolder(paths, parts.pathTag, false, &error, &wrong);
+    if (tag >= 0) {
+        ::unlinkat(tag, stem.constData(), 0);
+        ::close(tag);
+        DropEmptyFolder(paths, parts.pathTag);
+    }
+    ::close(paths);
+    DropEmptyFolder(filesFd, PathsFolder);
+}
+
+void RemoveKeptFiles(int filesFd, int folderFd, const QByteArray& folderName, const QByteArray& stem)
+{
+    for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix, PartialSuffix})
+        ::unlinkat(folderFd, (stem + suffix).constData(), 0);
+    FlushFolder(folderFd);
+    if (filesFd < 0)
+        return;
+    DropPathOfSave(filesFd, stem);
+    DropEmptyFolder(filesFd, folderName);
+}
+
+KeptNameFilter::KeptNameFilter(const FileIdentity& identity, const std::vector<QByteArray>& tags)
+    : inode_(QByteArray::number(identity.inode, 16)), identity_(identityField(identity)),
+      birthKnown_(identity.birthKnown), tags_(tags)
+{
+}
+
+bool KeptNameFilter::OfIdentity(const char* name, std::size_t length) const
+{
+    // A stem of either form, as a record's name without its suffix.
+    const QByteArray asRecord = QByteArray(name, qsizetype(length)) + RecordSuffix;
+    return KindOf(asRecord.constData(), std::size_t(asRecord.size())) == Kind::OfFile;
 }
 
 KeptNameFilter::Kind KeptNameFilter::KindOf(const char* name, std::size_t length) const
 {
     if (endsWith(name, length, PartialSuffix, sizeof PartialSuffix - 1))
-        return Kind::Partial;
+        return OfIdentity(name, length - (sizeof PartialSuffix - 1)) ? Kind::Partial : Kind::Other;
     if (!endsWith(name, length, RecordSuffix, sizeof RecordSuffix - 1))
         return Kind::Other;
-    const char* end = name + length;
+    const char* end = name + length - (sizeof RecordSuffix - 1);
     const char* last = fieldBefore(name, end);
     const char* second = last != nullptr ? fieldBefore(name, last) : nullptr;
     if (second == nullptr)

@@ -9,6 +9,16 @@
 //   record while the save keeps the texts)
 // Records of the first form, NAME~INODE~YYYYMMDD-HHMMSS-XXXX.record, are
 // still found by their inode.
+//
+// Where they lie, so that an open reaches its file's with one lookup and
+// never lists the records of other files:
+//   kept/files/iINODE/STEM.*           a save's files, by its file's inode
+//   kept/files/paths/pPATHTAG/STEM     empty: a save under that path, whose
+//                                      files are in files/iINODE/
+// A folder goes once it is empty ("paths" too: where it is missing, no
+// record of any path is there, and an open computes no path tag). Records
+// of earlier versions lie in kept/ itself, by the same names, and stay
+// there until their file is opened.
 
 #include "platform/files/KeptRecord.h"
 
@@ -46,6 +56,31 @@ bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* part
 
 // Picks, from the kept folder's names, those a look on open must read,
 // without making a string of any other: it runs over every name.
+//
+// The layout's names.
+inline constexpr char FilesFolder[] = "files";
+inline constexpr char PathsFolder[] = "paths";
+QByteArray InodeFolderName(quint64 inode);
+
+// Opens (with `make`, makes: 0700, flushed into its parent) a folder of the
+// kept folder's, held to the rules its records are: a folder of the user's,
+// no link, closed to others. -1 and *error (ENOENT: not there; EPERM: not
+// to be trusted, *wrong says why) otherwise.
+int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong);
+
+// Notes, under kept/files/paths/, that the save of `stem` (whose files are
+// in kept/files/iINODE/) was of its path; before its record is in place.
+// False (and *error) when it could not be noted.
+bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error);
+
+// Removes a save's files (copies first, then the record and its
+// temporary) from `folderFd` and flushes it. Where `filesFd` is open (the
+// layout above), then its note under paths/ and the folders left empty.
+void RemoveKeptFiles(int filesFd, int folderFd, const QByteArray& folderName, const QByteArray& stem);
+// The note under paths/ and the folders left empty, alone (not flushed).
+void DropPathOfSave(int filesFd, const QByteArray& stem);
+void DropEmptyFolder(int parentFd, const QByteArray& name);
+
 class KeptNameFilter {
 public:
     enum class Kind {
@@ -54,8 +89,11 @@ public:
         OfPath,   // a record named for a save under the file's path
         Partial,  // the record of a save still keeping its texts, or a leftover of one killed then
     };
-    KeptNameFilter(const FileIdentity& identity, const std::vector<QByteArray>& paths);
+    // Path tags only where records of paths are to be found (empty: none).
+    KeptNameFilter(const FileIdentity& identity, const std::vector<QByteArray>& tags);
     Kind KindOf(const char* name, std::size_t length) const;
+    // The stem names this file's identity (as KindOf's OfFile).
+    bool OfIdentity(const char* stem, std::size_t length) const;
 
 private:
     QByteArray inode_;     // in hexadecimal digits

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <climits>
+#include <ctime>
 #include <fcntl.h>
 #include <span>
 #include <sys/file.h>
@@ -101,15 +103,11 @@ public:
     QString file(const QString& name) const { return dir_.filePath(QStringLiteral("files/") + name); }
     QString link(const QString& name) const { return dir_.filePath(QStringLiteral("links/") + name); }
     QString keptFolder() const { return dir_.filePath(QStringLiteral("data/Talvex/kept")); }
-    // The files in the kept folder, by name.
-    QStringList kept() const
-    {
-        const QDir folder(keptFolder());
-        QStringList paths;
-        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-            paths << folder.filePath(name);
-        return paths;
-    }
+    // The files in the kept folder and the folders of its files (records
+    // and copies), by path.
+    QStringList kept() const { return filesIn(keptFolder(), keptFolder() + QStringLiteral("/files/paths/")); }
+    // The notes of the paths saves were of.
+    QStringList notes() const { return filesIn(keptFolder() + QStringLiteral("/files/paths"), QString()); }
     QString keptEnding(const char* suffix) const
     {
         for (const QString& path : kept())
@@ -119,6 +117,17 @@ public:
     }
 
 private:
+    static QStringList filesIn(const QString& folder, const QString& besides)
+    {
+        QStringList paths;
+        QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            if (const QString file = files.next(); besides.isEmpty() || !file.startsWith(besides))
+                paths << file;
+        paths.sort();
+        return paths;
+    }
+
     QTemporaryDir dir_;
     ScopedEnvironment environment_;
 };
@@ -247,6 +256,7 @@ private slots:
     void savesOfOneFileTakeTurns();
     void remountedFileSystemFindsItsRecord_data();
     void remountedFileSystemFindsItsRecord();
+    void openReadsOnlyItsOwnRecords_data();
     void openReadsOnlyItsOwnRecords();
     void largeCopiesGoAfterTheSaveReturned();
     void userChoosesWhatTheFileHolds_data();
@@ -328,7 +338,7 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
         first = FirstFileStepForTests();
         SetStopInPlaceAtForTests(-1);
         QCOMPARE(bytesOf(path), whole);
-        QCOMPARE(scratch.kept(), QStringList());
+        QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
         QVERIFY(first > 0 && steps > first);
     }
     for (int step = 0; step <= steps; ++step) {
@@ -447,7 +457,7 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
         }
         if (atPath == whole) {
             QVERIFY2(found.kind == Kind::Nothing, qPrintable(row + ": " + found.message));
-            QCOMPARE(scratch.kept(), QStringList());
+            QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
             continue;
         }
         QVERIFY2(found.kind == Kind::CutShort, qPrintable(row + ": " + found.message));
@@ -482,21 +492,24 @@ void tst_KeptSave::killedSaveLeavesEveryText_data()
     QTest::addColumn<QString>("on");     // counted on the file alone ("file"), or on all
     QTest::addColumn<QString>("said");   // by the next open
     QTest::addColumn<bool>("touched");   // the file was written part way
-    // With the kept folder there: the flushes of the old copy (1), the new
-    // copy (2), the record (3), the folder (4), then the file (5). Killed
-    // while the copies are written, a save never touched the file: its
-    // leftovers go at the next open of any file, which says nothing (they
-    // were said for every file of that name, the old copy cut short).
+    // With the kept folder there: the flushes of the folders made for the
+    // file's (1, 2), the old copy (3), the new copy (4), the record (5),
+    // the folders made for the note of its path (6, 7), the note (8), the
+    // file's folder (9), then the file (10). Killed while the copies are
+    // written, a save never touched the file: its leftovers go at the next
+    // open of the file, which says nothing (the old copy may be cut short).
+    QTest::newRow("in place, making the file's folder") << "replace" << "fsync" << 2 << "" << "nothing" << false;
     QTest::newRow("in place, copying the old text") << "replace" << "pwrite64" << 1 << "" << "nothing" << false;
-    QTest::newRow("in place, keeping the old text") << "replace" << "fsync" << 1 << "" << "nothing" << false;
+    QTest::newRow("in place, keeping the old text") << "replace" << "fsync" << 3 << "" << "nothing" << false;
     QTest::newRow("in place, copying the new text") << "replace" << "pwrite64" << 3 << "" << "nothing" << false;
-    QTest::newRow("in place, keeping the new text") << "replace" << "fsync" << 2 << "" << "nothing" << false;
-    QTest::newRow("in place, writing the record") << "replace" << "fsync" << 3 << "" << "nothing" << false;
-    QTest::newRow("append, keeping the old text") << "append" << "fsync" << 1 << "" << "nothing" << false;
-    QTest::newRow("in place, flushing the folder") << "replace" << "fsync" << 4 << "" << "cut short" << false;
+    QTest::newRow("in place, keeping the new text") << "replace" << "fsync" << 4 << "" << "nothing" << false;
+    QTest::newRow("in place, writing the record") << "replace" << "fsync" << 5 << "" << "nothing" << false;
+    QTest::newRow("in place, noting its path") << "replace" << "fsync" << 8 << "" << "nothing" << false;
+    QTest::newRow("append, keeping the old text") << "append" << "fsync" << 3 << "" << "nothing" << false;
+    QTest::newRow("in place, flushing the folder") << "replace" << "fsync" << 9 << "" << "cut short" << false;
     QTest::newRow("in place, between two writes") << "replace" << "write" << 2 << "file" << "cut short" << true;
     // The file written whole, not yet flushed: a finished save.
-    QTest::newRow("in place, before the file's flush") << "replace" << "fsync" << 5 << "" << "nothing" << true;
+    QTest::newRow("in place, before the file's flush") << "replace" << "fsync" << 10 << "" << "nothing" << true;
     QTest::newRow("in place, removing the copies") << "replace" << "unlinkat" << 1 << "" << "nothing" << true;
     QTest::newRow("append, between two writes") << "append" << "write" << 2 << "file" << "cut short" << true;
     QTest::newRow("append, removing the copies") << "append" << "unlinkat" << 1 << "" << "nothing" << true;
@@ -541,7 +554,7 @@ void tst_KeptSave::killedSaveLeavesEveryText()
     if (touched)
         QVERIFY(heldBy(whole, holders));
     if (said == QLatin1String("nothing"))
-        QCOMPARE(scratch.kept(), QStringList());
+        QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
     else
         QVERIFY2(look.value(1).contains(scratch.keptEnding(".old")), qPrintable(look.join(u'\n')));
 }
@@ -576,7 +589,7 @@ void tst_KeptSave::killedReplacingSaveLeavesOneWholeFile()
     QCOMPARE(bytesOf(path), renamed ? next : old);
     QCOMPARE(lookInAnotherProcess(path).value(0), QStringLiteral("nothing"));
     QCOMPARE(bytesOf(path), renamed ? next : old);
-    QCOMPARE(scratch.kept(), QStringList());
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
     QVERIFY(WriteFileAtomically(path, "O1000\r\nM30\r\n").ok);
     QCOMPARE(QDir(scratch.file(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("O1000.NC")});
 }
@@ -618,7 +631,7 @@ void tst_KeptSave::savesOfOneFileTakeTurns()
     const QByteArray held = bytesOf(path);
     QVERIFY2(held == second, held == first ? "the first save's text" : "part of each text");
     QCOMPARE(lookInAnotherProcess(path).value(0), QStringLiteral("nothing"));
-    QCOMPARE(scratch.kept(), QStringList());
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
 }
 
 // The journal was found by the file's device number, which a remount
@@ -725,32 +738,69 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
 }
 
 // With thousands of records of other files of the same name (program names
-// repeat across folders), an open read every one of them. It reads only
-// those named for its file now: records of others are not even opened
-// (here FIFOs, which an open would refuse), in both forms of name.
+// repeat across folders), an open read every one of them; then it listed
+// every name in the kept folder. It reads the names of its file's own
+// folder now, and those of the kept folder itself (where earlier versions
+// left theirs) once while that folder does not change: records of others
+// are not even opened (here FIFOs, which an open would refuse), in every
+// form of name, and the names read are counted.
+void tst_KeptSave::openReadsOnlyItsOwnRecords_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("in folders of their files") << "folders";
+    QTest::newRow("in the kept folder, as earlier versions left them") << "kept folder";
+}
+
 void tst_KeptSave::openReadsOnlyItsOwnRecords()
 {
+    QFETCH(QString, where);
+    constexpr int Others = 20000;
     Scratch scratch;
     const QString path = scratch.file(QStringLiteral("O1000.NC"));
     QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
     const QByteArray kept = QFile::encodeName(scratch.keptFolder());
     const ino_t inode = inodeOf(path);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < Others; ++i) {
         const quint64 other = quint64(inode) + 1 + quint64(i);
+        const QByteArray identity = "i" + QByteArray::number(other, 16);
+        const QByteArray form = identity + ".6760ab12.3b9ac9ff~p0123456789ab~20260101-000000-" + QByteArray::number(i);
+        if (where == QLatin1String("folders")) {
+            const QByteArray folder = kept + "/files/" + identity;
+            QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+            QCOMPARE(::mkfifo((folder + "/O1000.NC~" + form + ".record").constData(), 0600), 0);
+            continue;
+        }
         const QByteArray name = i % 2 == 0
-            ? "/O1000.NC~i" + QByteArray::number(other, 16) + ".6760ab12.3b9ac9ff~p0123456789ab~20260101-000000-"
-                  + QByteArray::number(i) + ".record"
+            ? "/O1000.NC~" + form + ".record"
             : "/O1000.NC~" + QByteArray::number(other, 16) + "~20260101-000000-" + QByteArray::number(i) + ".record";
         QCOMPARE(::mkfifo((kept + name).constData(), 0600), 0);
     }
+    // The kept folder as a while after its last change.
+    const struct timespec before[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, kept.constData(), before, 0), 0);
+    const qint64 read = KeptNamesReadForTests();
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
     QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(found.message));
+    const qint64 first = KeptNamesReadForTests() - read;
     QString error;
     QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
     const QString unrelated = scratch.path(QStringLiteral("O1000.NC"));
     QVERIFY(writeBytes(unrelated, text(900, "OTHER")));
     const RecoveryOutcome other = LookForKeptSaveUnreported(unrelated);
     QVERIFY2(other.kind == RecoveryOutcome::Kind::Nothing, qPrintable(other.message));
+    const RecoveryOutcome again = LookForKeptSaveUnreported(path);
+    QCOMPARE(again.kind, RecoveryOutcome::Kind::CutShort);
+    const qint64 later = KeptNamesReadForTests() - read - first;
+    // The kept folder's own names once at most, and of the folders only
+    // the file's own (its record, two copies, "." and "..").
+    if (where == QLatin1String("folders"))
+        QVERIFY2(first < 100, qPrintable(QString::number(first)));
+    else
+        QVERIFY2(first < Others + 100, qPrintable(QString::number(first)));
+    QVERIFY2(later < 100, qPrintable(QString::number(later)));
+    // Nothing of theirs went: theirs, and the torn save's record and copies.
+    QCOMPARE(scratch.kept().size(), Others + 3);
+    QCOMPARE(scratch.notes().size(), 1);
 }
 
 // A large save in place's copies go after it returned (removing them takes
@@ -767,7 +817,7 @@ void tst_KeptSave::largeCopiesGoAfterTheSaveReturned()
         QCOMPARE(bytesOf(path), next);
     }
     FinishKeptRemovalsForTests();
-    QCOMPARE(scratch.kept(), QStringList());
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
     QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
 }
 
@@ -823,7 +873,7 @@ void tst_KeptSave::userChoosesWhatTheFileHolds()
     QVERIFY2(written.ok, qPrintable(written.error));
     QCOMPARE(bytesOf(path), beingSaved ? next : old);
     QCOMPARE(inodeOf(path), inode);  // its second name still shares it
-    QCOMPARE(scratch.kept(), QStringList());
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
     QCOMPARE(LookForKeptSave(path).kind, RecoveryOutcome::Kind::Nothing);
 }
 
@@ -914,7 +964,7 @@ void tst_KeptSave::failedWritePutsTheOldTextBack()
         QVERIFY(outcome.rolledBack);
         QCOMPARE(outcome.error, QStringLiteral("No space left on device"));
         QCOMPARE(bytesOf(path), old);
-        QCOMPARE(scratch.kept(), QStringList());
+        QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
         QVERIFY(outcome.written == StampOfFile(path));
         return;
     }
@@ -1026,22 +1076,30 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
 // file) is not read: the open says so, naming it, and the file stays.
 void tst_KeptSave::untrustedRecordsAreNotRead_data()
 {
+    QTest::addColumn<QString>("what");  // the record, its file's folder, the folder of those
     QTest::addColumn<QString>("wrong");
-    QTest::newRow("open to others") << "is open to other users";
-    QTest::newRow("a symbolic link") << "is a symbolic link";
-    QTest::newRow("another user's") << "belongs to another user";
+    for (const char* what : {"record", "file's folder", "folder of files"}) {
+        QTest::addRow("%s open to others", what) << what << "is open to other users";
+        QTest::addRow("%s a symbolic link", what) << what << "is a symbolic link";
+        QTest::addRow("%s another user's", what) << what << "belongs to another user";
+    }
 }
 
 void tst_KeptSave::untrustedRecordsAreNotRead()
 {
+    QFETCH(QString, what);
     QFETCH(QString, wrong);
     Scratch scratch;
     const QString path = scratch.file(QStringLiteral("O1000.NC"));
     QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
-    const QString record = scratch.keptEnding(".record");
+    QString record = scratch.keptEnding(".record");
+    if (what != QLatin1String("record"))
+        record = QFileInfo(record).path();
+    if (what == QLatin1String("folder of files"))
+        record = QFileInfo(record).path();
     const QByteArray torn = bytesOf(path);
     if (wrong.contains(QLatin1String("open"))) {
-        QCOMPARE(::chmod(QFile::encodeName(record).constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(record).constData(), what == QLatin1String("record") ? 0644 : 0755), 0);
     } else if (wrong.contains(QLatin1String("link"))) {
         QVERIFY(QFile::rename(record, record + QStringLiteral("-moved")));
         QVERIFY(QFile::link(record + QStringLiteral("-moved"), record));
@@ -1359,7 +1417,7 @@ void tst_KeptSave::piecesAreWrittenInPlaceInOrder()
     const WriteOutcome outcome = append ? AppendToFile(path, views) : WriteFileAtomically(path, views);
     QVERIFY2(outcome.ok, qPrintable(outcome.error));
     QCOMPARE(bytesOf(path), append ? old + pieces.join() : pieces.join());
-    QCOMPARE(scratch.kept(), QStringList());
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
 }
 
 // Texts that cannot be kept (the kept folder's disk full) stop the save

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -87,12 +88,14 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes, int flags =
     return ok;
 }
 
+// The files in the folder and its folders (the kept folder's files lie in folders of their files).
 inline QStringList FilesIn(const QString& folder)
 {
-    const QDir dir(folder);
     QStringList paths;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        paths << dir.filePath(name);
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths << files.next();
+    paths.sort();
     return paths;
 }
 
@@ -237,7 +240,12 @@ inline void CheckCutShort(Input& input, bool append, const QString& folder)
         Require(HeldBy(old, holders), "the text before the save is lost");
 }
 
-inline void CheckRawRecord(const QByteArray& raw, bool addCheck, bool secondForm, const QString& folder)
+// Where a raw record is put: named as the earlier versions named them, in
+// the kept folder itself (the first form, the second), or as saves name
+// them now, in the folder of the file's own.
+enum class RecordPlace { FirstForm, SecondForm, FileFolder };
+
+inline void CheckRawRecord(const QByteArray& raw, bool addCheck, RecordPlace place, const QString& folder)
 {
     const QString path = folder + QStringLiteral("/files/O1000.NC");
     const QByteArray old = Content(700, 1);
@@ -257,13 +265,20 @@ inline void CheckRawRecord(const QByteArray& raw, bool addCheck, bool secondForm
     const QString kept = folder + QStringLiteral("/data/Talvex/kept");
     Require(QDir().mkpath(kept) && ::chmod(QFile::encodeName(kept).constData(), 0700) == 0, "the kept folder");
     QString identity = QStringLiteral("%1").arg(quint64(status.stx_ino), 0, 16);
-    if (secondForm) {
+    QString where = kept;
+    if (place == RecordPlace::FileFolder) {
+        where = kept + QStringLiteral("/files/i") + identity;
+        Require(QDir().mkpath(where) && ::chmod(QFile::encodeName(kept + QStringLiteral("/files")).constData(), 0700) == 0
+                    && ::chmod(QFile::encodeName(where).constData(), 0700) == 0,
+                "the file's folder");
+    }
+    if (place != RecordPlace::FirstForm) {
         identity = QStringLiteral("i") + identity;
         if ((status.stx_mask & STATX_BTIME) != 0)
             identity += QStringLiteral(".%1.%2").arg(quint64(status.stx_btime.tv_sec), 0, 16).arg(status.stx_btime.tv_nsec, 0, 16);
         identity += QStringLiteral("~p0123456789ab");
     }
-    const QString stem = kept + QStringLiteral("/O1000.NC~%1~20260101-000000-fuzz").arg(identity);
+    const QString stem = where + QStringLiteral("/O1000.NC~%1~20260101-000000-fuzz").arg(identity);
     Require(WriteBytes(stem + QStringLiteral(".record"), bytes) && WriteBytes(stem + QStringLiteral(".old"), Content(300, 2))
                 && WriteBytes(stem + QStringLiteral(".new"), Content(300, 3)),
             "writing the record");
@@ -292,11 +307,13 @@ inline void CheckInput(const char* data, size_t size)
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
     Input input(data, size);
-    const unsigned mode = input.byte() % 6;
+    const unsigned mode = input.byte() % 8;
     if (mode < 2)
         CheckCutShort(input, mode == 1, dir.path());
     else
-        CheckRawRecord(input.rest(), mode % 2 == 1, mode >= 4, dir.path());
+        CheckRawRecord(input.rest(), mode % 2 == 1,
+                       mode >= 6 ? RecordPlace::FileFolder : mode >= 4 ? RecordPlace::SecondForm : RecordPlace::FirstForm,
+                       dir.path());
     qputenv("XDG_DATA_HOME", data0);
     qputenv("XDG_CACHE_HOME", cache0);
 }
