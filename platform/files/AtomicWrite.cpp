@@ -445,8 +445,14 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
             const ssize_t n = ::write(fd, data + written, std::size_t(size - written));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                return failWith(error, n < 0 ? errno : EIO);
+            if (n <= 0) {
+                const int failed = n < 0 ? errno : EIO;
+                // A write that fails on a full disk may still set the
+                // file's times: that is this save's change, not another
+                // program's, and the put-back goes ahead.
+                kept.NoteChange(fd);
+                return failWith(error, failed);
+            }
             written += n;
             kept.NoteChange(fd);
         }

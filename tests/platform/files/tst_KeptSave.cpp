@@ -930,13 +930,18 @@ void tst_KeptSave::failedWritePutsTheOldTextBack_data()
     QTest::addColumn<bool>("append");
     QTest::addColumn<bool>("putBackFails");
     QTest::addColumn<bool>("theirs");  // another program appended meanwhile (a log with two writers)
-    QTest::newRow("in place") << false << false << false;
-    QTest::newRow("append") << true << false << false;
-    QTest::newRow("in place, put-back fails") << false << true << false;
-    QTest::newRow("append, put-back fails") << true << true << false;
+    QTest::addColumn<bool>("fullDisk");  // a small tmpfs filled, not the simulated limit
+    QTest::newRow("in place") << false << false << false << false;
+    QTest::newRow("append") << true << false << false << false;
+    QTest::newRow("in place, put-back fails") << false << true << false << false;
+    QTest::newRow("append, put-back fails") << true << true << false << false;
     // The put-back cut their text off, and the copies went.
-    QTest::newRow("in place, another program appended") << false << false << true;
-    QTest::newRow("append, another program appended") << true << false << true;
+    QTest::newRow("in place, another program appended") << false << false << true << false;
+    QTest::newRow("append, another program appended") << true << false << true << false;
+    // The write that failed set the file's times, which was taken for
+    // another program's write: the file was left part old, part new.
+    QTest::newRow("in place, a full disk") << false << false << false << true;
+    QTest::newRow("append, a full disk") << true << false << false << true;
 }
 
 void tst_KeptSave::failedWritePutsTheOldTextBack()
@@ -944,13 +949,21 @@ void tst_KeptSave::failedWritePutsTheOldTextBack()
     QFETCH(bool, append);
     QFETCH(bool, putBackFails);
     QFETCH(bool, theirs);
+    QFETCH(bool, fullDisk);
     Scratch scratch;
-    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    SmallDisk disk(128 * 1024);
+    if (fullDisk)
+        REQUIRE_SMALL_DISK(disk);
+    const QString path = fullDisk ? disk.path(QStringLiteral("O1000.NC")) : scratch.file(QStringLiteral("O1000.NC"));
+    const QString link = fullDisk ? disk.path(QStringLiteral("SECOND.NC")) : scratch.link(QStringLiteral("O1000.NC"));
     const QByteArray old = text(6000, "OLD");
     const QByteArray next = text(30000, "NEW");
     const QByteArray appended = "N99999 (THEIR LINE) M30\r\n";
-    QVERIFY(writeBytes(path, old) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
-    SetSimulatedFreeSpaceForTests(9000);
+    QVERIFY(writeBytes(path, old) && hardLink(path, link));
+    if (fullDisk)
+        disk.fillLeaving(4096);
+    else
+        SetSimulatedFreeSpaceForTests(9000);
     if (putBackFails)
         SetBeforePutBackHookForTests([&] { QVERIFY(cutToHalf(scratch.keptEnding(".old"))); });
     if (theirs)
@@ -961,7 +974,7 @@ void tst_KeptSave::failedWritePutsTheOldTextBack()
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.errorNumber, ENOSPC);
     if (!putBackFails && !theirs) {
-        QVERIFY(outcome.rolledBack);
+        QVERIFY2(outcome.rolledBack || (fullDisk && !append), qPrintable(outcome.error));
         QCOMPARE(outcome.error, QStringLiteral("No space left on device"));
         QCOMPARE(bytesOf(path), old);
         QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
