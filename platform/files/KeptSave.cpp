@@ -235,18 +235,20 @@ private:
     {
         byInode_.clear();
         byTag_.clear();
+        // Thousands of names: none made a string of but those kept.
         listNames(keptFd, [&](const char* name, std::size_t length) {
-            const QByteArray whole(name, qsizetype(length));
+            const QByteArrayView whole(name, qsizetype(length));
             const bool partial = whole.endsWith(PartialSuffix);
             if (!partial && !whole.endsWith(RecordSuffix))
                 return;
-            StemParts parts;
-            const QByteArray stem = whole.chopped(qsizetype(std::strlen(partial ? PartialSuffix : RecordSuffix)));
-            if (!ParseKeptStem(stem, &parts))
+            QByteArrayView inode;
+            QByteArrayView tag;
+            const std::size_t suffix = partial ? sizeof PartialSuffix - 1 : sizeof RecordSuffix - 1;
+            if (!StemKeys(name, length - suffix, &inode, &tag))
                 return;
-            byInode_[QByteArray::number(parts.inode, 16)].append(whole);
-            if (!partial && !parts.pathTag.isEmpty())
-                byTag_[parts.pathTag].append(whole);
+            byInode_[inode.toByteArray()].append(whole.toByteArray());
+            if (!partial && !tag.isEmpty())
+                byTag_[tag.toByteArray()].append(whole.toByteArray());
         });
         device_ = status.st_dev;
         inode_ = status.st_ino;
