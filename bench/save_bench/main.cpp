@@ -6,10 +6,13 @@
 //  - a save in place (the file has a second name), which writes the text
 //    three times: the old text kept, the new text kept, the file itself.
 // Printed: each one's median time with its spread, and the ratios to dd
-// (targets: a replacing save about 1x, a save in place at most 3.5x).
+// (targets: a replacing save about 1x, a save in place at most 3x; the
+// copies of a save in place go after it returned, and are waited for
+// before the next round).
 // Then the look an open makes for kept saves: with an empty kept folder,
-// and with a thousand records of other files in it (it reads the folder
-// once and opens no record whose name is not its file's).
+// with 20,000 records of other files of the same name in it (it looks up
+// its file's folder and reads no other's names), and with 20,000 more as
+// earlier versions left them (their names read once a process).
 //
 // Usage: save_bench [--dir FOLDER] [--rounds R]   (FOLDER: where to save; a
 // disk, not a tmpfs, for figures that mean something; default the current folder)
@@ -28,6 +31,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -122,25 +128,53 @@ int main(int argc, char** argv)
         timer.start();
         require(platform::WriteFileAtomically(inPlace, text).ok, "the save in place");
         placing.times.push_back(timer.nsecsElapsed() / 1e6);
+        platform::FinishKeptRemovalsForTests();
     }
     print("dd bs=1M conv=fsync", dd, nullptr);
     print("replacing save", replacing, &dd);
     print("save in place (texts kept)", placing, &dd);
 
-    // The look of an open: none kept, then a thousand records of other files.
+    // The look of an open: none kept; then 20,000 records of other files
+    // of the same name as saves leave them now, each in its file's folder;
+    // then 20,000 more as earlier versions left them, in the kept folder
+    // itself (their names read by the first look of a process, and again
+    // only once that folder changed).
     Figure empty;
     Figure crowded;
+    Figure earlier;
+    double first = 0;
     const int looks = 200;
-    for (const bool full : {false, true}) {
-        if (full) {
-            const QString kept = platform::KeptFolder();
-            require(QDir().mkpath(kept), "the kept folder");
-            for (int i = 0; i < 1000; ++i) {
-                QFile record(kept + QStringLiteral("/OTHER%1.NC~%2~20260101-000000-abcd.record").arg(i).arg(900000 + i, 0, 16));
+    const QString kept = platform::KeptFolder();
+    for (const int stage : {0, 1, 2}) {
+        if (stage == 1) {
+            require(QDir().mkpath(kept + QStringLiteral("/files")), "the kept folder");
+            QFile::setPermissions(kept + QStringLiteral("/files"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            for (int i = 0; i < 20000; ++i) {
+                const QString folder = kept + QStringLiteral("/files/i%1").arg(900000 + i, 0, 16);
+                require(QDir().mkdir(folder)
+                            && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+                        "a file's folder");
+                QFile record(folder + QStringLiteral("/replaced.nc~i%1.6760ab12.3b9ac9ff~p0123456789ab~20260101-000000-%2.record")
+                                          .arg(900000 + i, 0, 16)
+                                          .arg(i));
                 require(record.open(QIODevice::WriteOnly) && record.write("x") == 1, "a record");
             }
         }
-        Figure& figure = full ? crowded : empty;
+        if (stage == 2) {
+            for (int i = 0; i < 20000; ++i) {
+                QFile record(kept + QStringLiteral("/replaced.nc~i%1.6760ab12.3b9ac9ff~p0123456789ab~20260101-000000-%2.record")
+                                        .arg(950000 + i, 0, 16)
+                                        .arg(i));
+                require(record.open(QIODevice::WriteOnly) && record.write("x") == 1, "a record");
+            }
+            // The kept folder as it is a while after its last change.
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+            ::utimensat(AT_FDCWD, QFile::encodeName(kept).constData(), times, 0);
+            timer.start();
+            require(platform::LookForKeptSaveUnreported(replaced).kind == platform::RecoveryOutcome::Kind::Nothing, "the look");
+            first = timer.nsecsElapsed() / 1e3;
+        }
+        Figure& figure = stage == 0 ? empty : stage == 1 ? crowded : earlier;
         for (int round = 0; round < rounds; ++round) {
             timer.start();
             for (int i = 0; i < looks; ++i)
@@ -148,7 +182,9 @@ int main(int argc, char** argv)
             figure.times.push_back(timer.nsecsElapsed() / 1e3 / looks);
         }
     }
-    std::printf("%-34s %8.1f us\n", "the look, kept folder empty", empty.median());
-    std::printf("%-34s %8.1f us\n", "the look, 1000 other records", crowded.median());
+    std::printf("%-44s %8.1f us\n", "the look, kept folder empty", empty.median());
+    std::printf("%-44s %8.1f us\n", "the look, 20000 other records", crowded.median());
+    std::printf("%-44s %8.1f us\n", "the look, and 20000 of earlier versions", earlier.median());
+    std::printf("%-44s %8.1f us\n", "  the first such look (their names read)", first);
     return 0;
 }

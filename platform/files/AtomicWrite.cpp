@@ -377,7 +377,7 @@ WriteOutcome replacedWhileSaving(const SaveTarget& target)
 // stop the save between two of them), going on after a partial write; at
 // most `limit` bytes fit (negative: no limit). *stopped when a test stopped it.
 bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start, qint64 limit, int* error,
-                   bool* stopped)
+                   bool* stopped, KeptCopies& kept)
 {
     const qint64 Chunk = StoppingForTests() ? 4096 : qint64(1) << 20;
     const qint64 total = totalOf(pieces);
@@ -422,9 +422,16 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
             const ssize_t n = ::write(fd, data + written, std::size_t(size - written));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                return failWith(error, n < 0 ? errno : EIO);
+            if (n <= 0) {
+                const int failed = n < 0 ? errno : EIO;
+                // A write that fails on a full disk may still set the
+                // file's times: that is this save's change, not another
+                // program's, and the put-back goes ahead.
+                kept.NoteChange(fd);
+                return failWith(error, failed);
+            }
             written += n;
+            kept.NoteChange(fd);
         }
         // Its way to the disk starts now: the flush after the last write
         // then finds little left to do.
@@ -453,19 +460,28 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, bool ok, int error, bool chang
     int putBackError = 0;
     if (!ok && changing && beforePutBackHook)
         beforePutBackHook();
-    const bool restored = !ok && (!changing || kept.PutBack(fd, &putBackError));
+    // Put back only over what this save left: a program that wrote the
+    // file meanwhile (a second writer's append) keeps its text, and the
+    // copies stay beside it.
+    const bool changedMeanwhile = !ok && changing && !kept.StillAsLeft(fd);
+    const bool restored = !ok && !changedMeanwhile && (!changing || kept.PutBack(fd, &putBackError));
     // After the last change: what the caller records as its own write.
     const FileStamp stamp = StampOfFile(fd);
     if (::close(fd) != 0 && ok)
         ok = failWith(&error, errno);
-    if ((ok || restored) && !kept.Remove())
-        return StoppedForTests();
     if (ok)
-        return success(stamp);
+        return kept.RemoveSoon() ? success(stamp) : StoppedForTests();
+    if (restored && !kept.Remove())
+        return StoppedForTests();
     WriteOutcome outcome = failure(error);
     if (restored) {
         outcome.rolledBack = changing;
         outcome.written = stamp;
+    } else if (changedMeanwhile) {
+        outcome.error += QStringLiteral("; another program wrote the file meanwhile, so it was left as it is (part "
+                                        "old, part new, and that program's text): the text before the save is kept "
+                                        "in %1, the text being saved in %2")
+                             .arg(kept.OldCopy(), kept.NewCopy());
     } else {
         outcome.error += QStringLiteral("; the file may be part old, part new, and could not be put back (%1): the "
                                         "text before the save is kept in %2, the text being saved in %3")
@@ -492,7 +508,7 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
     KeptCopies kept;
     WriteOutcome refusal;
     bool stopped = false;
-    if (!kept.Keep(target.path(), fd, pieces, false, &refusal, &stopped)) {
+    if (!kept.TakeTurn(target, fd, &refusal) || !kept.Keep(target.path(), fd, pieces, false, &refusal, &stopped)) {
         ::close(fd);
         return refusal;
     }
@@ -501,17 +517,19 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
     bool ok = true;
     // Room for the new content before a byte of the old changes: a full
     // disk stops the save here.
-    if (total > old.st_size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, total) != 0 && errno != EOPNOTSUPP
+    if (total > kept.OldLength() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, total) != 0 && errno != EOPNOTSUPP
         && errno != ENOSYS)
         ok = failWith(&error, errno);
     const bool changing = ok;
+    kept.NoteChange(fd);
     if (ok && ::lseek(fd, 0, SEEK_SET) != 0)
         ok = failWith(&error, errno);
-    ok = ok && writeInBlocks(fd, pieces, 0, simulatedFree.load(), &error, &stopped);
+    ok = ok && writeInBlocks(fd, pieces, 0, simulatedFree.load(), &error, &stopped, kept);
     if (ok && (stopped = StopHereForTests()))
         ok = false;
     if (ok && ::ftruncate(fd, total) != 0)
         ok = failWith(&error, errno);
+    kept.NoteChange(fd);
     if (ok && (stopped = StopHereForTests()))
         ok = false;
     if (ok && ::fsync(fd) != 0)
@@ -600,12 +618,12 @@ WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> p
         return errno == ESTALE ? replacedWhileSaving(target) : refusedBy(errno, "file", target.path());
     KeptCopies kept;
     bool stopped = false;
-    if (!kept.Keep(target.path(), fd, pieces, true, &refusal, &stopped)) {
+    if (!kept.TakeTurn(target, fd, &refusal) || !kept.Keep(target.path(), fd, pieces, true, &refusal, &stopped)) {
         ::close(fd);
         return refusal;
     }
     int error = 0;
-    bool ok = writeInBlocks(fd, pieces, kept.OldLength(), simulatedFree.load(), &error, &stopped);
+    bool ok = writeInBlocks(fd, pieces, kept.OldLength(), simulatedFree.load(), &error, &stopped, kept);
     if (ok && (stopped = StopHereForTests()))
         ok = false;
     if (ok && ::fsync(fd) != 0)

@@ -76,6 +76,10 @@ int FirstFileStepForTests();
 // How many such points the saves since the seam was last set passed.
 int StepsPassedForTests();
 
+// Test seam: waits until the kept copies of saves in place that returned
+// are gone (large ones go after the save returned).
+void FinishKeptRemovalsForTests();
+
 // Test seam: when set, runs before the old text of a failed save in place
 // is put back from its kept copy. An empty function turns it off.
 void SetBeforePutBackHookForTests(std::function<void()> hook);

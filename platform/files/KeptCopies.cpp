@@ -4,14 +4,21 @@
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
+#include "platform/files/SaveTarget.h"
 #include "platform/files/Sha256.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QScopeGuard>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +26,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -81,6 +89,179 @@ ssize_t readAt(int fd, char* data, std::size_t size, qint64 offset)
     return ssize_t(got);
 }
 
+KeptCopies::Stamp stampOf(int fd)
+{
+    struct stat status {};
+    KeptCopies::Stamp stamp;
+    if (::fstat(fd, &status) == 0) {
+        stamp.size = status.st_size;
+        stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+        stamp.changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    }
+    return stamp;
+}
+
+// Sums what is copied on a thread of its own, the copying going on
+// meanwhile: the copy and its sum are of the same bytes, read once.
+class SumBeside {
+public:
+    // Chunks of at most `chunk` bytes (no more memory than a small file needs).
+    SumBeside(Sha256* first, Sha256* second, std::size_t chunk)
+        : first_(first), second_(second), buffers_{std::vector<char>(chunk), std::vector<char>(chunk), std::vector<char>(chunk)},
+          worker_([this] { run(); })
+    {
+    }
+    ~SumBeside() { finish(); }
+    SumBeside(const SumBeside&) = delete;
+    SumBeside& operator=(const SumBeside&) = delete;
+
+    // A buffer to read the next chunk into, once the summing is done with it.
+    std::vector<char>& next()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return busy_[slot_] == 0; });
+        return buffers_[slot_];
+    }
+    // The chunk just read into it, to be summed.
+    void add(qsizetype size)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            busy_[slot_] = size;
+            queue_.push_back(slot_);
+            slot_ = (slot_ + 1) % Slots;
+        }
+        changed_.notify_all();
+    }
+    void finish()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+private:
+    static constexpr int Slots = 3;
+
+    void run()
+    {
+        for (;;) {
+            int slot = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return done_ || !queue_.empty(); });
+                if (queue_.empty())
+                    return;
+                slot = queue_.front();
+                queue_.pop_front();
+            }
+            const QByteArrayView chunk(buffers_[slot].data(), busy_[slot]);
+            first_->add(chunk);
+            if (second_ != nullptr)
+                second_->add(chunk);
+            {
+                const std::lock_guard lock(mutex_);
+                busy_[slot] = 0;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    Sha256* first_;
+    Sha256* second_;
+    std::vector<char> buffers_[Slots];
+    qsizetype busy_[Slots] = {};
+    int slot_ = 0;
+    std::deque<int> queue_;
+    bool done_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread worker_;  // last: it starts once the rest is made
+};
+
+// Removes the files of finished saves after the saves returned, one at a
+// time, on a thread of its own; each save's file stays held until its
+// copies are gone. The process's end waits for what is queued.
+class Removals {
+public:
+    struct Job {
+        int filesFd = -1;
+        int folderFd = -1;
+        QByteArray folderName;
+        int recordFd = -1;
+        int turnFd = -1;
+        QByteArray stem;
+    };
+    static Removals& instance()
+    {
+        static Removals removals;
+        return removals;
+    }
+    void add(Job job)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            if (!worker_.joinable())
+                worker_ = std::thread([this] { run(); });
+        }
+        changed_.notify_all();
+    }
+    void waitIdle()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return jobs_.empty() && !working_; });
+    }
+    ~Removals()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                working_ = false;
+                changed_.notify_all();
+                changed_.wait(lock, [&] { return done_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+                working_ = true;
+            }
+            RemoveKeptFiles(job.filesFd, job.folderFd, job.folderName, job.stem);
+            for (const int fd : {job.recordFd, job.turnFd, job.folderFd, job.filesFd})
+                if (fd >= 0)
+                    ::close(fd);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    bool working_ = false;
+    bool done_ = false;
+    std::thread worker_;
+};
+
+// Copies this large or more go after the save returned: removing them
+// takes the file system a while.
+constexpr qint64 RemoveSoonFrom = qint64(4) << 20;
+
 }  // namespace
 
 void SetStopInPlaceAtForTests(int step)
@@ -108,6 +289,8 @@ bool StopHereForTests()
     return target >= 0 && stepsSoFar.fetch_add(1) == target;
 }
 
+void FinishKeptRemovalsForTests() { Removals::instance().waitIdle(); }
+
 WriteOutcome StoppedForTests()
 {
     WriteOutcome outcome;
@@ -118,11 +301,52 @@ WriteOutcome StoppedForTests()
 
 KeptCopies::~KeptCopies()
 {
-    if (recordFd_ >= 0)
-        ::close(recordFd_);
-    if (folderFd_ >= 0)
-        ::close(folderFd_);
+    for (const int fd : {recordFd_, turnFd_, folderFd_, filesFd_})
+        if (fd >= 0)
+            ::close(fd);
 }
+
+bool KeptCopies::TakeTurn(const SaveTarget& target, int fd, WriteOutcome* refusal)
+{
+    const auto refuse = [&](int error, const QString& why) {
+        refusal->ok = false;
+        refusal->errorNumber = error;
+        refusal->error = QStringLiteral("%1 was not saved, and nothing was written to it: %2")
+                             .arg(QFile::decodeName(target.path()), why);
+        return false;
+    };
+    // A descriptor of its own: the lock is on it, and it outlives the
+    // caller's while the copies go.
+    turnFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (turnFd_ < 0)
+        return refuse(errno, words(errno));
+    const QDeadlineTimer deadline(SaveTurnWaitMs);
+    int pause = 1;
+    while (::flock(turnFd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A file system without such locks: the check before the write stays.
+        if (errno != EWOULDBLOCK)
+            break;
+        if (deadline.hasExpired())
+            return refuse(EBUSY, QStringLiteral("another save of it has been going on for %1 seconds")
+                                     .arg(SaveTurnWaitMs / 1000));
+        QThread::msleep(ulong(pause));
+        pause = std::min(pause * 2, 20);
+    }
+    // The other save may have put another file at its name meanwhile.
+    struct stat named {};
+    struct stat held {};
+    if (::fstatat(target.folder(), target.name().constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+        || ::fstat(turnFd_, &held) != 0 || named.st_dev != held.st_dev
+        || named.st_ino != held.st_ino)
+        return refuse(ESTALE, QStringLiteral("it was replaced while it waited for another save of it"));
+    return true;
+}
+
+void KeptCopies::NoteChange(int fd) { left_ = stampOf(fd); }
+
+bool KeptCopies::StillAsLeft(int fd) const { return left_.size >= 0 && stampOf(fd) == left_; }
 
 QString KeptCopies::OldCopy() const { return QFile::decodeName(folder_ + '/' + stem_ + OldSuffix); }
 
@@ -139,8 +363,7 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
                                         "place its texts are kept, and %2")
                              .arg(QFile::decodeName(target), why);
         if (folderFd_ >= 0 && !stem_.isEmpty()) {
-            for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix})
-                ::unlinkat(folderFd_, (stem_ + suffix).constData(), 0);
+            RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
             stem_.clear();
         }
         return false;
@@ -153,41 +376,69 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     const OpenedFolder folder = OpenKeptFolder(true);
     if (folder.fd < 0)
         return refuse(EACCES, QStringLiteral("%1.").arg(folder.refusal));
-    folderFd_ = folder.fd;
-    folder_ = folder.path;
     KeptRecord record;
     record.origin = append ? KeptRecord::Origin::Append : KeptRecord::Origin::Save;
     record.path = target;
     record.time = QDateTime::currentDateTimeUtc();
-    if (!IdentityOf(fd, &record.identity))
-        return refuse(errno, words(errno));
-    // The record first, empty and locked: an open meanwhile leaves alone
-    // what this save keeps, and one after a kill before the record was
-    // whole finds it empty (the file then untouched).
+    if (!IdentityOf(fd, &record.identity)) {
+        const int error = errno;
+        ::close(folder.fd);
+        return refuse(error, words(error));
+    }
+    // The save's files go in a folder of the file's own (by its inode),
+    // which an open reaches without listing any other file's.
+    QString wrong;
+    int error = 0;
+    filesFd_ = OpenKeptSubfolder(folder.fd, FilesFolder, true, &error, &wrong);
+    ::close(folder.fd);
+    folderName_ = InodeFolderName(record.identity.inode);
+    const QByteArray files = folder.path + '/' + FilesFolder;
+    folder_ = files + '/' + folderName_;
+    if (filesFd_ < 0)
+        return refuse(error, QStringLiteral("%1 %2.").arg(QFile::decodeName(files), wrong));
+    const auto openFolder = [&] {
+        if (folderFd_ >= 0)
+            ::close(folderFd_);
+        folderFd_ = OpenKeptSubfolder(filesFd_, folderName_, true, &error, &wrong);
+        return folderFd_ >= 0;
+    };
+    if (!openFolder())
+        return refuse(error, QStringLiteral("%1 %2.").arg(QFile::decodeName(folder_), wrong));
+    // The record's temporary first, empty and locked: an open meanwhile
+    // leaves alone what this save keeps, and one after a kill finds it
+    // unheld, a leftover of a save that never touched the file. The record
+    // is renamed into place only once it and both copies are whole.
     const long longest = LongestFileName(folderFd_);
+    int made = 0;
     for (int attempt = 0; recordFd_ < 0 && attempt < 100; ++attempt) {
-        stem_ = KeptStem(target, record.identity.inode, record.time, longest);
-        recordFd_ = ::openat(folderFd_, (stem_ + RecordSuffix).constData(),
+        stem_ = KeptStem(target, record.identity, record.time, longest);
+        recordFd_ = ::openat(folderFd_, (stem_ + PartialSuffix).constData(),
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (recordFd_ < 0 && errno != EEXIST)
+        made = errno;
+        if (recordFd_ >= 0 || made == EEXIST)
+            continue;
+        // The folder, found empty, was removed meanwhile by an open: made again.
+        if (made != ENOENT || !openFolder())
             break;
     }
     if (recordFd_ < 0) {
-        const int error = errno;
         stem_.clear();
-        return refuse(error, QStringLiteral("the record could not be made in %1: %2")
-                                 .arg(QFile::decodeName(folder_), words(error)));
+        return refuse(made, QStringLiteral("the record could not be made in %1: %2")
+                                .arg(QFile::decodeName(folder_), words(made)));
     }
     ::flock(recordFd_, LOCK_EX);
     if (StopHereForTests())
         return stop();
+    // What the file is as its old text is kept: checked again before the
+    // file is written.
+    const Stamp kept = stampOf(fd);
     // Each copy through the descriptor that made it: nothing put at its
     // name meanwhile is written through.
     const auto makeCopy = [&](const char* suffix) {
         return ::openat(folderFd_, (stem_ + suffix).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0600);
     };
-    std::vector<char> buffer(CopyChunk);
+    std::vector<char> buffer;
     Sha256 oldSum;
     Sha256 newSum;
     // The sum of a whole new text is taken beside the copying, which it
@@ -205,21 +456,22 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         if (summing.joinable())
             summing.join();
     });
-    int error = 0;
     const auto copyFile = [&](int copy, Sha256* first, Sha256* second, qint64* length) {
+        struct stat status {};
+        const qint64 size = ::fstat(fd, &status) == 0 ? status.st_size : qint64(CopyChunk);
+        SumBeside summing(first, second, std::size_t(std::clamp<qint64>(size + 1, 4096, qint64(CopyChunk))));
         for (qint64 at = 0;;) {
-            const ssize_t got = readAt(fd, buffer.data(), buffer.size(), at);
+            std::vector<char>& chunk = summing.next();
+            const ssize_t got = readAt(fd, chunk.data(), chunk.size(), at);
             if (got < 0)
                 return (error = errno), false;
             if (got == 0) {
                 *length = at;
                 return true;
             }
-            first->add(QByteArrayView(buffer.data(), got));
-            if (second != nullptr)
-                second->add(QByteArrayView(buffer.data(), got));
-            if (!writeAt(copy, buffer.data(), std::size_t(got), at, &error))
+            if (!writeAt(copy, chunk.data(), std::size_t(got), at, &error))
                 return false;
+            summing.add(got);
             startWriteback(copy, at, got);
             at += got;
             if (StopHereForTests())
@@ -265,6 +517,7 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     if (append) {
         // The old text again, from the copy just flushed: the file may grow meanwhile.
         const int oldCopy = ::openat(folderFd_, (stem_ + OldSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        buffer.resize(std::size_t(std::clamp<qint64>(oldLength, 4096, qint64(CopyChunk))));
         newKept = oldCopy >= 0;
         if (!newKept)
             error = errno;
@@ -299,10 +552,11 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     if (!finishCopy(copy, newKept))
         return failed("the text being saved");
     record.newLength = at;
+    newLength_ = at;
     if (summing.joinable())
         summing.join();
     record.newSum = append ? newSum.result() : wholeNewSum;
-    // The record makes it whole.
+    // The record makes it whole: written, flushed, then put in place.
     const QByteArray text = record.Format();
     if (!writeAt(recordFd_, text.constData(), std::size_t(text.size()), 0, &error))
         return failed("the record");
@@ -312,10 +566,23 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         return (error = errno), failed("the record");
     if (StopHereForTests())
         return stop();
+    // The note of its path before the record: an open of whatever file is
+    // at that path later finds it.
+    if (!NotePathOfSave(filesFd_, stem_, &error))
+        return failed("the record");
+    if (::renameat(folderFd_, (stem_ + PartialSuffix).constData(), folderFd_, (stem_ + RecordSuffix).constData()) != 0)
+        return (error = errno), failed("the record");
+    if (StopHereForTests())
+        return stop();
     if (!FlushFolder(folderFd_))
         return (error = errno), failed("the record");
     if (StopHereForTests())
         return stop();
+    // Just before the file is written: it still holds the text kept as old
+    // (a program that does not take turns may have written it meanwhile).
+    if (stampOf(fd) != kept || kept.size != oldLength)
+        return refuse(EBUSY, QStringLiteral("another program changed it while its texts were kept; try again"));
+    NoteChange(fd);
     return true;
 }
 
@@ -331,7 +598,7 @@ bool KeptCopies::PutBack(int fd, int* error)
     bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_APPEND) == 0;
     if (!ok)
         *error = errno;
-    std::vector<char> buffer(CopyChunk);
+    std::vector<char> buffer(std::size_t(std::clamp<qint64>(oldLength_, 4096, qint64(CopyChunk))));
     for (qint64 at = 0; ok && at < oldLength_;) {
         const ssize_t got = readAt(copy, buffer.data(), buffer.size(), at);
         if (got <= 0) {
@@ -365,6 +632,24 @@ bool KeptCopies::Remove()
     if (StopHereForTests())
         return false;
     FlushFolder(folderFd_);
+    // The record gone, the note of its path and the emptied folders go.
+    DropPathOfSave(filesFd_, stem_);
+    DropEmptyFolder(filesFd_, folderName_);
+    return true;
+}
+
+bool KeptCopies::RemoveSoon()
+{
+    if (StoppingForTests() || oldLength_ + newLength_ < RemoveSoonFrom)
+        return Remove();
+    Removals::Job job;
+    job.filesFd = std::exchange(filesFd_, -1);
+    job.folderFd = std::exchange(folderFd_, -1);
+    job.folderName = folderName_;
+    job.recordFd = std::exchange(recordFd_, -1);
+    job.turnFd = std::exchange(turnFd_, -1);
+    job.stem = stem_;
+    Removals::instance().add(std::move(job));
     return true;
 }
 

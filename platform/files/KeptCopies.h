@@ -1,9 +1,17 @@
 #pragma once
 // The writer's side of kept texts (KeptSave.h): before a file is written in
 // place, its current content and the text being saved are kept, each as a
-// plain file in the kept folder, with a record beside them; all flushed,
-// the folder too, before the file's first byte changes. The record stays
-// locked while the save runs. Internal to platform/files.
+// plain file in the kept folder (in a folder of its file's, KeptNames.h); then the record that names them is written
+// under a temporary name (.partial), flushed and renamed into place; all
+// flushed, the folder too, before the file's first byte changes. The record
+// (as .partial, then as .record) stays locked while the save runs, so that
+// a look on open leaves it alone; a .partial nobody holds is a leftover of
+// a save killed before it touched the file.
+//
+// Saves of one file take turns: each holds the kernel's lock (flock) on the
+// file itself from before it keeps the texts until its copies are gone,
+// across processes and users; the kernel drops it when its holder ends.
+// Internal to platform/files.
 
 #include "platform/files/AtomicWrite.h"
 
@@ -15,6 +23,8 @@
 
 namespace platform {
 
+class SaveTarget;
+
 class KeptCopies {
 public:
     KeptCopies() = default;
@@ -24,28 +34,59 @@ public:
     KeptCopies(const KeptCopies&) = delete;
     KeptCopies& operator=(const KeptCopies&) = delete;
 
+    // Waits for another save of the file open as `fd` to end, then holds
+    // the file until this one's copies are gone; checks that `target` still
+    // names that file. False with *refusal set when it does not, or the
+    // other save goes on too long.
+    bool TakeTurn(const SaveTarget& target, int fd, WriteOutcome* refusal);
     // Keeps the content of the open file `fd` (readable) and what `pieces`
     // make of it (the whole new text; when `append`, the pieces added at
     // its end). False with *refusal set when they could not be kept (then
     // nothing is left behind) or a test stopped the save (*stopped).
     bool Keep(const QByteArray& target, int fd, std::span<const QByteArrayView> pieces, bool append,
               WriteOutcome* refusal, bool* stopped);
+    // Notes what the file is after this save changed it (its size and
+    // times), so that a put-back can tell whether another program changed
+    // it since.
+    void NoteChange(int fd);
+    // The file is as this save last left it.
+    bool StillAsLeft(int fd) const;
     // Puts the kept old text back into fd (whole, flushed).
     bool PutBack(int fd, int* error);
     // The file is whole: the copies and then the record go, and the folder
     // is flushed. False when a test stopped it part way.
     bool Remove();
+    // The same after the save has returned, on a thread of its own, for
+    // large copies; the file stays held until they are gone. A process
+    // that ends first leaves them to the next open (a finished save).
+    // False when a test stopped it part way.
+    bool RemoveSoon();
     QString OldCopy() const;
     QString NewCopy() const;
     qint64 OldLength() const { return oldLength_; }
 
+    struct Stamp {
+        qint64 size = -1;
+        qint64 modified = 0;  // nanoseconds
+        qint64 changed = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
 private:
-    int folderFd_ = -1;
+    int filesFd_ = -1;   // kept/files
+    int folderFd_ = -1;  // kept/files/iINODE, the save's files
+    QByteArray folderName_;
     int recordFd_ = -1;
+    int turnFd_ = -1;  // the file, held (flock) while this save runs
     QByteArray folder_;
     QByteArray stem_;
     qint64 oldLength_ = 0;
+    qint64 newLength_ = 0;
+    Stamp left_;
 };
+
+// How long a save waits for another save of the same file.
+inline constexpr int SaveTurnWaitMs = 30000;
 
 // Test seam of the kill table: the `step`th point of a save in place (or
 // an append) at which a kill could come stops it there, leaving what a

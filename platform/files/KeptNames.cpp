@@ -1,23 +1,134 @@
 #include "platform/files/KeptNames.h"
 
 #include "platform/files/FileName.h"
+#include "platform/files/KeptFolder.h"
+#include "platform/files/Sha256.h"
 
 #include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
-QByteArray KeptStem(const QByteArray& path, quint64 inode, const QDateTime& when, long longest)
+namespace {
+
+constexpr qsizetype TagDigits = 12;
+
+QByteArray identityField(const FileIdentity& identity)
+{
+    QByteArray field = 'i' + QByteArray::number(identity.inode, 16);
+    if (identity.birthKnown)
+        field += '.' + QByteArray::number(quint64(identity.birthSeconds), 16) + '.'
+               + QByteArray::number(identity.birthNanoseconds, 16);
+    return field;
+}
+
+bool hexOnly(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 16)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// The start of the field before `end` ('~' at end), or -1.
+const char* fieldBefore(const char* begin, const char* end)
+{
+    if (end <= begin)
+        return nullptr;
+    const void* tilde = ::memrchr(begin, '~', std::size_t(end - begin));
+    return tilde != nullptr ? static_cast<const char*>(tilde) : nullptr;
+}
+
+bool endsWith(const char* name, std::size_t length, const char* suffix, std::size_t suffixLength)
+{
+    return length > suffixLength && std::memcmp(name + length - suffixLength, suffix, suffixLength) == 0;
+}
+
+}  // namespace
+
+QByteArray PathTag(const QByteArray& path) { return 'p' + Sha256::Of(path).toHex().left(TagDigits); }
+
+QByteArray KeptStem(const QByteArray& path, const FileIdentity& identity, const QDateTime& when, long longest)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     if (name.isEmpty() || name == "." || name == "..")
         name = "file";
-    QByteArray tail = '~' + QByteArray::number(inode, 16) + '~'
+    QByteArray tail = '~' + identityField(identity) + '~' + PathTag(path) + '~'
                     + when.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1() + '-';
     for (int i = 0; i < 4; ++i)
         tail += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
     // Room for the longest suffix.
-    return FitFileName(name, tail, longest - long(sizeof RecordSuffix));
+    return FitFileName(name, tail, longest - long(sizeof PartialSuffix));
+}
+
+bool ParseKeptStem(const QByteArray& stem, StemParts* parts)
+{
+    *parts = StemParts();
+    const qsizetype last = stem.lastIndexOf('~');
+    const qsizetype before = last > 0 ? stem.lastIndexOf('~', last - 1) : -1;
+    if (before < 0)
+        return false;
+    const QByteArray field = stem.mid(before + 1, last - before - 1);
+    if (field.startsWith('p')) {
+        // NAME~iIDENTITY~pTAG~TIME
+        const qsizetype first = before > 0 ? stem.lastIndexOf('~', before - 1) : -1;
+        if (first < 0 || field.size() != TagDigits + 1 || !hexOnly(field.mid(1)))
+            return false;
+        const QList<QByteArray> identity = stem.mid(first + 1, before - first - 1).split('.');
+        if (!identity[0].startsWith('i') || !hexOnly(identity[0].mid(1)) || (identity.size() != 1 && identity.size() != 3))
+            return false;
+        bool ok = true;
+        parts->inode = identity[0].mid(1).toULongLong(&ok, 16);
+        if (identity.size() == 3) {
+            bool seconds = false;
+            bool nanoseconds = false;
+            parts->birthKnown = hexOnly(identity[1]) && hexOnly(identity[2]);
+            parts->birthSeconds = qint64(identity[1].toULongLong(&seconds, 16));
+            parts->birthNanoseconds = identity[2].toUInt(&nanoseconds, 16);
+            ok = ok && parts->birthKnown && seconds && nanoseconds;
+        }
+        parts->pathTag = field;
+        parts->name = stem.left(first);
+        return ok;
+    }
+    // The first form: NAME~INODE~TIME.
+    bool ok = hexOnly(field);
+    parts->inode = field.toULongLong(&ok, 16);
+    parts->name = stem.left(before);
+    return ok;
+}
+
+bool StemKeys(const char* stem, std::size_t length, QByteArrayView* inode, QByteArrayView* tag)
+{
+    const char* last = fieldBefore(stem, stem + length);
+    const char* second = last != nullptr ? fieldBefore(stem, last) : nullptr;
+    if (second == nullptr)
+        return false;
+    const QByteArrayView field(second + 1, last - second - 1);
+    if (!field.startsWith('p')) {
+        // The first form: NAME~INODE~TIME.
+        *inode = field;
+        *tag = QByteArrayView();
+        return hexOnly(field);
+    }
+    const char* first = fieldBefore(stem, second);
+    if (first == nullptr || field.size() != TagDigits + 1 || !hexOnly(field.sliced(1)))
+        return false;
+    const QByteArrayView identity(first + 1, second - first - 1);
+    const qsizetype dot = identity.indexOf('.');
+    if (!identity.startsWith('i'))
+        return false;
+    *inode = identity.sliced(1, (dot < 0 ? identity.size() : dot) - 1);
+    *tag = field;
+    return hexOnly(*inode);
 }
 
 bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* parts)
@@ -25,14 +136,175 @@ bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* part
     if (!fileName.endsWith(RecordSuffix))
         return false;
     *stem = fileName.chopped(qsizetype(sizeof RecordSuffix) - 1);
-    const qsizetype last = stem->lastIndexOf('~');
-    const qsizetype before = last > 0 ? stem->lastIndexOf('~', last - 1) : -1;
-    if (before < 0)
+    return ParseKeptStem(*stem, parts);
+}
+
+QByteArray InodeFolderName(quint64 inode) { return 'i' + QByteArray::number(inode, 16); }
+
+int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            *error = errno;
+            if (errno == ENOENT && make && attempt == 0) {
+                if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST) {
+                    *error = errno;
+                    *wrong = QString::fromLocal8Bit(std::strerror(errno));
+                    return -1;
+                }
+                FlushFolder(parentFd);
+                continue;
+            }
+            struct stat named {};
+            if (errno == ELOOP || errno == ENOTDIR)
+                *wrong = ::fstatat(parentFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode)
+                           ? QStringLiteral("is a symbolic link")
+                           : QStringLiteral("is no folder");
+            else
+                *wrong = QString::fromLocal8Bit(std::strerror(*error));
+            if (*error == ELOOP || *error == ENOTDIR)
+                *error = EPERM;
+            return -1;
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISDIR(status.st_mode))
+            *wrong = QStringLiteral("is no folder");
+        else if (status.st_uid != ::geteuid())
+            *wrong = QStringLiteral("belongs to another user");
+        else if ((status.st_mode & 077) != 0)
+            *wrong = QStringLiteral("is open to other users");
+        else
+            return fd;
+        ::close(fd);
+        *error = EPERM;
+        return -1;
+    }
+    *error = ENOENT;
+    *wrong = QString::fromLocal8Bit(std::strerror(ENOENT));
+    return -1;
+}
+
+bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error)
+{
+    StemParts parts;
+    if (!ParseKeptStem(stem, &parts) || parts.pathTag.isEmpty())
+        return (*error = EINVAL), false;
+    // A folder emptied and removed by another process meanwhile is made again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QString wrong;
+        const int paths = OpenKeptSubfolder(filesFd, PathsFolder, true, error, &wrong);
+        if (paths < 0)
+            return false;
+        const int tag = OpenKeptSubfolder(paths, parts.pathTag, true, error, &wrong);
+        if (tag < 0) {
+            ::close(paths);
+            if (*error == ENOENT)
+                continue;
+            return false;
+        }
+        const int note = ::openat(tag, stem.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        *error = errno;
+        const bool made = note >= 0 || errno == EEXIST;
+        if (note >= 0)
+            ::close(note);
+        const bool flushed = made && FlushFolder(tag);
+        ::close(tag);
+        ::close(paths);
+        if (made && flushed)
+            return true;
+        if (!made && *error == ENOENT)
+            continue;
         return false;
-    bool ok = false;
-    parts->inode = stem->mid(before + 1, last - before - 1).toULongLong(&ok, 16);
-    parts->name = stem->left(before);
-    return ok;
+    }
+    return false;
+}
+
+// Not flushed: one back after a crash is empty, or a note whose save is
+// gone, which the next open of its path removes.
+void DropEmptyFolder(int parentFd, const QByteArray& name)
+{
+    // Not empty (another save's files came meanwhile): it stays.
+    ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR);
+}
+
+void DropPathOfSave(int filesFd, const QByteArray& stem)
+{
+    StemParts parts;
+    if (filesFd < 0 || !ParseKeptStem(stem, &parts) || parts.pathTag.isEmpty())
+        return;
+    int error = 0;
+    QString wrong;
+    const int paths = OpenKeptSubfolder(filesFd, PathsFolder, false, &error, &wrong);
+    if (paths < 0)
+        return;
+    const int tag = OpenKeptSubfolder(paths, parts.pathTag, false, &error, &wrong);
+    if (tag >= 0) {
+        ::unlinkat(tag, stem.constData(), 0);
+        ::close(tag);
+        DropEmptyFolder(paths, parts.pathTag);
+    }
+    ::close(paths);
+    DropEmptyFolder(filesFd, PathsFolder);
+}
+
+void RemoveKeptFiles(int filesFd, int folderFd, const QByteArray& folderName, const QByteArray& stem)
+{
+    for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix, PartialSuffix})
+        ::unlinkat(folderFd, (stem + suffix).constData(), 0);
+    FlushFolder(folderFd);
+    if (filesFd < 0)
+        return;
+    DropPathOfSave(filesFd, stem);
+    DropEmptyFolder(filesFd, folderName);
+}
+
+KeptNameFilter::KeptNameFilter(const FileIdentity& identity, const std::vector<QByteArray>& tags)
+    : inode_(QByteArray::number(identity.inode, 16)), identity_(identityField(identity)),
+      birthKnown_(identity.birthKnown), tags_(tags)
+{
+}
+
+bool KeptNameFilter::OfIdentity(const char* name, std::size_t length) const
+{
+    // A stem of either form, as a record's name without its suffix.
+    const QByteArray asRecord = QByteArray(name, qsizetype(length)) + RecordSuffix;
+    return KindOf(asRecord.constData(), std::size_t(asRecord.size())) == Kind::OfFile;
+}
+
+KeptNameFilter::Kind KeptNameFilter::KindOf(const char* name, std::size_t length) const
+{
+    if (endsWith(name, length, PartialSuffix, sizeof PartialSuffix - 1))
+        return OfIdentity(name, length - (sizeof PartialSuffix - 1)) ? Kind::Partial : Kind::Other;
+    if (!endsWith(name, length, RecordSuffix, sizeof RecordSuffix - 1))
+        return Kind::Other;
+    const char* end = name + length - (sizeof RecordSuffix - 1);
+    const char* last = fieldBefore(name, end);
+    const char* second = last != nullptr ? fieldBefore(name, last) : nullptr;
+    if (second == nullptr)
+        return Kind::Other;
+    const auto is = [](const char* from, const char* to, const QByteArray& field) {
+        return std::size_t(to - from) == std::size_t(field.size()) && std::memcmp(from, field.constData(), std::size_t(field.size())) == 0;
+    };
+    if (second[1] != 'p')
+        return is(second + 1, last, inode_) ? Kind::OfFile : Kind::Other;  // the first form
+    const char* first = fieldBefore(name, second);
+    if (first == nullptr)
+        return Kind::Other;
+    // The identity as the save had it; where either side lacks a birth
+    // time, the inode alone.
+    const char* from = first + 1;
+    if (is(from, second, identity_))
+        return Kind::OfFile;
+    const std::size_t inodeLength = std::size_t(inode_.size()) + 1;
+    if (std::size_t(second - from) >= inodeLength && from[0] == 'i'
+        && std::memcmp(from + 1, inode_.constData(), inodeLength - 1) == 0
+        && (std::size_t(second - from) == inodeLength ? true : (!birthKnown_ && from[inodeLength] == '.')))
+        return Kind::OfFile;
+    for (const QByteArray& tag : tags_)
+        if (is(second + 1, last, tag))
+            return Kind::OfPath;
+    return Kind::Other;
 }
 
 }  // namespace platform

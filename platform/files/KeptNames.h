@@ -1,27 +1,109 @@
 #pragma once
-// The names of a save's files in the kept folder: one stem, the saved
-// file's name, its inode number and when the save began, so that a look on
-// open reads only the records that may be its file's, and a user can tell
-// by hand whose texts they are:
-//   NAME~INODE~YYYYMMDD-HHMMSS-XXXX.record   (.old: the text before, .new: the text being saved)
+// The names of a save's files in the kept folder: one stem, made of the
+// saved file's name, its identity (inode and birth time), a tag of the path
+// it was saved under and when the save began, so that a look on open reads
+// no record but those of its own file (or its path), and a user can tell by
+// hand whose texts they are:
+//   NAME~iINODE.BIRTH~pPATHTAG~YYYYMMDD-HHMMSS-XXXX.record
+//   (.old: the text before, .new: the text being saved, .partial: the
+//   record while the save keeps the texts)
+// Records of the first form, NAME~INODE~YYYYMMDD-HHMMSS-XXXX.record, are
+// still found by their inode.
+//
+// Where they lie, so that an open reaches its file's with one lookup and
+// never lists the records of other files:
+//   kept/files/iINODE/STEM.*           a save's files, by its file's inode
+//   kept/files/paths/pPATHTAG/STEM     empty: a save under that path, whose
+//                                      files are in files/iINODE/
+// A folder goes once it is empty ("paths" too: where it is missing, no
+// record of any path is there, and an open computes no path tag). Records
+// of earlier versions lie in kept/ itself, by the same names, and stay
+// there until their file is opened.
+
+#include "platform/files/KeptRecord.h"
 
 #include <QByteArray>
 #include <QDateTime>
+
+#include <cstddef>
+#include <vector>
 
 namespace platform {
 
 inline constexpr char RecordSuffix[] = ".record";
 inline constexpr char OldSuffix[] = ".old";
 inline constexpr char NewSuffix[] = ".new";
+inline constexpr char PartialSuffix[] = ".partial";
 
 // A fresh stem (random letters make it one no other save has).
-QByteArray KeptStem(const QByteArray& path, quint64 inode, const QDateTime& when, long longest);
+QByteArray KeptStem(const QByteArray& path, const FileIdentity& identity, const QDateTime& when, long longest);
+
+// The tag of an absolute path in a stem.
+QByteArray PathTag(const QByteArray& path);
 
 struct StemParts {
     QByteArray name;  // may be cut short
     quint64 inode = 0;
+    bool birthKnown = false;
+    qint64 birthSeconds = 0;
+    quint32 birthNanoseconds = 0;
+    QByteArray pathTag;  // empty in a name of the first form
 };
-// The parts of a record's file name; false when it is no record's name.
+// The parts of a stem; false when it is no stem of the kept folder.
+bool ParseKeptStem(const QByteArray& stem, StemParts* parts);
+// The inode (its hexadecimal digits as the stem has them) and path tag
+// (empty in the first form) a stem names, without making strings of
+// them; false when it is no stem of the kept folder.
+bool StemKeys(const char* stem, std::size_t length, QByteArrayView* inode, QByteArrayView* tag);
+// The same for a record's file name (the stem, then ".record").
 bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* parts);
+
+// Picks, from the kept folder's names, those a look on open must read,
+// without making a string of any other: it runs over every name.
+//
+// The layout's names.
+inline constexpr char FilesFolder[] = "files";
+inline constexpr char PathsFolder[] = "paths";
+QByteArray InodeFolderName(quint64 inode);
+
+// Opens (with `make`, makes: 0700, flushed into its parent) a folder of the
+// kept folder's, held to the rules its records are: a folder of the user's,
+// no link, closed to others. -1 and *error (ENOENT: not there; EPERM: not
+// to be trusted, *wrong says why) otherwise.
+int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong);
+
+// Notes, under kept/files/paths/, that the save of `stem` (whose files are
+// in kept/files/iINODE/) was of its path; before its record is in place.
+// False (and *error) when it could not be noted.
+bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error);
+
+// Removes a save's files (copies first, then the record and its
+// temporary) from `folderFd` and flushes it. Where `filesFd` is open (the
+// layout above), then its note under paths/ and the folders left empty.
+void RemoveKeptFiles(int filesFd, int folderFd, const QByteArray& folderName, const QByteArray& stem);
+// The note under paths/ and the folders left empty, alone (not flushed).
+void DropPathOfSave(int filesFd, const QByteArray& stem);
+void DropEmptyFolder(int parentFd, const QByteArray& name);
+
+class KeptNameFilter {
+public:
+    enum class Kind {
+        Other,
+        OfFile,   // a record named for the file's identity
+        OfPath,   // a record named for a save under the file's path
+        Partial,  // the record of a save still keeping its texts, or a leftover of one killed then
+    };
+    // Path tags only where records of paths are to be found (empty: none).
+    KeptNameFilter(const FileIdentity& identity, const std::vector<QByteArray>& tags);
+    Kind KindOf(const char* name, std::size_t length) const;
+    // The stem names this file's identity (as KindOf's OfFile).
+    bool OfIdentity(const char* stem, std::size_t length) const;
+
+private:
+    QByteArray inode_;     // in hexadecimal digits
+    QByteArray identity_;  // "i..." as a stem holds it
+    bool birthKnown_ = false;
+    std::vector<QByteArray> tags_;
+};
 
 }  // namespace platform

@@ -4,17 +4,32 @@
 #include <QList>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <span>
 
 namespace platform {
 
 namespace {
 
-constexpr char FirstLine[] = "Talvex kept save 1";
+constexpr char FirstForm[] = "Talvex kept save 1";  // the path in hexadecimal digits
+constexpr char FirstLine[] = "Talvex kept save 2";
+
+// The file system's UUID, where the kernel tells it (Linux 6.8 on; the
+// headers may be older).
+struct FileSystemUuid {
+    quint8 length;
+    quint8 uuid[16];
+};
+#ifndef FS_IOC_GETFSUUID
+#define FS_IOC_GETFSUUID _IOR(0x15, 0, FileSystemUuid)
+#endif
 
 const char* originName(KeptRecord::Origin origin)
 {
@@ -100,11 +115,20 @@ bool lengthAndSum(QByteArrayView text, qint64* length, QByteArray* value)
 
 }  // namespace
 
-bool FileIdentity::Matches(const FileIdentity& other) const
+FileIdentity::Match FileIdentity::MatchOf(const FileIdentity& other) const
 {
-    return inode == other.inode && (!fileSystemKnown || !other.fileSystemKnown || fileSystem == other.fileSystem)
-        && (!birthKnown || !other.birthKnown
-            || (birthSeconds == other.birthSeconds && birthNanoseconds == other.birthNanoseconds));
+    if (inode != other.inode)
+        return Match::None;
+    const bool bothBorn = birthKnown && other.birthKnown;
+    if (bothBorn && (birthSeconds != other.birthSeconds || birthNanoseconds != other.birthNanoseconds))
+        return Match::None;
+    if (!uuid.isEmpty() && !other.uuid.isEmpty())
+        return uuid == other.uuid ? Match::Sure : Match::None;
+    if (fileSystemKnown && other.fileSystemKnown && fileSystem != other.fileSystem)
+        return bothBorn ? Match::Likely : Match::None;
+    if (deviceKnown && other.deviceKnown && device != other.device)
+        return bothBorn ? Match::Likely : Match::None;
+    return Match::Sure;
 }
 
 bool IdentityOf(int fd, FileIdentity* identity)
@@ -125,14 +149,96 @@ bool IdentityOf(int fd, FileIdentity* identity)
     static_assert(sizeof system.f_fsid == sizeof words);
     std::memcpy(words, &system.f_fsid, sizeof words);
     identity->fileSystem = (quint64(words[0]) << 32) | words[1];
+    FileSystemUuid uuid {};
+    if (::ioctl(fd, FS_IOC_GETFSUUID, &uuid) == 0 && uuid.length == sizeof uuid.uuid
+        && std::any_of(std::begin(uuid.uuid), std::end(uuid.uuid), [](quint8 b) { return b != 0; }))
+        identity->uuid = QByteArray(reinterpret_cast<const char*>(uuid.uuid), sizeof uuid.uuid);
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) {
+        identity->deviceKnown = true;
+        identity->device = status.st_dev;
+    }
     return true;
+}
+
+QByteArray EscapePath(const QByteArray& path)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    QByteArray text;
+    text.reserve(path.size() + 8);
+    const auto escape = [&](unsigned char c) { text += "\\x" + QByteArray(1, Digits[c >> 4]) + Digits[c & 15]; };
+    for (qsizetype i = 0; i < path.size();) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        if (c == '\\') {
+            text += "\\\\";
+        } else if (c == '\n') {
+            text += "\\n";
+        } else if (c < 0x20 || c == 0x7f) {
+            escape(c);
+        } else if (c < 0x80) {
+            text += char(c);
+        } else {
+            // A whole UTF-8 character as it is (no overlong form, no surrogate, none past U+10FFFF).
+            const int length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+            bool whole = length > 0 && i + length <= path.size();
+            for (int k = 1; whole && k < length; ++k)
+                whole = (static_cast<unsigned char>(path[i + k]) & 0xc0) == 0x80;
+            if (whole && length >= 3) {
+                const auto second = static_cast<unsigned char>(path[i + 1]);
+                whole = !(c == 0xe0 && second < 0xa0) && !(c == 0xed && second >= 0xa0) && !(c == 0xf0 && second < 0x90)
+                     && !(c == 0xf4 && second >= 0x90);
+            }
+            if (!whole) {
+                escape(c);
+                ++i;
+                continue;
+            }
+            text += path.mid(i, length);
+            i += length;
+            continue;
+        }
+        ++i;
+    }
+    return text;
+}
+
+std::optional<QByteArray> UnescapePath(QByteArrayView text)
+{
+    const auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    QByteArray path;
+    path.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\\') {
+            path += c;
+            continue;
+        }
+        if (i + 1 >= text.size())
+            return std::nullopt;
+        const char next = text[++i];
+        if (next == '\\') {
+            path += '\\';
+        } else if (next == 'n') {
+            path += '\n';
+        } else if (next == 'x' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            path += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    // Only what Escape gives: read back, the same text again.
+    if (EscapePath(path) != text)
+        return std::nullopt;
+    return path;
 }
 
 QByteArray KeptRecord::Format() const
 {
+    const bool journalDevice = (origin == Origin::Journal || origin == Origin::DamagedJournal) && identity.deviceKnown;
     QByteArray text = QByteArray(FirstLine) + '\n';
     text += QByteArray("origin ") + originName(origin) + '\n';
-    text += "path " + path.toHex() + '\n';
+    text += "path " + EscapePath(path) + '\n';
     text += "inode " + QByteArray::number(identity.inode) + '\n';
     text += "birth "
           + (identity.birthKnown
@@ -141,6 +247,8 @@ QByteArray KeptRecord::Format() const
           + '\n';
     text += "filesystem " + (identity.fileSystemKnown ? QByteArray::number(identity.fileSystem, 16) : QByteArray("-"))
           + '\n';
+    text += "uuid " + (identity.uuid.isEmpty() ? QByteArray("-") : identity.uuid.toHex()) + '\n';
+    text += "device " + (journalDevice ? QByteArray::number(identity.device) : QByteArray("-")) + '\n';
     text += "time " + QByteArray::number(time.toMSecsSinceEpoch()) + '\n';
     text += "old " + QByteArray::number(oldLength) + ' ' + oldSum.toHex() + '\n';
     text += "new " + (newKnown ? QByteArray::number(newLength) + ' ' + newSum.toHex() : QByteArray("-")) + '\n';
@@ -163,37 +271,41 @@ std::optional<KeptRecord> KeptRecord::Parse(QByteArrayView bytes)
         return std::nullopt;
     // Whole as written; still checked line by line, as any input is.
     const QList<QByteArray> lines = body.toByteArray().split('\n');
-    static constexpr const char* Keys[] = {"origin", "path", "inode", "birth", "filesystem",
-                                           "time",   "old",  "new",   "said",  "left"};
-    constexpr qsizetype KeyCount = qsizetype(sizeof Keys / sizeof *Keys);
-    if (lines.size() != KeyCount + 2 || lines[0] != FirstLine || !lines.last().isEmpty())
+    const bool first = !lines.isEmpty() && lines[0] == FirstForm;
+    static constexpr const char* FirstKeys[] = {"origin", "path", "inode", "birth", "filesystem",
+                                                "time",   "old",  "new",   "said",  "left"};
+    static constexpr const char* Keys[] = {"origin", "path", "inode", "birth", "filesystem", "uuid",
+                                           "device", "time", "old",   "new",   "said",       "left"};
+    const std::span<const char* const> keys = first ? std::span<const char* const>(FirstKeys) : std::span<const char* const>(Keys);
+    if (lines.size() != qsizetype(keys.size()) + 2 || (!first && lines[0] != FirstLine) || !lines.last().isEmpty())
         return std::nullopt;
     KeptRecord record;
-    for (qsizetype i = 0; i < KeyCount; ++i) {
+    for (qsizetype i = 0; i < qsizetype(keys.size()); ++i) {
         const QByteArray& line = lines[i + 1];
-        const QByteArray key = QByteArray(Keys[i]) + ' ';
-        if (!line.startsWith(key))
+        const QByteArrayView name(keys[std::size_t(i)]);
+        if (!line.startsWith(name.toByteArray() + ' '))
             return std::nullopt;
-        const QByteArrayView value = QByteArrayView(line).sliced(key.size());
+        const QByteArrayView value = QByteArrayView(line).sliced(name.size() + 1);
         bool ok = false;
-        switch (i) {
-        case 0:
+        if (name == "origin") {
             if (const auto origin = originOf(value)) {
                 record.origin = *origin;
                 ok = true;
             }
-            break;
-        case 1:
-            ok = value.size() % 2 == 0 && !value.isEmpty()
-              && std::all_of(value.begin(), value.end(),
-                             [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-            record.path = QByteArray::fromHex(value.toByteArray());
+        } else if (name == "path") {
+            if (first) {
+                ok = value.size() % 2 == 0 && !value.isEmpty()
+                  && std::all_of(value.begin(), value.end(),
+                                 [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+                record.path = QByteArray::fromHex(value.toByteArray());
+            } else if (const auto path = UnescapePath(value)) {
+                record.path = *path;
+                ok = true;
+            }
             ok = ok && !record.path.contains('\0') && record.path.startsWith('/');
-            break;
-        case 2:
+        } else if (name == "inode") {
             ok = number(value, &record.identity.inode);
-            break;
-        case 3:
+        } else if (name == "birth") {
             if (value == "-") {
                 ok = true;
             } else if (const qsizetype space = value.indexOf(' '); space > 0) {
@@ -202,29 +314,32 @@ std::optional<KeptRecord> KeptRecord::Parse(QByteArrayView bytes)
                   && record.identity.birthNanoseconds < 1000000000;
                 record.identity.birthKnown = ok;
             }
-            break;
-        case 4:
+        } else if (name == "filesystem") {
             ok = value == "-" || (record.identity.fileSystemKnown = hexNumber(value, &record.identity.fileSystem));
-            break;
-        case 5: {
+        } else if (name == "uuid") {
+            ok = value == "-"
+              || (value.size() == 32 && std::all_of(value.begin(), value.end(), [](char c) {
+                      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                  }));
+            if (ok && value != "-")
+                record.identity.uuid = QByteArray::fromHex(value.toByteArray());
+        } else if (name == "device") {
+            ok = value == "-" || (record.identity.deviceKnown = number(value, &record.identity.device));
+            ok = ok && (!record.identity.deviceKnown || record.origin == Origin::Journal
+                        || record.origin == Origin::DamagedJournal);
+        } else if (name == "time") {
             qint64 milliseconds = 0;
             ok = number(value, &milliseconds);
             record.time = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
-            break;
-        }
-        case 6:
+        } else if (name == "old") {
             ok = lengthAndSum(value, &record.oldLength, &record.oldSum);
-            break;
-        case 7:
+        } else if (name == "new") {
             record.newKnown = value != "-";
             ok = !record.newKnown || lengthAndSum(value, &record.newLength, &record.newSum);
-            break;
-        case 8:
+        } else if (name == "said") {
             ok = flag(value, &record.said);
-            break;
-        case 9:
+        } else if (name == "left") {
             ok = flag(value, &record.left);
-            break;
         }
         if (!ok)
             return std::nullopt;

@@ -1,8 +1,11 @@
 #pragma once
 // The record of a save in place, beside its two kept copies in the kept
 // folder: a few lines of text a user can read, ending in a SHA-256 sum of
-// the lines before it, so that a record damaged or cut short while it was
-// written is told from a whole one. Read from disk, it is checked before use.
+// the lines before it, so that a damaged record is told from a whole one.
+// Read from disk, it is checked before use. The path is written as it is,
+// but for a backslash, a line end or another control character, and bytes
+// that are no UTF-8, each written as \\, \n or \xHH; records of the first
+// form (the path in hexadecimal digits) are still read.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -13,7 +16,10 @@
 namespace platform {
 
 // Which file a record belongs to: not the device number, which changes
-// across a reboot or a remount, but the file system's own id.
+// across a reboot or a remount, but the inode with its birth time and the
+// file system's UUID. The file system's id (fstatfs' f_fsid) is kept too,
+// but some file systems (XFS) make it of the device number: with a birth
+// time on both sides it only breaks ties.
 struct FileIdentity {
     quint64 inode = 0;
     bool birthKnown = false;
@@ -21,9 +27,18 @@ struct FileIdentity {
     quint32 birthNanoseconds = 0;
     bool fileSystemKnown = false;  // records converted from old journals lack it
     quint64 fileSystem = 0;        // fstatfs' f_fsid
+    QByteArray uuid;               // the file system's UUID (16 bytes); empty where it does not say
+    bool deviceKnown = false;      // only records converted from old journals have it:
+    quint64 device = 0;            // the device number the journal named
 
+    enum class Match {
+        None,
+        Likely,  // inode and birth time alike, the file system's id not (a remount)
+        Sure,    // alike in all both know
+    };
+    Match MatchOf(const FileIdentity& other) const;
     // The same file, as far as both know.
-    bool Matches(const FileIdentity& other) const;
+    bool Matches(const FileIdentity& other) const { return MatchOf(other) != Match::None; }
 };
 
 // The identity of the open file fd; false when it cannot be had.
@@ -46,6 +61,11 @@ struct KeptRecord {
     QByteArray Format() const;
     static std::optional<KeptRecord> Parse(QByteArrayView bytes);
 };
+
+// Escapes a path for the record's path line, and back (nothing when the
+// text is not one that Escape gives).
+QByteArray EscapePath(const QByteArray& path);
+std::optional<QByteArray> UnescapePath(QByteArrayView text);
 
 // A record is small: anything much longer is not one.
 inline constexpr qsizetype MaxRecordSize = 128 * 1024;

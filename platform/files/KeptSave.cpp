@@ -10,7 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <QHash>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -124,12 +131,142 @@ QString fileSaid(const QString& opened, const QString& saved)
                                                            : QStringLiteral("%1 (saved as %2)").arg(opened, saved);
 }
 
-void removeSave(int folderFd, const QByteArray& stem)
+std::atomic<qint64> namesRead{0};
+
+// A folder a look reads records in: the kept folder itself (records of
+// earlier versions; no name) or a file's folder in kept/files.
+struct LookFolder {
+    int fd = -1;
+    QByteArray path;
+    QByteArray name;  // in kept/files; empty for the kept folder
+};
+
+void removeSave(int filesFd, const LookFolder& folder, const QByteArray& stem)
 {
-    for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix})
-        ::unlinkat(folderFd, (stem + suffix).constData(), 0);
-    FlushFolder(folderFd);
+    RemoveKeptFiles(folder.name.isEmpty() ? -1 : filesFd, folder.fd, folder.name, stem);
 }
+
+// The temporary of a record that no save holds: its save was killed while
+// it kept the texts, before the file was touched, and its copies may be
+// cut short. They go with it (and the note of its path). One held is a
+// save going on.
+void removeLeftover(int filesFd, const LookFolder& folder, const QByteArray& stem)
+{
+    const QByteArray name = stem + PartialSuffix;
+    const int fd = ::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {};
+    struct stat named {};
+    // Still that temporary once the lock is had: not renamed into a record meanwhile.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder.fd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+        for (const char* suffix : {NewSuffix, OldSuffix})
+            ::unlinkat(folder.fd, (stem + suffix).constData(), 0);
+        ::unlinkat(folder.fd, name.constData(), 0);
+        FlushFolder(folder.fd);
+        if (!folder.name.isEmpty()) {
+            DropPathOfSave(filesFd, stem);
+            DropEmptyFolder(filesFd, folder.name);
+        }
+    }
+    ::close(fd);
+}
+
+// Calls `each` with every name in the folder (but "." and ".."), counted.
+template <typename Each>
+void listNames(int folderFd, Each each)
+{
+    DIR* listing = ::fdopendir(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (listing == nullptr)
+        return;
+    // The copy shares the descriptor's place, which an earlier listing left at the end.
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        namesRead.fetch_add(1, std::memory_order_relaxed);
+        if (entry->d_type == DT_DIR || std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        each(entry->d_name, std::strlen(entry->d_name));
+    }
+    ::closedir(listing);
+}
+
+// The names of the kept folder itself (records of earlier versions, which
+// lay there), by the inode and path tag they name: read once, and again
+// only once the folder changed. Saves now put nothing there, so that it
+// seldom does.
+class FlatNames {
+public:
+    static FlatNames& instance()
+    {
+        static FlatNames names;
+        return names;
+    }
+    // The names of records and temporaries naming `inode` (hexadecimal) or
+    // one of the path tags `tags()` makes (asked only where some name bears
+    // one); *tagged then.
+    template <typename Tags>
+    std::vector<QByteArray> find(int keptFd, const QByteArray& inode, Tags tags, bool* tagged)
+    {
+        const std::lock_guard lock(mutex_);
+        struct timespec now {};
+        struct stat status {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        *tagged = false;
+        if (::fstat(keptFd, &status) != 0)
+            return {};
+        if (!valid_ || status.st_dev != device_ || status.st_ino != inode_
+            || status.st_mtim.tv_sec != modified_.tv_sec || status.st_mtim.tv_nsec != modified_.tv_nsec)
+            read(keptFd, status, now);
+        std::vector<QByteArray> found;
+        for (const QByteArray& name : byInode_.value(inode))
+            found.push_back(name);
+        *tagged = !byTag_.isEmpty();
+        if (*tagged)
+            for (const QByteArray& tag : tags())
+                for (const QByteArray& name : byTag_.value(tag))
+                    found.push_back(name);
+        return found;
+    }
+
+private:
+    void read(int keptFd, const struct stat& status, const struct timespec& now)
+    {
+        byInode_.clear();
+        byTag_.clear();
+        // Thousands of names: none made a string of but those kept.
+        listNames(keptFd, [&](const char* name, std::size_t length) {
+            const QByteArrayView whole(name, qsizetype(length));
+            const bool partial = whole.endsWith(PartialSuffix);
+            if (!partial && !whole.endsWith(RecordSuffix))
+                return;
+            QByteArrayView inode;
+            QByteArrayView tag;
+            const std::size_t suffix = partial ? sizeof PartialSuffix - 1 : sizeof RecordSuffix - 1;
+            if (!StemKeys(name, length - suffix, &inode, &tag))
+                return;
+            byInode_[inode.toByteArray()].append(whole.toByteArray());
+            if (!partial && !tag.isEmpty())
+                byTag_[tag.toByteArray()].append(whole.toByteArray());
+        });
+        device_ = status.st_dev;
+        inode_ = status.st_ino;
+        modified_ = status.st_mtim;
+        // A change in the same tick of the clock as the look would leave the
+        // folder's time as it was: such names are not kept for the next look.
+        valid_ = status.st_mtim.tv_sec < now.tv_sec
+              || (status.st_mtim.tv_sec == now.tv_sec && status.st_mtim.tv_nsec < now.tv_nsec);
+    }
+
+    std::mutex mutex_;
+    bool valid_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    struct timespec modified_ {};
+    QHash<QByteArray, QList<QByteArray>> byInode_;
+    QHash<QByteArray, QList<QByteArray>> byTag_;
+};
 
 // Writes the record anew (under another name, flushed, then renamed over it).
 bool rewriteRecord(int folderFd, const QByteArray& stem, const KeptRecord& record, QString* error)
@@ -191,16 +328,16 @@ RecoveryOutcome refusedOutcome(const QString& opened, const QString& why)
 // The record the outcome names, open, locked and read again: the calls
 // that act on the user's choice check that it is still that one.
 struct HeldRecord {
-    int folderFd = -1;
+    int filesFd = -1;
+    LookFolder folder;
     int fd = -1;
     QByteArray stem;
     std::optional<KeptRecord> record;
     ~HeldRecord()
     {
-        if (fd >= 0)
-            ::close(fd);
-        if (folderFd >= 0)
-            ::close(folderFd);
+        for (const int open : {fd, folder.fd, filesFd})
+            if (open >= 0)
+                ::close(open);
     }
 };
 
@@ -208,8 +345,13 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
 {
     const QByteArray record = QFile::encodeName(found.record);
     const QByteArray folder = KeptFolderPath();
-    if (found.record.isEmpty() || !record.startsWith(folder + '/') || !record.endsWith(RecordSuffix)
-        || record.mid(folder.size() + 1).contains('/')) {
+    // In the kept folder itself (an earlier version's), or in a file's folder in kept/files.
+    const QByteArray below = record.startsWith(folder + '/') ? record.mid(folder.size() + 1) : QByteArray();
+    const QList<QByteArray> parts = below.split('/');
+    const bool flat = parts.size() == 1;
+    const bool inFiles = parts.size() == 3 && parts[0] == FilesFolder && parts[1].startsWith('i')
+                      && parts[1] != "." && parts[1] != "..";
+    if (found.record.isEmpty() || !record.endsWith(RecordSuffix) || (!flat && !inFiles)) {
         *error = QStringLiteral("there is no record of that save");
         return false;
     }
@@ -218,11 +360,26 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
         *error = opened.refusal;
         return false;
     }
-    held->folderFd = opened.fd;
-    const QByteArray name = record.mid(folder.size() + 1);
+    held->folder.fd = opened.fd;
+    held->folder.path = opened.path;
+    if (inFiles) {
+        int number = 0;
+        QString wrong;
+        held->filesFd = OpenKeptSubfolder(opened.fd, FilesFolder, false, &number, &wrong);
+        const int inner = held->filesFd >= 0 ? OpenKeptSubfolder(held->filesFd, parts[1], false, &number, &wrong) : -1;
+        ::close(opened.fd);
+        held->folder.fd = inner;
+        if (inner < 0) {
+            *error = QStringLiteral("the folder of the record %1 %2").arg(found.record, wrong);
+            return false;
+        }
+        held->folder.path = opened.path + '/' + FilesFolder + '/' + parts[1];
+        held->folder.name = parts[1];
+    }
+    const QByteArray name = parts.last();
     held->stem = name.chopped(qsizetype(sizeof RecordSuffix) - 1);
     QString wrong;
-    held->fd = openRecord(held->folderFd, name, &wrong);
+    held->fd = openRecord(held->folder.fd, name, &wrong);
     if (held->fd < 0) {
         *error = QStringLiteral("the record %1 %2").arg(found.record, wrong);
         return false;
@@ -240,6 +397,8 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
 }  // namespace
 
 QString KeptFolder() { return QFile::decodeName(KeptFolderPath()); }
+
+qint64 KeptNamesReadForTests() { return namesRead.load(); }
 
 RecoveryOutcome LookForKeptSave(const QString& path)
 {
@@ -278,62 +437,211 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
         return folder.missing || none ? outcome : refusedOutcome(path, folder.refusal);
     }
-    // The names a record of this path may bear.
+    // The paths a record of another file once here may name (the
+    // canonical one found only when a record asks).
     const QString absolute = absoluteName(path);
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    const QByteArray leaf = encoded.mid(encoded.lastIndexOf('/') + 1);
-    const QByteArray canonicalLeaf = QFile::encodeName(canonical.mid(canonical.lastIndexOf(u'/') + 1));
-    // A name as long as a folder takes is cut short in the record's.
-    constexpr qsizetype CutShortName = 200;
-    const auto namedAlike = [&](const QByteArray& name) {
-        return !name.isEmpty()
-            && (name == leaf || name == canonicalLeaf
-                || (name.size() >= CutShortName && (leaf.startsWith(name) || canonicalLeaf.startsWith(name))));
+    std::optional<QString> canonicalFound;
+    const auto canonical = [&]() -> const QString& {
+        if (!canonicalFound)
+            canonicalFound = QFileInfo(path).canonicalFilePath();
+        return *canonicalFound;
     };
     const auto samePath = [&](const QByteArray& recorded) {
         const QString saved = QFile::decodeName(recorded);
-        return saved == absolute || saved == canonical;
+        return saved == absolute || saved == canonical();
+    };
+    // Their tags, only where records of paths are there to be found.
+    std::vector<QByteArray> tags;
+    const auto pathTags = [&]() -> const std::vector<QByteArray>& {
+        if (tags.empty()) {
+            tags.push_back(PathTag(QFile::encodeName(absolute)));
+            if (!canonical().isEmpty() && canonical() != absolute)
+                tags.push_back(PathTag(QFile::encodeName(canonical())));
+        }
+        return tags;
     };
 
-    // One read of the folder: the records named for this file's inode or name.
-    std::vector<QByteArray> stems;
-    std::vector<StemParts> parts;
-    if (DIR* listing = ::fdopendir(::dup(folder.fd))) {
-        while (const dirent* entry = ::readdir(listing)) {
-            QByteArray stem;
-            StemParts named;
-            if (ParseKeptName(QByteArray(entry->d_name), &stem, &named)
-                && (named.inode == identity.inode || namedAlike(named.name))) {
-                stems.push_back(stem);
-                parts.push_back(named);
-            }
-        }
-        ::closedir(listing);
+    // The folders read: the kept folder itself, for records of earlier
+    // versions (its names read once while it does not change), the file's
+    // own folder, and those of saves noted under its path.
+    std::vector<LookFolder> folders{LookFolder{folder.fd, folder.path, QByteArray()}};
+    struct Found {
+        std::size_t folder = 0;
+        QByteArray stem;
+        KeptNameFilter::Kind kind = KeptNameFilter::Kind::Other;
+    };
+    std::vector<Found> found;
+    std::vector<Found> partials;
+    const auto take = [&](std::size_t in, const KeptNameFilter& filter, const char* name, std::size_t length) {
+        const KeptNameFilter::Kind kind = filter.KindOf(name, length);
+        const QByteArrayView whole(name, qsizetype(length));
+        for (const Found& earlier : found)
+            if (earlier.folder == in && whole.startsWith(earlier.stem) && whole.size() == earlier.stem.size() + qsizetype(sizeof RecordSuffix) - 1)
+                return;  // read already, as a record of the file's own
+        if (kind == KeptNameFilter::Kind::Partial)
+            partials.push_back({in, QByteArray(name, qsizetype(length - (sizeof PartialSuffix - 1))), kind});
+        else if (kind != KeptNameFilter::Kind::Other)
+            found.push_back({in, QByteArray(name, qsizetype(length - (sizeof RecordSuffix - 1))), kind});
+    };
+    const auto refusedIn = [&](const QByteArray& where, const QString& wrong) {
+        for (std::size_t i = 1; i < folders.size(); ++i)
+            ::close(folders[i].fd);
+        ::close(folder.fd);
+        ::close(fd);
+        return refusedOutcome(path, QStringLiteral("the folder %1 %2").arg(QFile::decodeName(where), wrong));
+    };
+    int filesFd = -1;
+    const auto closeFiles = qScopeGuard([&] {
+        if (filesFd >= 0)
+            ::close(filesFd);
+    });
+    {
+        const QByteArray inode = QByteArray::number(identity.inode, 16);
+        bool tagged = false;
+        const std::vector<QByteArray> flat = FlatNames::instance().find(folder.fd, inode, pathTags, &tagged);
+        const KeptNameFilter filter(identity, tagged ? pathTags() : std::vector<QByteArray>());
+        for (const QByteArray& name : flat)
+            take(0, filter, name.constData(), std::size_t(name.size()));
     }
+    int error = 0;
+    QString folderWrong;
+    const QByteArray filesPath = folder.path + '/' + FilesFolder;
+    filesFd = OpenKeptSubfolder(folder.fd, FilesFolder, false, &error, &folderWrong);
+    if (filesFd < 0 && error != ENOENT)
+        return refusedIn(filesPath, folderWrong);
+    const QByteArray ownName = InodeFolderName(identity.inode);
+    const auto openFileFolder = [&](const QByteArray& name, std::size_t* in) {
+        const int inner = OpenKeptSubfolder(filesFd, name, false, &error, &folderWrong);
+        if (inner < 0)
+            return error == ENOENT;
+        folders.push_back(LookFolder{inner, filesPath + '/' + name, name});
+        *in = folders.size() - 1;
+        return true;
+    };
+    if (filesFd >= 0) {
+        // The file's own folder: one lookup, and nothing there the common case.
+        std::size_t own = 0;
+        if (!openFileFolder(ownName, &own))
+            return refusedIn(filesPath + '/' + ownName, folderWrong);
+        if (own != 0) {
+            const KeptNameFilter filter(identity, {});
+            listNames(folders[own].fd, [&](const char* name, std::size_t length) { take(own, filter, name, length); });
+        }
+        // Saves noted under its path, of files in folders of their own.
+        const int pathsFd = OpenKeptSubfolder(filesFd, PathsFolder, false, &error, &folderWrong);
+        if (pathsFd < 0 && error != ENOENT)
+            return refusedIn(filesPath + '/' + PathsFolder, folderWrong);
+        for (std::size_t t = 0; pathsFd >= 0 && t < pathTags().size(); ++t) {
+            const QByteArray& tag = pathTags()[t];
+            const int tagFd = OpenKeptSubfolder(pathsFd, tag, false, &error, &folderWrong);
+            if (tagFd < 0 && error != ENOENT) {
+                ::close(pathsFd);
+                return refusedIn(filesPath + '/' + PathsFolder + '/' + tag, folderWrong);
+            }
+            if (tagFd < 0)
+                continue;
+            std::vector<QByteArray> noted;
+            listNames(tagFd, [&](const char* name, std::size_t length) { noted.emplace_back(name, qsizetype(length)); });
+            const KeptNameFilter filter(identity, {tag});
+            for (const QByteArray& stem : noted) {
+                StemParts parts;
+                if (!ParseKeptStem(stem, &parts) || parts.pathTag != tag)
+                    continue;
+                const QByteArray name = InodeFolderName(parts.inode);
+                std::size_t in = 0;
+                for (std::size_t i = 1; i < folders.size() && in == 0; ++i)
+                    if (folders[i].name == name)
+                        in = i;
+                if (in == 0 && !openFileFolder(name, &in)) {
+                    ::close(tagFd);
+                    ::close(pathsFd);
+                    return refusedIn(filesPath + '/' + name, folderWrong);
+                }
+                // A note whose save is gone (killed as its files went).
+                if (in == 0 || (!exists(folders[in].fd, stem + RecordSuffix) && !exists(folders[in].fd, stem + PartialSuffix))) {
+                    if (::unlinkat(tagFd, stem.constData(), 0) == 0)
+                        FlushFolder(tagFd);
+                    continue;
+                }
+                const QByteArray record = stem + RecordSuffix;
+                take(in, filter, record.constData(), std::size_t(record.size()));
+            }
+            ::close(tagFd);
+            DropEmptyFolder(pathsFd, tag);
+        }
+        if (pathsFd >= 0) {
+            ::close(pathsFd);
+            DropEmptyFolder(filesFd, PathsFolder);
+        }
+    }
+    const auto closeFolders = qScopeGuard([&] {
+        for (std::size_t i = 1; i < folders.size(); ++i) {
+            ::close(folders[i].fd);
+            // Left empty (a crash as a save's files went): it goes.
+            if (folders[i].name == ownName)
+                DropEmptyFolder(filesFd, ownName);
+        }
+    });
+    for (const Found& partial : partials)
+        removeLeftover(filesFd, folders[partial.folder], partial.stem);
     // The newest first.
-    std::vector<std::size_t> order(stems.size());
+    std::vector<std::size_t> order(found.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return stems[a].mid(stems[a].lastIndexOf('~')) > stems[b].mid(stems[b].lastIndexOf('~'));
+        const QByteArray& first = found[a].stem;
+        const QByteArray& second = found[b].stem;
+        return first.mid(first.lastIndexOf('~')) > second.mid(second.lastIndexOf('~'));
     });
 
     // A record of this very file goes before one of another file once at
-    // its path, and that before one that cannot be read.
+    // its path, and that before one that cannot be read; of this file's,
+    // one alike in every count before one only in its inode and birth.
     RecoveryOutcome damaged;
     damaged.path = path;
     std::optional<KeptRecord> orphan;
-    QByteArray orphanStem;
+    Found orphanAt;
     int orphanFd = -1;
+    std::optional<KeptRecord> likely;
+    Found likelyAt;
+    int likelyFd = -1;
+    // Of a record of this file: its save finished (its files go quietly),
+    // or what the open says.
+    const auto settle = [&](const KeptRecord& record, const Found& at, int recordFd) {
+        const LookFolder& in = folders[at.folder];
+        const QByteArray& stem = at.stem;
+        qint64 length = -1;
+        QByteArray sum;
+        if (record.newKnown && status.st_size == record.newLength && sumOfFile(fd, &length, &sum)
+            && length == record.newLength && sum == record.newSum) {
+            if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
+                removeSave(filesFd, in, stem);
+            return false;
+        }
+        outcome.kind = RecoveryOutcome::Kind::CutShort;
+        outcome.savedAs = QFile::decodeName(record.path);
+        outcome.when = record.time;
+        nameCopies(in.fd, in.path, stem, &record, &outcome);
+        const bool older =
+            record.origin == KeptRecord::Origin::Journal || record.origin == KeptRecord::Origin::DamagedJournal;
+        outcome.message = QStringLiteral("A save of %1 on %2%3 was cut short, or the file was changed since. The "
+                                         "file was left as it is, and may be part old, part new: %4.")
+                              .arg(fileSaid(path, outcome.savedAs), shown(record.time),
+                                   older ? QStringLiteral(" (by an earlier version)") : QString(),
+                                   copiesSaid(outcome, &record));
+        return true;
+    };
     for (const std::size_t i : order) {
-        const QByteArray& stem = stems[i];
+        const LookFolder& in = folders[found[i].folder];
+        const QByteArray& stem = found[i].stem;
+        const bool ofFile = found[i].kind == KeptNameFilter::Kind::OfFile;
         QString wrong;
-        const int recordFd = openRecord(folder.fd, stem + RecordSuffix, &wrong);
+        const int recordFd = openRecord(in.fd, stem + RecordSuffix, &wrong);
         if (recordFd < 0) {
             if (wrong == words(ENOENT))
                 continue;  // gone meanwhile
             outcome = refusedOutcome(path, QStringLiteral("the record %1 %2")
-                                               .arg(pathIn(folder.path, stem + RecordSuffix), wrong));
+                                               .arg(pathIn(in.path, stem + RecordSuffix), wrong));
             break;
         }
         // A save going on holds it.
@@ -342,69 +650,77 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
             continue;
         }
         QByteArray bytes;
-        const std::optional<KeptRecord> record =
-            readSmall(recordFd, MaxRecordSize, &bytes) ? KeptRecord::Parse(bytes) : std::nullopt;
+        const bool read = readSmall(recordFd, MaxRecordSize, &bytes);
+        StemParts named;
+        if (read && bytes.isEmpty() && ofFile && ParseKeptStem(stem, &named) && named.pathTag.isEmpty()) {
+            // An earlier version made the record first and wrote it last:
+            // empty and unheld, its save was killed before it touched the
+            // file, and its copies may be cut short.
+            if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
+                removeSave(filesFd, in, stem);
+            ::close(recordFd);
+            continue;
+        }
+        const std::optional<KeptRecord> record = read ? KeptRecord::Parse(bytes) : std::nullopt;
         if (!record) {
             ::close(recordFd);
-            // Damaged, or cut short while it was written (then the file was not
-            // touched yet): nothing is known of whose it is but its name.
-            if (damaged.kind == RecoveryOutcome::Kind::Nothing) {
+            // Damaged: nothing is known of whose it is but its name, which
+            // names this file.
+            if (ofFile && damaged.kind == RecoveryOutcome::Kind::Nothing) {
                 damaged.kind = RecoveryOutcome::Kind::CutShort;
-                nameCopies(folder.fd, folder.path, stem, nullptr, &damaged);
+                nameCopies(in.fd, in.path, stem, nullptr, &damaged);
                 damaged.message =
-                    QStringLiteral("The record %1 of a save of a file named %2 could not be read: it is damaged, or "
-                                   "the save was cut short while it was made. %3 was left as it is, and may be part "
-                                   "old, part new. Of that save, %4.")
-                        .arg(damaged.record, QFile::decodeName(parts[i].name), path, copiesSaid(damaged, nullptr));
+                    QStringLiteral("The record %1 of a save of %2 could not be read: it is damaged. %3 was left as "
+                                   "it is, and may be part old, part new. Of that save, %4.")
+                        .arg(damaged.record, path, path, copiesSaid(damaged, nullptr));
             }
             continue;
         }
         // An identity of an old journal's (an inode number alone) is
-        // trusted only together with the path.
-        const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown || samePath(record->path);
-        if (record->identity.Matches(identity) && sure) {
+        // trusted only together with the path or the device it named.
+        const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown
+                       || !record->identity.uuid.isEmpty() || samePath(record->path)
+                       || (record->identity.deviceKnown && record->identity.device == quint64(status.st_dev));
+        const FileIdentity::Match match = record->identity.MatchOf(identity);
+        if (match != FileIdentity::Match::None && sure) {
             if (record->left) {
                 ::close(recordFd);
                 continue;
             }
-            // A save that finished: its files go without a word.
-            qint64 length = -1;
-            QByteArray sum;
-            if (record->newKnown && status.st_size == record->newLength && sumOfFile(fd, &length, &sum)
-                && length == record->newLength && sum == record->newSum) {
-                if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
-                    removeSave(folder.fd, stem);
-                ::close(recordFd);
+            if (match == FileIdentity::Match::Likely) {
+                if (likelyFd < 0) {
+                    likelyFd = recordFd;
+                    likelyAt = found[i];
+                    likely = record;
+                } else {
+                    ::close(recordFd);
+                }
                 continue;
             }
+            const bool said = settle(*record, found[i], recordFd);
             ::close(recordFd);
-            outcome.kind = RecoveryOutcome::Kind::CutShort;
-            outcome.savedAs = QFile::decodeName(record->path);
-            outcome.when = record->time;
-            nameCopies(folder.fd, folder.path, stem, &*record, &outcome);
-            const bool older = record->origin == KeptRecord::Origin::Journal
-                            || record->origin == KeptRecord::Origin::DamagedJournal;
-            outcome.message = QStringLiteral("A save of %1 on %2%3 was cut short, or the file was changed since. The "
-                                             "file was left as it is, and may be part old, part new: %4.")
-                                  .arg(fileSaid(path, outcome.savedAs), shown(record->time),
-                                       older ? QStringLiteral(" (by an earlier version)") : QString(),
-                                       copiesSaid(outcome, &*record));
-            break;
+            if (said)
+                break;
+            continue;
         }
         if (samePath(record->path) && !record->said && !record->left && orphanFd < 0) {
             orphanFd = recordFd;
-            orphanStem = stem;
+            orphanAt = found[i];
             orphan = record;
             continue;
         }
         ::close(recordFd);
     }
+    if (outcome.kind == RecoveryOutcome::Kind::Nothing && likely)
+        settle(*likely, likelyAt, likelyFd);
+    if (likelyFd >= 0)
+        ::close(likelyFd);
     if (outcome.kind == RecoveryOutcome::Kind::Nothing && orphan) {
         // Another file at the recorded path: said once.
         outcome.kind = RecoveryOutcome::Kind::Orphaned;
         outcome.savedAs = QFile::decodeName(orphan->path);
         outcome.when = orphan->time;
-        nameCopies(folder.fd, folder.path, orphanStem, &*orphan, &outcome);
+        nameCopies(folders[orphanAt.folder].fd, folders[orphanAt.folder].path, orphanAt.stem, &*orphan, &outcome);
         outcome.message = QStringLiteral("A save of a file once at %1, on %2, was cut short, and that file is gone or "
                                          "another file is there now; %3 is not that file and was left as it is. Of "
                                          "that save, %4.")
@@ -413,7 +729,7 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         said.said = true;
         QString error;
         if (::flock(orphanFd, LOCK_EX | LOCK_NB) == 0)
-            rewriteRecord(folder.fd, orphanStem, said, &error);
+            rewriteRecord(folders[orphanAt.folder].fd, orphanAt.stem, said, &error);
     }
     if (orphanFd >= 0)
         ::close(orphanFd);
@@ -443,8 +759,8 @@ std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText wh
         return std::nullopt;
     }
     const QByteArray name = held.stem + (beingSaved ? NewSuffix : OldSuffix);
-    const QString copy = pathIn(KeptFolderPath(), name);
-    const int fd = ::openat(held.folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const QString copy = pathIn(held.folder.path, name);
+    const int fd = ::openat(held.folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *error = QStringLiteral("%1: %2").arg(copy, words(errno));
         return std::nullopt;
@@ -486,7 +802,7 @@ WriteOutcome WriteKeptText(const RecoveryOutcome& found, KeptText which)
     if (outcome) {
         HeldRecord held;
         if (holdRecord(found, &held, &error))
-            removeSave(held.folderFd, held.stem);
+            removeSave(held.filesFd, held.folder, held.stem);
     }
     return outcome;
 }
@@ -500,16 +816,16 @@ bool LeaveKeptSave(const RecoveryOutcome& found, QString* error)
         // A record that cannot be read cannot hold the mark: it is set
         // aside under a name no look reads, its copies beside it.
         const QByteArray name = held.stem + RecordSuffix;
-        if (::renameat(held.folderFd, name.constData(), held.folderFd, (name + "-unread").constData()) != 0) {
+        if (::renameat(held.folder.fd, name.constData(), held.folder.fd, (name + "-unread").constData()) != 0) {
             *error = words(errno);
             return false;
         }
-        FlushFolder(held.folderFd);
+        FlushFolder(held.folder.fd);
         return true;
     }
     KeptRecord left = *held.record;
     left.left = true;
-    return rewriteRecord(held.folderFd, held.stem, left, error);
+    return rewriteRecord(held.folder.fd, held.stem, left, error);
 }
 
 }  // namespace platform

@@ -52,7 +52,9 @@ struct RecoveryOutcome {
 
 // Looks for a record of a save in place of the file `path` and hands what it
 // found to the process's reporter (RecoveryReport.h). Never writes the file;
-// costs one read of the kept folder.
+// costs a lookup of the file's folder in the kept folder (and reads only
+// its names), the kept folder's own names read once a process while they
+// do not change.
 RecoveryOutcome LookForKeptSave(const QString& path);
 // The same, without handing the outcome to the reporter.
 RecoveryOutcome LookForKeptSaveUnreported(const QString& path);
@@ -74,5 +76,9 @@ bool LeaveKeptSave(const RecoveryOutcome& found, QString* error);
 
 // The kept folder (made only when a save in place needs it).
 QString KeptFolder();
+
+// Test seam: how many names of the kept folder and its folders the looks
+// of this process have read.
+qint64 KeptNamesReadForTests();
 
 }  // namespace platform

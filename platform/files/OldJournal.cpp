@@ -63,6 +63,7 @@ static_assert(sizeof(LaterHeader) == 80);
 
 struct OldJournal {
     bool append = false;
+    quint64 device = 0;
     quint64 inode = 0;
     bool birthKnown = false;
     qint64 birthSeconds = 0;
@@ -105,6 +106,7 @@ bool readJournal(int fd, qint64 size, OldJournal* journal)
         std::memcpy(&first, &header, sizeof first);
         headerSize = sizeof first;
         kind = first.kind;
+        journal->device = first.device;
         journal->inode = first.inode;
         journal->oldSize = first.oldSize;
         pathLength = first.pathLength;
@@ -113,6 +115,7 @@ bool readJournal(int fd, qint64 size, OldJournal* journal)
             return false;
         headerSize = sizeof header;
         kind = header.kind;
+        journal->device = header.device;
         journal->inode = header.inode;
         journal->birthKnown = (header.flags & 1) != 0;
         journal->birthSeconds = header.birthSeconds;
@@ -189,6 +192,10 @@ bool keepBytes(int folderFd, const QByteArray& name, int source, qint64 offset, 
 }
 
 // One journal to a kept copy and a record; true when the journal may go.
+// As a save keeps its texts: the record's temporary first, held; the copy;
+// then the record, flushed and renamed into place. One killed part way
+// leaves an unheld temporary, which the next look removes with its copy,
+// and the journal, converted again.
 bool convert(int journalFd, const QByteArray& journalName, qint64 size, const struct stat& status, int keptFd)
 {
     OldJournal journal;
@@ -207,23 +214,29 @@ bool convert(int journalFd, const QByteArray& journalName, qint64 size, const st
         record.identity.birthKnown = journal.birthKnown;
         record.identity.birthSeconds = journal.birthSeconds;
         record.identity.birthNanoseconds = journal.birthNanoseconds;
+        record.identity.deviceKnown = true;
+        record.identity.device = journal.device;
         source = journal.append ? appended : journalFd;
         offset = journal.append ? 0 : journal.contentOffset;
         length = journal.oldSize;
     } else {
         // Not to be understood: the journal itself is kept. Its name says
-        // which inode it was of.
+        // which file it was of: "DEVICE-INODE.journal", in hexadecimal digits.
         record.origin = KeptRecord::Origin::DamagedJournal;
         record.path = journal.path.startsWith('/') && !journal.path.contains('\0') ? journal.path
                                                                                   : QByteArray("/") + journalName;
         const qsizetype dash = journalName.indexOf('-');
         const qsizetype dot = journalName.indexOf('.');
-        bool ok = false;
-        if (dash > 0 && dot > dash)
-            record.identity.inode = journalName.mid(dash + 1, dot - dash - 1).toULongLong(&ok, 16);
+        bool inode = false;
+        bool device = false;
+        if (dash > 0 && dot > dash) {
+            record.identity.inode = journalName.mid(dash + 1, dot - dash - 1).toULongLong(&inode, 16);
+            record.identity.device = journalName.left(dash).toULongLong(&device, 16);
+        }
+        record.identity.deviceKnown = inode && device;
     }
-    const QByteArray stem = KeptStem(record.path, record.identity.inode, record.time, LongestFileName(keptFd));
-    const int recordFd = ::openat(keptFd, (stem + RecordSuffix).constData(),
+    const QByteArray stem = KeptStem(record.path, record.identity, record.time, LongestFileName(keptFd));
+    const int recordFd = ::openat(keptFd, (stem + PartialSuffix).constData(),
                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool ok = recordFd >= 0 && ::flock(recordFd, LOCK_EX) == 0;
     record.oldLength = length;
@@ -232,13 +245,16 @@ bool convert(int journalFd, const QByteArray& journalName, qint64 size, const st
         ::close(appended);
     const QByteArray text = record.Format();
     ok = ok && ::write(recordFd, text.constData(), std::size_t(text.size())) == ssize_t(text.size())
-      && ::fsync(recordFd) == 0 && FlushFolder(keptFd);
-    if (recordFd >= 0)
-        ::close(recordFd);
+      && ::fsync(recordFd) == 0
+      && ::renameat(keptFd, (stem + PartialSuffix).constData(), keptFd, (stem + RecordSuffix).constData()) == 0
+      && FlushFolder(keptFd);
     if (!ok) {
         ::unlinkat(keptFd, (stem + OldSuffix).constData(), 0);
+        ::unlinkat(keptFd, (stem + PartialSuffix).constData(), 0);
         ::unlinkat(keptFd, (stem + RecordSuffix).constData(), 0);
     }
+    if (recordFd >= 0)
+        ::close(recordFd);
     return ok;
 }
 

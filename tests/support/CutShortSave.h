@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -50,13 +51,20 @@ public:
     KeptFolders(const KeptFolders&) = delete;
     KeptFolders& operator=(const KeptFolders&) = delete;
 
-    // The files in the kept folder (copies and records), sorted.
+    // The files in the kept folder and the folders of its files (copies
+    // and records; not the notes of their paths), sorted.
     QStringList Kept() const
     {
-        const QDir kept(dir_.filePath(QStringLiteral("data/Talvex/kept")));
+        const QString kept = dir_.filePath(QStringLiteral("data/Talvex/kept"));
+        const QString notes = kept + QStringLiteral("/files/paths/");
         QStringList paths;
-        for (const QString& name : kept.entryList(QDir::Files | QDir::Hidden, QDir::Name))
-            paths.append(kept.filePath(name));
+        QDirIterator files(kept, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            if (!file.startsWith(notes))
+                paths.append(file);
+        }
+        paths.sort();
         return paths;
     }
 

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <climits>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <span>
@@ -102,15 +104,11 @@ public:
     QString file(const QString& name) const { return dir_.filePath(QStringLiteral("files/") + name); }
     QString link(const QString& name) const { return dir_.filePath(QStringLiteral("links/") + name); }
     QString keptFolder() const { return dir_.filePath(QStringLiteral("data/Talvex/kept")); }
-    // The files in the kept folder, by name.
-    QStringList kept() const
-    {
-        const QDir folder(keptFolder());
-        QStringList paths;
-        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-            paths << folder.filePath(name);
-        return paths;
-    }
+    // The files in the kept folder and the folders of its files (records
+    // and copies), by path.
+    QStringList kept() const { return filesIn(keptFolder(), keptFolder() + QStringLiteral("/files/paths/")); }
+    // The notes of the paths saves were of.
+    QStringList notes() const { return filesIn(keptFolder() + QStringLiteral("/files/paths"), QString()); }
     QString keptEnding(const char* suffix) const
     {
         for (const QString& path : kept())
@@ -120,6 +118,17 @@ public:
     }
 
 private:
+    static QStringList filesIn(const QString& folder, const QString& besides)
+    {
+        QStringList paths;
+        QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            if (const QString file = files.next(); besides.isEmpty() || !file.startsWith(besides))
+                paths << file;
+        paths.sort();
+        return paths;
+    }
+
     QTemporaryDir dir_;
     ScopedEnvironment environment_;
 };
@@ -245,7 +254,12 @@ private slots:
     void killedSaveLeavesEveryText();
     void killedReplacingSaveLeavesOneWholeFile_data();
     void killedReplacingSaveLeavesOneWholeFile();
+    void savesOfOneFileTakeTurns();
+    void remountedFileSystemFindsItsRecord_data();
     void remountedFileSystemFindsItsRecord();
+    void openReadsOnlyItsOwnRecords_data();
+    void openReadsOnlyItsOwnRecords();
+    void largeCopiesGoAfterTheSaveReturned();
     void userChoosesWhatTheFileHolds_data();
     void userChoosesWhatTheFileHolds();
     void saveGoingOnIsLeftAlone();
@@ -325,7 +339,7 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
         first = FirstFileStepForTests();
         SetStopInPlaceAtForTests(-1);
         QCOMPARE(bytesOf(path), whole);
-        QCOMPARE(scratch.kept(), QStringList());
+        QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
         QVERIFY(first > 0 && steps > first);
     }
     for (int step = 0; step <= steps; ++step) {
@@ -444,7 +458,7 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
         }
         if (atPath == whole) {
             QVERIFY2(found.kind == Kind::Nothing, qPrintable(row + ": " + found.message));
-            QCOMPARE(scratch.kept(), QStringList());
+            QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
             continue;
         }
         QVERIFY2(found.kind == Kind::CutShort, qPrintable(row + ": " + found.message));
@@ -479,13 +493,24 @@ void tst_KeptSave::killedSaveLeavesEveryText_data()
     QTest::addColumn<QString>("on");     // counted on the file alone ("file"), or on all
     QTest::addColumn<QString>("said");   // by the next open
     QTest::addColumn<bool>("touched");   // the file was written part way
-    // With the kept folder there: the flushes of the old copy (1), the new
-    // copy (2), the record (3), the folder (4), then the file (5).
-    QTest::newRow("in place, keeping the old text") << "replace" << "fsync" << 1 << "" << "cut short" << false;
-    QTest::newRow("in place, flushing the folder") << "replace" << "fsync" << 4 << "" << "cut short" << false;
+    // With the kept folder there: the flushes of the folders made for the
+    // file's (1, 2), the old copy (3), the new copy (4), the record (5),
+    // the folders made for the note of its path (6, 7), the note (8), the
+    // file's folder (9), then the file (10). Killed while the copies are
+    // written, a save never touched the file: its leftovers go at the next
+    // open of the file, which says nothing (the old copy may be cut short).
+    QTest::newRow("in place, making the file's folder") << "replace" << "fsync" << 2 << "" << "nothing" << false;
+    QTest::newRow("in place, copying the old text") << "replace" << "pwrite64" << 1 << "" << "nothing" << false;
+    QTest::newRow("in place, keeping the old text") << "replace" << "fsync" << 3 << "" << "nothing" << false;
+    QTest::newRow("in place, copying the new text") << "replace" << "pwrite64" << 3 << "" << "nothing" << false;
+    QTest::newRow("in place, keeping the new text") << "replace" << "fsync" << 4 << "" << "nothing" << false;
+    QTest::newRow("in place, writing the record") << "replace" << "fsync" << 5 << "" << "nothing" << false;
+    QTest::newRow("in place, noting its path") << "replace" << "fsync" << 8 << "" << "nothing" << false;
+    QTest::newRow("append, keeping the old text") << "append" << "fsync" << 3 << "" << "nothing" << false;
+    QTest::newRow("in place, flushing the folder") << "replace" << "fsync" << 9 << "" << "cut short" << false;
     QTest::newRow("in place, between two writes") << "replace" << "write" << 2 << "file" << "cut short" << true;
     // The file written whole, not yet flushed: a finished save.
-    QTest::newRow("in place, before the file's flush") << "replace" << "fsync" << 5 << "" << "nothing" << true;
+    QTest::newRow("in place, before the file's flush") << "replace" << "fsync" << 10 << "" << "nothing" << true;
     QTest::newRow("in place, removing the copies") << "replace" << "unlinkat" << 1 << "" << "nothing" << true;
     QTest::newRow("append, between two writes") << "append" << "write" << 2 << "file" << "cut short" << true;
     QTest::newRow("append, removing the copies") << "append" << "unlinkat" << 1 << "" << "nothing" << true;
@@ -517,6 +542,11 @@ void tst_KeptSave::killedSaveLeavesEveryText()
     QVERIFY2(!output.contains(QLatin1String("saved")), "the save was not cut short");
     const QByteArray atKill = bytesOf(path);
     QVERIFY(touched ? atKill != old : atKill == old);
+    // Another file of that name, in another folder, is not that file.
+    const QString other = scratch.path(QStringLiteral("O1000.NC"));
+    QVERIFY(writeBytes(other, text(700, "OTHER")));
+    if (!touched)
+        QCOMPARE(lookInAnotherProcess(other).value(0), QStringLiteral("nothing"));
     const QStringList look = lookInAnotherProcess(path);
     QCOMPARE(look.value(0), said);
     QCOMPARE(bytesOf(path), atKill);
@@ -525,7 +555,7 @@ void tst_KeptSave::killedSaveLeavesEveryText()
     if (touched)
         QVERIFY(heldBy(whole, holders));
     if (said == QLatin1String("nothing"))
-        QCOMPARE(scratch.kept(), QStringList());
+        QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
     else
         QVERIFY2(look.value(1).contains(scratch.keptEnding(".old")), qPrintable(look.join(u'\n')));
 }
@@ -560,33 +590,88 @@ void tst_KeptSave::killedReplacingSaveLeavesOneWholeFile()
     QCOMPARE(bytesOf(path), renamed ? next : old);
     QCOMPARE(lookInAnotherProcess(path).value(0), QStringLiteral("nothing"));
     QCOMPARE(bytesOf(path), renamed ? next : old);
-    QCOMPARE(scratch.kept(), QStringList());
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
     QVERIFY(WriteFileAtomically(path, "O1000\r\nM30\r\n").ok);
     QCOMPARE(QDir(scratch.file(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("O1000.NC")});
+}
+
+// Two saves in place of one file at once (two windows, two programs, one
+// slowed by its disk) wrote over each other: both said they saved it, the
+// file held part of each text and no copy was left. They take turns on the
+// file now: the first one's writes are slowed (strace), the second starts
+// meanwhile; both save, and the file holds one whole text.
+void tst_KeptSave::savesOfOneFileTakeTurns()
+{
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(writeBytes(path, text(5000, "OLD")) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    // Of one length, written in four blocks each.
+    const QByteArray first = text((qsizetype(4) << 20) - 100, "FIRST");
+    const QByteArray second = text((qsizetype(4) << 20) - 100, "SECOND");
+    QVERIFY(writeBytes(scratch.path(QStringLiteral("first")), first)
+            && writeBytes(scratch.path(QStringLiteral("second")), second));
+    QProcess slowed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    slowed.setProcessEnvironment(environment);
+    slowed.start(QStandardPaths::findExecutable(QStringLiteral("strace")),
+                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                  QStringLiteral("-e"), QStringLiteral("inject=write:delay_enter=400000"), QStringLiteral("-P"), path,
+                  saveTool(), QStringLiteral("replace"), path, scratch.path(QStringLiteral("first"))});
+    QVERIFY(slowed.waitForStarted());
+    // Until the slowed save is writing the file (its first block is in).
+    QTRY_VERIFY_WITH_TIMEOUT(bytesOf(path).startsWith(first.left(4096)), 20000);
+    QProcess fast;
+    fast.start(saveTool(), {QStringLiteral("replace"), path, scratch.path(QStringLiteral("second"))});
+    QVERIFY(fast.waitForFinished(60000) && slowed.waitForFinished(60000));
+    QCOMPARE(QString::fromLocal8Bit(slowed.readAllStandardOutput()).trimmed(), QStringLiteral("saved"));
+    QCOMPARE(QString::fromLocal8Bit(fast.readAllStandardOutput()).trimmed(), QStringLiteral("saved"));
+    const QByteArray held = bytesOf(path);
+    QVERIFY2(held == second, held == first ? "the first save's text" : "part of each text");
+    QCOMPARE(lookInAnotherProcess(path).value(0), QStringLiteral("nothing"));
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
 }
 
 // The journal was found by the file's device number, which a remount
 // changes: after the file system came back on another loop device the
 // torn file was taken for another and the journal ended. The record names
 // the file system by its own id.
+// XFS makes its id of the device number: the inode with its birth time (and
+// the file system's UUID where the kernel tells it) finds the record there.
+void tst_KeptSave::remountedFileSystemFindsItsRecord_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<int>("megabytes");  // XFS takes no less than 300
+    QTest::newRow("ext4") << "ext4" << 8;
+    QTest::newRow("xfs") << "xfs" << 320;
+}
+
 void tst_KeptSave::remountedFileSystemFindsItsRecord()
 {
+    QFETCH(QString, system);
+    QFETCH(int, megabytes);
     if (::geteuid() != 0)
         QSKIP("attaching a loop device needs root");
-    for (const char* tool : {"losetup", "mkfs.ext4", "mount", "umount"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()
-            && QStandardPaths::findExecutable(QString::fromLatin1(tool), {QStringLiteral("/sbin"), QStringLiteral("/usr/sbin")}).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    const QString mkfs = QStringLiteral("mkfs.") + system;
+    for (const QString& tool : {QStringLiteral("losetup"), mkfs, QStringLiteral("mount"), QStringLiteral("umount")})
+        if (QStandardPaths::findExecutable(tool).isEmpty()
+            && QStandardPaths::findExecutable(tool, {QStringLiteral("/sbin"), QStringLiteral("/usr/sbin")}).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed (package %2)")
+                                 .arg(tool, system == QLatin1String("xfs") ? QStringLiteral("xfsprogs") : QStringLiteral("e2fsprogs"))));
     QTemporaryDir dir;
     QString image = dir.filePath(QStringLiteral("disk.img"));
     const QString mountPoint = dir.filePath(QStringLiteral("mnt"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("mnt")));
     {
         QFile file(image);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(8 << 20));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(megabytes) << 20));
     }
     QProcess make;
-    make.start(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image});
+    make.start(mkfs, system == QLatin1String("xfs") ? QStringList{QStringLiteral("-q"), QStringLiteral("-f"), image}
+                                                    : QStringList{QStringLiteral("-q"), QStringLiteral("-F"), image});
     QVERIFY(make.waitForFinished(30000) && make.exitCode() == 0);
     const auto attach = [&](QString* device) {
         QProcess losetup;
@@ -611,7 +696,7 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
         QSKIP("no loop device can be attached here (none in /dev, or the container has no access)");
     attached << first;
     if (QProcess::execute(QStringLiteral("mount"), {first, mountPoint}) != 0)
-        QSKIP("the loop device could not be mounted here");
+        QSKIP(qPrintable(QStringLiteral("the loop device could not be mounted here (%1)").arg(system)));
     Scratch scratch;
     const QString path = mountPoint + QStringLiteral("/O1000.NC");
     const QByteArray old = cut_short::Program("1.5");
@@ -645,10 +730,96 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
     QVERIFY(after.st_dev != before.st_dev);
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
-    QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
+    QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(found.message));
     QCOMPARE(bytesOf(path), torn);
     QString error;
     QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));
+    // Said again until the user chooses.
+    QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
+}
+
+// With thousands of records of other files of the same name (program names
+// repeat across folders), an open read every one of them; then it listed
+// every name in the kept folder. It reads the names of its file's own
+// folder now, and those of the kept folder itself (where earlier versions
+// left theirs) once while that folder does not change: records of others
+// are not even opened (here FIFOs, which an open would refuse), in every
+// form of name, and the names read are counted.
+void tst_KeptSave::openReadsOnlyItsOwnRecords_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("in folders of their files") << "folders";
+    QTest::newRow("in the kept folder, as earlier versions left them") << "kept folder";
+}
+
+void tst_KeptSave::openReadsOnlyItsOwnRecords()
+{
+    QFETCH(QString, where);
+    constexpr int Others = 20000;
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
+    const QByteArray kept = QFile::encodeName(scratch.keptFolder());
+    const ino_t inode = inodeOf(path);
+    for (int i = 0; i < Others; ++i) {
+        const quint64 other = quint64(inode) + 1 + quint64(i);
+        const QByteArray identity = "i" + QByteArray::number(other, 16);
+        const QByteArray form = identity + ".6760ab12.3b9ac9ff~p0123456789ab~20260101-000000-" + QByteArray::number(i);
+        if (where == QLatin1String("folders")) {
+            const QByteArray folder = kept + "/files/" + identity;
+            QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+            QCOMPARE(::mkfifo((folder + "/O1000.NC~" + form + ".record").constData(), 0600), 0);
+            continue;
+        }
+        const QByteArray name = i % 2 == 0
+            ? "/O1000.NC~" + form + ".record"
+            : "/O1000.NC~" + QByteArray::number(other, 16) + "~20260101-000000-" + QByteArray::number(i) + ".record";
+        QCOMPARE(::mkfifo((kept + name).constData(), 0600), 0);
+    }
+    // The kept folder as a while after its last change.
+    const struct timespec before[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, kept.constData(), before, 0), 0);
+    const qint64 read = KeptNamesReadForTests();
+    const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(found.message));
+    const qint64 first = KeptNamesReadForTests() - read;
+    QString error;
+    QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
+    const QString unrelated = scratch.path(QStringLiteral("O1000.NC"));
+    QVERIFY(writeBytes(unrelated, text(900, "OTHER")));
+    const RecoveryOutcome other = LookForKeptSaveUnreported(unrelated);
+    QVERIFY2(other.kind == RecoveryOutcome::Kind::Nothing, qPrintable(other.message));
+    const RecoveryOutcome again = LookForKeptSaveUnreported(path);
+    QCOMPARE(again.kind, RecoveryOutcome::Kind::CutShort);
+    const qint64 later = KeptNamesReadForTests() - read - first;
+    // The kept folder's own names once at most, and of the folders only
+    // the file's own (its record, two copies, "." and "..").
+    if (where == QLatin1String("folders"))
+        QVERIFY2(first < 100, qPrintable(QString::number(first)));
+    else
+        QVERIFY2(first < Others + 100, qPrintable(QString::number(first)));
+    QVERIFY2(later < 100, qPrintable(QString::number(later)));
+    // Nothing of theirs went: theirs, and the torn save's record and copies.
+    QCOMPARE(scratch.kept().size(), Others + 3);
+    QCOMPARE(scratch.notes().size(), 1);
+}
+
+// A large save in place's copies go after it returned (removing them takes
+// a while); the next save of the file waits for that, and no copy stays.
+void tst_KeptSave::largeCopiesGoAfterTheSaveReturned()
+{
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(writeBytes(path, text(3 << 20, "OLD")) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    for (const char* word : {"FIRST", "SECOND", "THIRD"}) {
+        const QByteArray next = text(3 << 20, word);
+        const WriteOutcome saved = WriteFileAtomically(path, next);
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(bytesOf(path), next);
+    }
+    FinishKeptRemovalsForTests();
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
+    QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
 }
 
 // The three answers to a save found cut short: the text being saved or the
@@ -703,7 +874,7 @@ void tst_KeptSave::userChoosesWhatTheFileHolds()
     QVERIFY2(written.ok, qPrintable(written.error));
     QCOMPARE(bytesOf(path), beingSaved ? next : old);
     QCOMPARE(inodeOf(path), inode);  // its second name still shares it
-    QCOMPARE(scratch.kept(), QStringList());
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
     QCOMPARE(LookForKeptSave(path).kind, RecoveryOutcome::Kind::Nothing);
 }
 
@@ -759,34 +930,55 @@ void tst_KeptSave::failedWritePutsTheOldTextBack_data()
 {
     QTest::addColumn<bool>("append");
     QTest::addColumn<bool>("putBackFails");
-    QTest::newRow("in place") << false << false;
-    QTest::newRow("append") << true << false;
-    QTest::newRow("in place, put-back fails") << false << true;
-    QTest::newRow("append, put-back fails") << true << true;
+    QTest::addColumn<bool>("theirs");  // another program appended meanwhile (a log with two writers)
+    QTest::addColumn<bool>("fullDisk");  // a small tmpfs filled, not the simulated limit
+    QTest::newRow("in place") << false << false << false << false;
+    QTest::newRow("append") << true << false << false << false;
+    QTest::newRow("in place, put-back fails") << false << true << false << false;
+    QTest::newRow("append, put-back fails") << true << true << false << false;
+    // The put-back cut their text off, and the copies went.
+    QTest::newRow("in place, another program appended") << false << false << true << false;
+    QTest::newRow("append, another program appended") << true << false << true << false;
+    // The write that failed set the file's times, which was taken for
+    // another program's write: the file was left part old, part new.
+    QTest::newRow("in place, a full disk") << false << false << false << true;
+    QTest::newRow("append, a full disk") << true << false << false << true;
 }
 
 void tst_KeptSave::failedWritePutsTheOldTextBack()
 {
     QFETCH(bool, append);
     QFETCH(bool, putBackFails);
+    QFETCH(bool, theirs);
+    QFETCH(bool, fullDisk);
     Scratch scratch;
-    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    SmallDisk disk(128 * 1024);
+    if (fullDisk)
+        REQUIRE_SMALL_DISK(disk);
+    const QString path = fullDisk ? disk.path(QStringLiteral("O1000.NC")) : scratch.file(QStringLiteral("O1000.NC"));
+    const QString link = fullDisk ? disk.path(QStringLiteral("SECOND.NC")) : scratch.link(QStringLiteral("O1000.NC"));
     const QByteArray old = text(6000, "OLD");
     const QByteArray next = text(30000, "NEW");
-    QVERIFY(writeBytes(path, old) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
-    SetSimulatedFreeSpaceForTests(9000);
+    const QByteArray appended = "N99999 (THEIR LINE) M30\r\n";
+    QVERIFY(writeBytes(path, old) && hardLink(path, link));
+    if (fullDisk)
+        disk.fillLeaving(4096);
+    else
+        SetSimulatedFreeSpaceForTests(9000);
     if (putBackFails)
         SetBeforePutBackHookForTests([&] { QVERIFY(cutToHalf(scratch.keptEnding(".old"))); });
+    if (theirs)
+        SetBeforePutBackHookForTests([&] { QVERIFY(overwrite(path, appended, O_APPEND)); });
     const WriteOutcome outcome = saveOrAppend(path, next, append);
     SetSimulatedFreeSpaceForTests(-1);
     SetBeforePutBackHookForTests({});
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.errorNumber, ENOSPC);
-    if (!putBackFails) {
-        QVERIFY(outcome.rolledBack);
+    if (!putBackFails && !theirs) {
+        QVERIFY2(outcome.rolledBack || (fullDisk && !append), qPrintable(outcome.error));
         QCOMPARE(outcome.error, QStringLiteral("No space left on device"));
         QCOMPARE(bytesOf(path), old);
-        QCOMPARE(scratch.kept(), QStringList());
+        QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
         QVERIFY(outcome.written == StampOfFile(path));
         return;
     }
@@ -796,6 +988,10 @@ void tst_KeptSave::failedWritePutsTheOldTextBack()
     QVERIFY(!oldCopy.isEmpty() && !newCopy.isEmpty());
     QVERIFY2(outcome.error.contains(oldCopy) && outcome.error.contains(newCopy), qPrintable(outcome.error));
     QCOMPARE(bytesOf(newCopy), append ? old + next : next);
+    if (theirs) {
+        QVERIFY2(bytesOf(path).endsWith(appended), "their text was cut off");
+        QCOMPARE(bytesOf(oldCopy), old);
+    }
     QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
 }
 
@@ -912,22 +1108,30 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
 // file) is not read: the open says so, naming it, and the file stays.
 void tst_KeptSave::untrustedRecordsAreNotRead_data()
 {
+    QTest::addColumn<QString>("what");  // the record, its file's folder, the folder of those
     QTest::addColumn<QString>("wrong");
-    QTest::newRow("open to others") << "is open to other users";
-    QTest::newRow("a symbolic link") << "is a symbolic link";
-    QTest::newRow("another user's") << "belongs to another user";
+    for (const char* what : {"record", "file's folder", "folder of files"}) {
+        QTest::addRow("%s open to others", what) << what << "is open to other users";
+        QTest::addRow("%s a symbolic link", what) << what << "is a symbolic link";
+        QTest::addRow("%s another user's", what) << what << "belongs to another user";
+    }
 }
 
 void tst_KeptSave::untrustedRecordsAreNotRead()
 {
+    QFETCH(QString, what);
     QFETCH(QString, wrong);
     Scratch scratch;
     const QString path = scratch.file(QStringLiteral("O1000.NC"));
     QVERIFY(cut_short::LeaveTornSave(path, cut_short::Program("1.5"), cut_short::Program("2.5")));
-    const QString record = scratch.keptEnding(".record");
+    QString record = scratch.keptEnding(".record");
+    if (what != QLatin1String("record"))
+        record = QFileInfo(record).path();
+    if (what == QLatin1String("folder of files"))
+        record = QFileInfo(record).path();
     const QByteArray torn = bytesOf(path);
     if (wrong.contains(QLatin1String("open"))) {
-        QCOMPARE(::chmod(QFile::encodeName(record).constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(record).constData(), what == QLatin1String("record") ? 0644 : 0755), 0);
     } else if (wrong.contains(QLatin1String("link"))) {
         QVERIFY(QFile::rename(record, record + QStringLiteral("-moved")));
         QVERIFY(QFile::link(record + QStringLiteral("-moved"), record));
@@ -1095,15 +1299,22 @@ QByteArray oldJournal(const QString& path, const QByteArray& old, qint64 newSize
 void tst_KeptSave::oldJournalsBecomeKeptCopies_data()
 {
     QTest::addColumn<QString>("form");
-    QTest::newRow("a save, third form") << "save";
-    QTest::newRow("a save, first form") << "first";
-    QTest::newRow("an append") << "append";
-    QTest::newRow("a damaged journal") << "damaged";
+    QTest::addColumn<bool>("killed");  // a conversion killed part way first (it left an empty record for good)
+    QTest::newRow("a save, third form") << "save" << false;
+    QTest::newRow("a save, first form") << "first" << false;
+    QTest::newRow("an append") << "append" << false;
+    QTest::newRow("a damaged journal") << "damaged" << false;
+    // Kept whole, but never named: its name tells its device and inode.
+    QTest::newRow("a zeroed header") << "zeroed" << false;
+    QTest::newRow("a save, its conversion killed") << "save" << true;
 }
 
 void tst_KeptSave::oldJournalsBecomeKeptCopies()
 {
     QFETCH(QString, form);
+    QFETCH(bool, killed);
+    if (killed && !straceMissing().isEmpty())
+        QSKIP(qPrintable(straceMissing()));
     Scratch scratch;
     const QString path = scratch.file(QStringLiteral("O1000.NC"));
     const QByteArray old = text(5000, "OLD");
@@ -1113,23 +1324,36 @@ void tst_KeptSave::oldJournalsBecomeKeptCopies()
     QByteArray journal = oldJournal(path, old, 8000, append, form == QLatin1String("first"));
     if (form == QLatin1String("damaged"))
         journal.chop(100);
+    if (form == QLatin1String("zeroed"))
+        journal.replace(0, 80, QByteArray(80, '\0'));
     const QString journals = scratch.path(QStringLiteral("cache/Talvex/journal"));
     QVERIFY(QDir().mkpath(journals));
     QCOMPARE(::chmod(QFile::encodeName(journals).constData(), 0700), 0);
-    const QString journalPath = journals + QStringLiteral("/%1-%2.journal").arg(1, 0, 16).arg(inodeOf(path), 0, 16);
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    // Named as the earlier versions named them: DEVICE-INODE, in hexadecimal digits.
+    const QString journalPath = journals + QStringLiteral("/%1-%2.journal").arg(quint64(status.st_dev), 0, 16).arg(quint64(status.st_ino), 0, 16);
     QVERIFY(writeBytes(journalPath, journal));
+    if (killed) {
+        QVERIFY(QDir().mkpath(scratch.keptFolder()));
+        QVERIFY(!killedRun({QStringLiteral("look"), path}, QStringLiteral("fsync"), 1).contains(QLatin1String("cut short")));
+        QCOMPARE(bytesOf(path), torn);
+        QVERIFY(QFileInfo::exists(journalPath));
+    }
 
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
+    QCOMPARE(scratch.kept().size(), 2);  // one record, one copy
     QCOMPARE(bytesOf(path), torn);
     QVERIFY(!QFileInfo::exists(journals));
     QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
     QVERIFY2(found.message.contains(found.oldCopy) && found.message.contains(QLatin1String("earlier version")),
              qPrintable(found.message));
     QVERIFY(found.newCopy.isEmpty());
-    QCOMPARE(bytesOf(found.oldCopy), form == QLatin1String("damaged") ? journal : old);
+    const bool whole = form == QLatin1String("damaged") || form == QLatin1String("zeroed");
+    QCOMPARE(bytesOf(found.oldCopy), whole ? journal : old);
     QString error;
     QCOMPARE(ReadKeptText(found, KeptText::BeingSaved, &error), std::nullopt);
-    if (form != QLatin1String("damaged"))
+    if (!whole)
         QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));
 }
 
@@ -1138,16 +1362,28 @@ void tst_KeptSave::oldJournalsBecomeKeptCopies()
 void tst_KeptSave::recordsReadBackAsWritten_data()
 {
     QTest::addColumn<bool>("journal");
-    QTest::newRow("a save") << false;
-    QTest::newRow("from a journal") << true;
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("line");  // the path line, as a user reads it
+    QTest::newRow("a save") << false << QByteArray("/home/user/NC/O1000 (new).nc") << QByteArray("path /home/user/NC/O1000 (new).nc");
+    QTest::newRow("from a journal") << true << QByteArray("/home/user/NC/O1000 (new).nc") << QByteArray("path /home/user/NC/O1000 (new).nc");
+    // It was in hexadecimal digits; only what must be is escaped now.
+    QTest::newRow("a line end, a backslash") << false << QByteArray("/home/user/NC/O1000 \\ (new)\n.nc")
+                                             << QByteArray("path /home/user/NC/O1000 \\\\ (new)\\n.nc");
+    QTest::newRow("UTF-8 and other bytes") << false << QByteArray("/home/user/Fr\xc3\xa4s/\xe4\xc3\x01\x7f.nc")
+                                           << QByteArray("path /home/user/Fr\xc3\xa4s/\\xe4\\xc3\\x01\\x7f.nc");
 }
 
 void tst_KeptSave::recordsReadBackAsWritten()
 {
     QFETCH(bool, journal);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, line);
     KeptRecord record;
     record.origin = journal ? KeptRecord::Origin::Journal : KeptRecord::Origin::Save;
-    record.path = "/home/user/NC/O1000 (new)\n.nc";
+    record.path = path;
+    record.identity.uuid = journal ? QByteArray() : QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    record.identity.deviceKnown = journal;
+    record.identity.device = 2049;
     record.identity.inode = 1234567;
     record.identity.birthKnown = !journal;
     record.identity.birthSeconds = 1765500000;
@@ -1162,10 +1398,26 @@ void tst_KeptSave::recordsReadBackAsWritten()
     record.newSum = journal ? QByteArray() : QCryptographicHash::hash("new", QCryptographicHash::Sha256);
     record.said = journal;
     const QByteArray bytes = record.Format();
+    QVERIFY2(bytes.split('\n').contains(line), bytes.constData());
     const std::optional<KeptRecord> read = KeptRecord::Parse(bytes);
     QVERIFY(read);
     QCOMPARE(read->Format(), bytes);
     QCOMPARE(read->path, record.path);
+    QCOMPARE(read->identity.uuid, record.identity.uuid);
+    QCOMPARE(read->identity.deviceKnown, journal);
+    // A record of the first form (the path in hexadecimal digits) is still read.
+    QByteArray first = "Talvex kept save 1\n";
+    for (const QByteArray& field : bytes.split('\n').mid(1)) {
+        if (field.startsWith("path "))
+            first += "path " + record.path.toHex() + '\n';
+        else if (!field.isEmpty() && !field.startsWith("uuid ") && !field.startsWith("device ") && !field.startsWith("check "))
+            first += field + '\n';
+    }
+    first += "check " + QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex() + '\n';
+    const std::optional<KeptRecord> older = KeptRecord::Parse(first);
+    QVERIFY(older);
+    QCOMPARE(older->path, record.path);
+    QCOMPARE(older->oldSum, record.oldSum);
     QVERIFY(read->identity.Matches(record.identity));
     QCOMPARE(read->time, record.time);
     // Each byte changed, or the record cut anywhere, is no record.
@@ -1225,7 +1477,7 @@ void tst_KeptSave::piecesAreWrittenInPlaceInOrder()
     const WriteOutcome outcome = append ? AppendToFile(path, views) : WriteFileAtomically(path, views);
     QVERIFY2(outcome.ok, qPrintable(outcome.error));
     QCOMPARE(bytesOf(path), append ? old + pieces.join() : pieces.join());
-    QCOMPARE(scratch.kept(), QStringList());
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
 }
 
 // Texts that cannot be kept (the kept folder's disk full) stop the save

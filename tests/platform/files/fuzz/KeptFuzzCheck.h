@@ -7,7 +7,7 @@
 // The input gives the old text, the new one (or the appended bytes), the
 // point at which the save stopped, and what happened afterwards; or raw
 // bytes to stand as a record (as they are, or with a right check line
-// added, so that the fields are read). Shared by the fuzz target and the
+// added, so that the fields are read), under either form of name. Shared by the fuzz target and the
 // replay of its seeds in the tests. Each input works in a scratch folder
 // of its own, removed before it returns.
 
@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -88,12 +89,14 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes, int flags =
     return ok;
 }
 
+// The files in the folder and its folders (the kept folder's files lie in folders of their files).
 inline QStringList FilesIn(const QString& folder)
 {
-    const QDir dir(folder);
     QStringList paths;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        paths << dir.filePath(name);
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths << files.next();
+    paths.sort();
     return paths;
 }
 
@@ -238,7 +241,12 @@ inline void CheckCutShort(Input& input, bool append, const QString& folder)
         Require(HeldBy(old, holders), "the text before the save is lost");
 }
 
-inline void CheckRawRecord(const QByteArray& raw, bool addCheck, const QString& folder)
+// Where a raw record is put: named as the earlier versions named them, in
+// the kept folder itself (the first form, the second), or as saves name
+// them now, in the folder of the file's own.
+enum class RecordPlace { FirstForm, SecondForm, FileFolder };
+
+inline void CheckRawRecord(const QByteArray& raw, bool addCheck, RecordPlace place, const QString& folder)
 {
     const QString path = folder + QStringLiteral("/files/O1000.NC");
     const QByteArray old = Content(700, 1);
@@ -251,12 +259,27 @@ inline void CheckRawRecord(const QByteArray& raw, bool addCheck, const QString& 
         const auto reread = platform::KeptRecord::Parse(again);
         Require(reread && reread->Format() == again, "a record does not read back as written");
     }
-    // Where an open of the file looks: named for its inode.
-    struct stat status {};
-    Require(::stat(QFile::encodeName(path).constData(), &status) == 0, "stat");
+    // Where an open of the file looks: named for its inode (the first form
+    // of name), or for its inode and birth time (the second).
+    struct statx status {};
+    Require(::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &status) == 0, "statx");
     const QString kept = folder + QStringLiteral("/data/Talvex/kept");
     Require(QDir().mkpath(kept) && ::chmod(QFile::encodeName(kept).constData(), 0700) == 0, "the kept folder");
-    const QString stem = kept + QStringLiteral("/O1000.NC~%1~20260101-000000-fuzz").arg(quint64(status.st_ino), 0, 16);
+    QString identity = QStringLiteral("%1").arg(quint64(status.stx_ino), 0, 16);
+    QString where = kept;
+    if (place == RecordPlace::FileFolder) {
+        where = kept + QStringLiteral("/files/i") + identity;
+        Require(QDir().mkpath(where) && ::chmod(QFile::encodeName(kept + QStringLiteral("/files")).constData(), 0700) == 0
+                    && ::chmod(QFile::encodeName(where).constData(), 0700) == 0,
+                "the file's folder");
+    }
+    if (place != RecordPlace::FirstForm) {
+        identity = QStringLiteral("i") + identity;
+        if ((status.stx_mask & STATX_BTIME) != 0)
+            identity += QStringLiteral(".%1.%2").arg(quint64(status.stx_btime.tv_sec), 0, 16).arg(status.stx_btime.tv_nsec, 0, 16);
+        identity += QStringLiteral("~p0123456789ab");
+    }
+    const QString stem = where + QStringLiteral("/O1000.NC~%1~20260101-000000-fuzz").arg(identity);
     Require(WriteBytes(stem + QStringLiteral(".record"), bytes) && WriteBytes(stem + QStringLiteral(".old"), Content(300, 2))
                 && WriteBytes(stem + QStringLiteral(".new"), Content(300, 3)),
             "writing the record");
@@ -286,11 +309,13 @@ inline void CheckInput(const char* data, size_t size)
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
     Input input(data, size);
-    const unsigned mode = input.byte() % 4;
+    const unsigned mode = input.byte() % 8;
     if (mode < 2)
         CheckCutShort(input, mode == 1, dir.path());
     else
-        CheckRawRecord(input.rest(), mode == 3, dir.path());
+        CheckRawRecord(input.rest(), mode % 2 == 1,
+                       mode >= 6 ? RecordPlace::FileFolder : mode >= 4 ? RecordPlace::SecondForm : RecordPlace::FirstForm,
+                       dir.path());
     qputenv("XDG_DATA_HOME", data0);
     qputenv("XDG_CACHE_HOME", cache0);
 }
