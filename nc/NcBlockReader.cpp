@@ -233,13 +233,7 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
         }
         if (!incremental_)
             known_ = static_cast<unsigned char>(known_ | set);
-        b.unknownAfter = 0;
-        b.knownAfter = known_;
-        everKnown_ |= known_;
-        b.incremental = incremental_;
-        b.distanceWritten = distanceWritten_;
-        b.arcAbsolute = arcAbsolute_;
-        b.plane = plane_;
+        NoteStateAfter(b, 0);
         return;
     }
 
@@ -387,6 +381,12 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
     if (codes.macroModal)
         macroModal_ = true;
     known_ = static_cast<unsigned char>((known_ | set) & ~unknownAfter);
+    NoteStateAfter(b, unknownAfter);
+}
+
+// What carries on from the block, as the commands read it beside its words.
+void BlockReader::NoteStateAfter(Block& b, unsigned char unknownAfter)
+{
     b.unknownAfter = unknownAfter;
     b.knownAfter = known_;
     everKnown_ |= known_;

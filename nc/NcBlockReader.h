@@ -87,6 +87,7 @@ private:
     void Scan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes);
     static const char* ReadCodeWord(const char* p, const char* last, WordTable::Kind kind, Codes& codes);
     void AssignRoles(const char* first, const char* last, Codes& codes);
+    void NoteStateAfter(Block& b, unsigned char unknownAfter);
 
     WordTable base_;   // X, Y, Z and the G, M, O words
     WordTable cycle_;  // and R, read in drilling cycles

@@ -6,6 +6,7 @@
 #include "shell/MEditor.h"
 
 #include "platform/codemax/CodeMax.h"
+#include "platform/desktop/Clipboard.h"
 #include "platform/files/KeptSave.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Screen.h"
@@ -14,10 +15,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStringList>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <optional>
@@ -184,6 +189,17 @@ std::optional<platform::KeptText> AskWhichText(const platform::RecoveryOutcome& 
     QPushButton* asItIs = box.addButton(FileAsItIsCaption, QMessageBox::ActionRole);
     box.setDefaultButton(asItIs);
     box.setEscapeButton(asItIs);
+    // Ctrl+C copies the words with every path whole and as it is: the box's
+    // own copy would carry the marks that place its line breaks, and a path
+    // pasted from it would name no file.
+    QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, &box, [&found, &choices] {
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("%1\n\nWhich text should the file hold?\n%2")
+                          .arg(found.message,
+                               QTextDocumentFragment::fromHtml(choices.join(QStringLiteral("<br>"))).toPlainText()));
+        platform::TheClipboard().setMimeData(data);
+    });
     platform::ShowModal(box);
     const QAbstractButton* chosen = box.clickedButton();
     if (chosen != nullptr && chosen == beingSaved)

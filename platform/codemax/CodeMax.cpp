@@ -387,24 +387,9 @@ void CodeMax::ReplaceText(const QString& text, const CodeMaxRange& range)
     sci(QsciScintillaBase::SCI_GOTOPOS, uintptr_t(caret));
 }
 
-std::string CodeMax::DocumentBytes() const
-{
-    const intptr_t length = sci(QsciScintillaBase::SCI_GETLENGTH);
-    const auto* p = reinterpret_cast<const char*>(sci(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    return std::string(p, size_t(length));
-}
+std::string CodeMax::DocumentBytes() const { return std::string(DocumentView()); }
 
-std::string CodeMax::DocumentBytes(const CodeMaxRange& range) const
-{
-    const CodeMaxRange r = range.Normalized();
-    const intptr_t start = positionOf(r.startLine, r.startCol);
-    const intptr_t end = positionOf(r.endLine, r.endCol);
-    if (end <= start)
-        return {};
-    const auto* p = reinterpret_cast<const char*>(
-        sci(QsciScintillaBase::SCI_GETRANGEPOINTER, uintptr_t(start), end - start));
-    return std::string(p, size_t(end - start));
-}
+std::string CodeMax::DocumentBytes(const CodeMaxRange& range) const { return std::string(DocumentView(range)); }
 
 std::string_view CodeMax::DocumentView() const
 {

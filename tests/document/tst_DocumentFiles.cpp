@@ -4,6 +4,7 @@
 
 #include "DocumentFixture.h"
 #include "DocumentTestHelpers.h"
+#include "platform/desktop/Clipboard.h"
 #include "platform/files/MemoryRoom.h"
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/KeptSave.h"
@@ -14,7 +15,10 @@
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
 
+#include "platform/desktop/Clipboard.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -78,6 +82,7 @@ struct Asked {
     bool closed = false;  // the answer closed the box
     QString said;         // the prompt as the user reads it
     QStringList lines;    // the prompt's lines, as laid out in the box
+    QString copied;       // what Ctrl+C in the box put on the clipboard
 };
 
 // The lines of a label's text as it lays them out at its width; a line
@@ -131,7 +136,7 @@ platform::ScriptedAnswers::ModalScript Answer(const QString& caption, QList<Aske
         QList<QAbstractButton*> buttons = box->buttons();
         std::sort(buttons.begin(), buttons.end(),
                   [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
-        Asked seen{box->windowTitle(), box->text(), box->icon(), {}, QString(), platform::IsWaitCursor(), false, {}, {}};
+        Asked seen{box->windowTitle(), box->text(), box->icon(), {}, QString(), platform::IsWaitCursor(), false, {}, {}, {}};
         seen.said = QTextDocumentFragment::fromHtml(box->text()).toPlainText().remove(QChar(0x200B)).remove(QChar(0x2060));
         if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             seen.lines = LaidOutLines(*label);
@@ -139,6 +144,13 @@ platform::ScriptedAnswers::ModalScript Answer(const QString& caption, QList<Aske
             seen.buttons.append(button->text());
         if (QPushButton* enter = box->defaultButton())
             seen.focused = enter->text();
+        box->activateWindow();
+        if (QTest::qWaitForWindowActive(box)) {
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            if (const QMimeData* data = platform::TheClipboard().mimeData())
+                seen.copied = data->text();
+        }
         asked.append(seen);
         if (before)
             before();
@@ -267,6 +279,11 @@ private slots:
         QVERIFY2(BrokenInAWord(asked[0].lines).isEmpty(), qPrintable(BrokenInAWord(asked[0].lines).join(u'|')));
         QVERIFY2(read.contains(QStringLiteral("/fourth-axis-finishing-pass-of-the-turbine-housing-op20.nc on ")),
                  qPrintable(read));
+        // Copied, each path is whole and as it is, to be pasted where a path is wanted.
+        for (const QString& copy : {path, found.newCopy, found.oldCopy})
+            QVERIFY2(asked[0].copied.contains(copy), qPrintable(asked[0].copied));
+        QVERIFY2(asked[0].copied.contains(QStringLiteral("\nWhich text should the file hold?\n")),
+                 qPrintable(asked[0].copied));
         QCOMPARE(asked[0].icon, QMessageBox::Warning);
         QCOMPARE(asked[0].buttons, (QStringList{BeingSaved, Before, AsItIs}));
         // Enter changes nothing: either text would drop what the file holds.

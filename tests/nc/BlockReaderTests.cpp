@@ -73,31 +73,6 @@ QByteArray RolesOfLastBlock(std::string_view program, QByteArray& known)
     return roles;
 }
 
-// A value of at most six decimals in millionths, exactly.
-std::int64_t MicroOf(std::string_view text)
-{
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-        text.remove_prefix(1);
-    std::int64_t whole = 0;
-    std::int64_t fraction = 0;
-    int decimals = -1;
-    for (const char c : text) {
-        if (c == '.') {
-            decimals = 0;
-        } else if (decimals < 0) {
-            whole = whole * 10 + (c - '0');
-        } else if (decimals < 6) {
-            fraction = fraction * 10 + (c - '0');
-            ++decimals;
-        }
-    }
-    for (int k = decimals < 0 ? 0 : decimals; k < 6; ++k)
-        fraction *= 10;
-    const std::int64_t value = whole * 1000000 + fraction;
-    return negative ? -value : value;
-}
-
 // A value in millionths written with six decimals.
 std::string Micro(std::int64_t units)
 {
@@ -209,7 +184,7 @@ std::vector<std::pair<char, std::int64_t>> Trace(std::string_view program, Trace
             std::size_t j = i + 1;
             while (j < line.size() && line[j] != ' ')
                 ++j;
-            value[k] = MicroOf(line.substr(i + 1, j - i - 1));
+            value[k] = MillionthsOf(line.substr(i + 1, j - i - 1));
             given[k] = true;
             i = j;
         }

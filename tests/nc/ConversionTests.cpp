@@ -28,31 +28,6 @@ struct Word {
     std::int64_t millionths;
 };
 
-// A value of at most six decimals in millionths, exactly.
-std::int64_t MillionthsOf(std::string_view text)
-{
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-        text.remove_prefix(1);
-    std::int64_t whole = 0;
-    std::int64_t fraction = 0;
-    int decimals = -1;
-    for (const char c : text) {
-        if (c == '.') {
-            decimals = 0;
-        } else if (decimals < 0) {
-            whole = whole * 10 + (c - '0');
-        } else {
-            fraction = fraction * 10 + (c - '0');
-            ++decimals;
-        }
-    }
-    for (int k = decimals < 0 ? 0 : decimals; k < 6; ++k)
-        fraction *= 10;
-    const std::int64_t value = whole * 1000000 + fraction;
-    return negative ? -value : value;
-}
-
 // The X, Y and Z words of every line of a program written as "G1 X.. Y.. Z..".
 std::vector<std::vector<Word>> WordsOf(std::string_view program)
 {

@@ -8,6 +8,7 @@
 #include <QMetaType>
 #include <QObject>
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -26,6 +27,31 @@ inline std::string_view View(const QByteArray& bytes)
 inline QByteArray Bytes(const std::string& text)
 {
     return QByteArray::fromStdString(text);
+}
+
+// A value in millionths, exactly (decimals past the sixth are dropped).
+inline std::int64_t MillionthsOf(std::string_view text)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        text.remove_prefix(1);
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+    int decimals = -1;
+    for (const char c : text) {
+        if (c == '.') {
+            decimals = 0;
+        } else if (decimals < 0) {
+            whole = whole * 10 + (c - '0');
+        } else if (decimals < 6) {
+            fraction = fraction * 10 + (c - '0');
+            ++decimals;
+        }
+    }
+    for (int k = decimals < 0 ? 0 : decimals; k < 6; ++k)
+        fraction *= 10;
+    const std::int64_t value = whole * 1000000 + fraction;
+    return negative ? -value : value;
 }
 
 inline NumberingSettings SkipOnly(std::initializer_list<const char*> entries)
