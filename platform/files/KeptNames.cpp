@@ -167,14 +167,8 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
                 *error = EPERM;
             return -1;
         }
-        struct stat status {};
-        if (::fstat(fd, &status) != 0 || !S_ISDIR(status.st_mode))
-            *wrong = QStringLiteral("is no folder");
-        else if (status.st_uid != ::geteuid())
-            *wrong = QStringLiteral("belongs to another user");
-        else if ((status.st_mode & 077) != 0)
-            *wrong = QStringLiteral("is open to other users");
-        else
+        *wrong = WhyNotOwnPrivate(fd, S_IFDIR);
+        if (wrong->isEmpty())
             return fd;
         ::close(fd);
         *error = EPERM;

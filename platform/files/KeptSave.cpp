@@ -302,14 +302,8 @@ int openRecord(int folderFd, const QByteArray& name, QString* wrong)
         *wrong = errno == ELOOP ? QStringLiteral("is a symbolic link") : words(errno);
         return -1;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        *wrong = QStringLiteral("is no regular file");
-    else if (status.st_uid != ::geteuid())
-        *wrong = QStringLiteral("belongs to another user");
-    else if ((status.st_mode & 077) != 0)
-        *wrong = QStringLiteral("is open to other users");
-    else
+    *wrong = WhyNotOwnPrivate(fd, S_IFREG);
+    if (wrong->isEmpty())
         return fd;
     ::close(fd);
     return -1;

@@ -114,4 +114,16 @@ OpenedFolder OpenTrustedFolder(const QByteArray& path, qsizetype privateFrom, bo
     return opened;
 }
 
+QString WhyNotOwnPrivate(int fd, unsigned kind)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || (status.st_mode & S_IFMT) != kind)
+        return kind == S_IFDIR ? QStringLiteral("is no folder") : QStringLiteral("is no regular file");
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("belongs to another user");
+    if ((status.st_mode & 077) != 0)
+        return QStringLiteral("is open to other users");
+    return {};
+}
+
 }  // namespace platform

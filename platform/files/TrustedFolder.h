@@ -36,4 +36,8 @@ qsizetype FolderDepth(const QByteArray& path);
 // Flushes a folder; a file system that cannot (EINVAL) counts as flushed.
 bool FlushFolder(int folderFd);
 
+// Why the open `fd` is not a `kind` (S_IFDIR, S_IFREG) of the user's own,
+// closed to others, to be relied on in the kept folder; empty when it is.
+QString WhyNotOwnPrivate(int fd, unsigned kind);
+
 }  // namespace platform
