@@ -63,20 +63,42 @@ struct BlockReader::Codes {
     bool lathePosition = false;  // G50: a lathe's position setting when axis words follow
     bool frameReset = false, frameRestore = false;
     bool call = false;     // M98, G65, an O word, GOTO: the text does not say where the tool is after it
+    // Set with every code above but the modes, G67 and the work system, and with a cycle or an
+    // unknown code: the block is no plain move. Most blocks then cost one test, not one per kind.
+    bool special = false;
 };
 
 BlockReader::BlockReader() : base_("XYZ"), cycle_("XYZR"), arcs_("XYZRIJK") {}
 
-void BlockReader::Scan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes)
+inline __attribute__((always_inline)) void BlockReader::Scan(const char* first, const char* last, const char* end,
+                                                          const WordTable& table, Codes& codes)
 {
-    letters_.clear();
+    // Each letter is taken for an axis word of its own here: a plain block needs no second list.
+    AxisWord* out = storage_.data();
     ScanLine(first, last, end, table, [&](const char* p, WordTable::Kind kind) __attribute__((always_inline)) -> const char* {
         if (kind == WordTable::Letter) {
-            letters_.push_back(p);
+            *out++ = AxisWord{p, static_cast<unsigned char>((*p & ~0x20) - 'X'), Role::Position};
             return p + 1;
         }
+        if (kind == WordTable::GWord)
+            return ReadGWord(p, last, codes);
         return ReadCodeWord(p, last, kind, codes);
     });
+    block_.words.first_ = storage_.data();
+    block_.words.last_ = out;
+}
+
+// A G word; the common two-digit motion codes ("G01", "G00") without the general reading.
+inline const char* BlockReader::ReadGWord(const char* p, const char* last, Codes& codes)
+{
+    if (last - p > 3 && IsDigit(p[1]) && IsDigit(p[2]) && !IsDigit(p[3]) && p[3] != '.') {
+        const int code = ((p[1] - '0') * 10 + (p[2] - '0')) * 10;
+        if (code <= 30) {  // G0 to G3
+            codes.motion = code;
+            return p + 1;
+        }
+    }
+    return ReadCodeWord(p, last, WordTable::GWord, codes);
 }
 
 // A G, M or O word: what it tells of the block. Returns where the scan goes on.
@@ -86,11 +108,11 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
     case WordTable::MWord: {
         const int code = ReadCode(p + 1, last);
         if (code == 980 || code == 1980)
-            codes.call = true;
+            codes.call = codes.special = true;
         return p + 1;
     }
     case WordTable::OWord: {
-        codes.call = true;
+        codes.call = codes.special = true;
         // A name in angle brackets ("o<x1> call") holds no words.
         const char* q = p + 1;
         if (q < last && *q == '<') {
@@ -108,7 +130,7 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
     const int code = ReadCode(p + 1, last);
     if (code == NoCode) {
         if (IsGoto(p, last))
-            codes.call = true;
+            codes.call = codes.special = true;
         return p + 1;
     }
     switch (code) {
@@ -119,24 +141,25 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
     case 880: case 890:
         codes.motion = code;
         codes.cycleWord = p;
+        codes.special = true;
         break;
     case 800:
         codes.motion = code;
         break;
-    case 40: codes.dwell = true; break;
-    case 100: codes.g10 = true; break;
-    case 220: case 501: case 510: case 511: codes.setting = true; break;
-    case 500: codes.lathePosition = true; break;
-    case 520: codes.localOffset = true; break;
-    case 530: codes.machine = true; break;
-    case 280: case 300: codes.reference = true; break;
-    case 310: case 382: case 383: case 384: case 385: codes.probe = true; break;
-    case 650: codes.arguments = true; codes.call = true; break;
-    case 660: codes.arguments = true; codes.macroModal = true; break;
+    case 40: codes.dwell = codes.special = true; break;
+    case 100: codes.g10 = codes.special = true; break;
+    case 220: case 501: case 510: case 511: codes.setting = codes.special = true; break;
+    case 500: codes.lathePosition = codes.special = true; break;
+    case 520: codes.localOffset = codes.special = true; break;
+    case 530: codes.machine = codes.special = true; break;
+    case 280: case 300: codes.reference = codes.special = true; break;
+    case 310: case 382: case 383: case 384: case 385: codes.probe = codes.special = true; break;
+    case 650: codes.arguments = codes.call = codes.special = true; break;
+    case 660: codes.arguments = codes.macroModal = codes.special = true; break;
     case 670: codes.macroEnd = true; break;
-    case 920: codes.setPosition = true; break;
-    case 921: case 922: codes.frameReset = true; break;
-    case 923: codes.frameRestore = true; break;
+    case 920: codes.setPosition = codes.special = true; break;
+    case 921: case 922: codes.frameReset = codes.special = true; break;
+    case 923: codes.frameRestore = codes.special = true; break;
     case 900: case 910: codes.distance = code; break;
     case 901: case 911: codes.arcs = code; break;
     case 170: case 180: case 190: codes.plane = code; break;
@@ -153,30 +176,29 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
     default:
         if (!codes.unknown)
             codes.unknown = p;
+        codes.special = true;
         break;
     }
     return p + 1;
 }
 
-const Block& BlockReader::Read(const char* first, const char* last, const char* end)
+// What carries on from the block, as the commands read it beside its words.
+inline __attribute__((always_inline)) void BlockReader::NoteStateAfter(Block& b, unsigned char unknownAfter)
 {
-    // R is read in cycles only, I, J and K under G90.1 only: the fewer letters a scan stops at,
-    // the faster it goes. A block that turns either on is read again with them.
-    Codes codes;
-    const WordTable* table = arcAbsolute_ ? &arcs_ : motion_ == Motion::Cycle ? &cycle_ : &base_;
-    Scan(first, last, end, *table, codes);
-    if (codes.arcs == 901 && table != &arcs_)
-        Scan(first, last, end, arcs_, codes = Codes());
-    else if (codes.cycleWord && table == &base_)
-        Scan(first, last, end, cycle_, codes = Codes());
-    AssignRoles(first, last, codes);
-    return block_;
+    b.unknownAfter = unknownAfter;
+    b.knownAfter = known_;
+    everKnown_ |= known_;
+    b.incremental = incremental_;
+    b.distanceWritten = distanceWritten_;
+    b.arcAbsolute = arcAbsolute_;
+    b.plane = plane_;
 }
 
-void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
+// Inlined into Read, as is Scan: for most blocks these two are all the reader does.
+inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes,
+                                                                 bool onlyAxes)
 {
     Block& b = block_;
-    b.words.clear();
     b.doubt = Doubt::None;
     b.doubtWord = nullptr;
     b.cycleStart = false;
@@ -211,12 +233,8 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
     }
 
     // Most blocks are plain moves: their X, Y and Z take the distance mode's role, nothing else.
-    const bool plain = !codes.cycleWord && !codes.unknown && !codes.dwell && !codes.g10 && !codes.setting &&
-                       !codes.arguments && !codes.macroModal && !codes.localOffset && !codes.setPosition &&
-                       !codes.lathePosition && !codes.machine && !codes.reference && !codes.probe &&
-                       !codes.frameReset && !codes.frameRestore && !codes.call && !macroModal_ &&
-                       (codes.work < 0 || codes.work == workSystem_) && motion_ != Motion::Cycle &&
-                       !(arcAbsolute_ && motion_ == Motion::Arc);
+    const bool plain = !codes.special && (codes.work < 0 || codes.work == workSystem_) && !macroModal_ &&
+                       motion_ != Motion::Cycle && !(arcAbsolute_ && motion_ == Motion::Arc);
     if (plain) {
         b.unknownBefore = 0;
         b.knownBefore = known_;
@@ -224,12 +242,22 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
         b.retractToR = retractToR_;
         const Role role = incremental_ ? Role::Move : Role::Position;
         unsigned set = 0;
-        for (const char* p : letters_) {
-            const int axis = (*p & ~0x20) - 'X';
-            if (axis < 0)
-                continue;  // an arc's radius
-            b.words.push_back(AxisWord{p, static_cast<unsigned char>(axis), role});
-            set |= 1u << axis;
+        if (onlyAxes) {
+            for (AxisWord* w = b.words.first_; w != b.words.last_; ++w) {
+                set |= 1u << w->axis;
+                w->role = role;
+            }
+        } else {
+            AxisWord* kept = b.words.first_;
+            for (AxisWord* w = b.words.first_; w != b.words.last_; ++w) {
+                if (w->axis > 2)
+                    continue;  // R, I, J or K, letters before X: an arc's radius or centre
+                set |= 1u << w->axis;
+                *kept = *w;
+                kept->role = role;
+                ++kept;
+            }
+            b.words.last_ = kept;
         }
         if (!incremental_)
             known_ = static_cast<unsigned char>(known_ | set);
@@ -237,6 +265,13 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
         return;
     }
 
+    AssignOtherRoles(first, last, codes, wasCycle);
+}
+
+// A block with codes other than modes and plain moves.
+void BlockReader::AssignOtherRoles(const char* first, const char* last, const Codes& codes, bool wasCycle)
+{
+    Block& b = block_;
     // Events that move the frame before the block's own positions: those positions are in the new one.
     b.unknownBefore = 0;
     if (codes.work >= 0 && codes.work != workSystem_) {
@@ -250,11 +285,9 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
 
     // The axis words, the letters of a longer word left out.
     bool axisWords = false;
-    for (const char* p : letters_) {
-        const char upper = static_cast<char>(*p & ~0x20);
-        if (upper >= 'X')
+    for (const AxisWord& w : b.words)
+        if (w.axis <= 2)
             axisWords = true;
-    }
 
     const bool cycle = motion_ == Motion::Cycle;
     enum class CycleKind { Mill, Lathe, Ambiguous } cycleKind = CycleKind::Mill;
@@ -294,7 +327,9 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
     unsigned char set = 0;            // axes given a position the text tells
     unsigned char unknownAfter = 0;
     bool holeWords = false;
-    for (const char* p : letters_) {
+    AxisWord* kept = b.words.first_;  // the words kept are written over the letters already read
+    for (const AxisWord* w = b.words.first_; w != b.words.last_; ++w) {
+        const char* const p = w->letter;
         const char upper = static_cast<char>(*p & ~0x20);
         Role role;
         int axis;
@@ -357,8 +392,9 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
             if (codes.probe)
                 unknownAfter |= Bit(axis);
         }
-        b.words.push_back(AxisWord{p, static_cast<unsigned char>(axis), role});
+        *kept++ = AxisWord{p, static_cast<unsigned char>(axis), role};
     }
+    b.words.last_ = kept;
     if (b.doubt == Doubt::LatheCycle)
         set = 0;
 
@@ -384,16 +420,34 @@ void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes)
     NoteStateAfter(b, unknownAfter);
 }
 
-// What carries on from the block, as the commands read it beside its words.
-void BlockReader::NoteStateAfter(Block& b, unsigned char unknownAfter)
+const Block& BlockReader::Read(const char* first, const char* last, const char* end)
 {
-    b.unknownAfter = unknownAfter;
-    b.knownAfter = known_;
-    everKnown_ |= known_;
-    b.incremental = incremental_;
-    b.distanceWritten = distanceWritten_;
-    b.arcAbsolute = arcAbsolute_;
-    b.plane = plane_;
+    // A letter per byte at most: the storage is grown here, not checked for every word.
+    const auto length = static_cast<std::size_t>(last - first);
+    if (storage_.size() < length)
+        storage_.resize(length < 64 ? 64 : length);
+    // R is read in cycles only, I, J and K under G90.1 only: the fewer letters a scan stops at,
+    // the faster it goes. A block that turns either on is read again with them.
+    Codes codes;
+    const WordTable* table = arcAbsolute_ ? &arcs_ : motion_ == Motion::Cycle ? &cycle_ : &base_;
+    Scan(first, last, end, *table, codes);
+    if (codes.arcs == 901 && table != &arcs_) {
+        table = &arcs_;
+        Rescan(first, last, end, *table, codes);
+    } else if (codes.cycleWord && table == &base_) {
+        table = &cycle_;
+        Rescan(first, last, end, *table, codes);
+    }
+    // The base table stops at X, Y and Z only: every word of its scan is an axis word.
+    AssignRoles(first, last, codes, table == &base_);
+    return block_;
+}
+
+__attribute__((noinline)) void BlockReader::Rescan(const char* first, const char* last, const char* end,
+                                                   const WordTable& table, Codes& codes)
+{
+    codes = Codes();
+    Scan(first, last, end, table, codes);
 }
 
 std::string WordText(const char* letter, const char* last)

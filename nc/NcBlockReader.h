@@ -52,8 +52,22 @@ struct AxisWord {
     Role role;
 };
 
+// The axis words of a block, kept in the reader's storage: no allocation or capacity check per word.
+class AxisWords {
+public:
+    const AxisWord* begin() const { return first_; }
+    const AxisWord* end() const { return last_; }
+    std::size_t size() const { return static_cast<std::size_t>(last_ - first_); }
+    bool empty() const { return first_ == last_; }
+
+private:
+    friend class BlockReader;
+    AxisWord* first_ = nullptr;
+    AxisWord* last_ = nullptr;
+};
+
 struct Block {
-    std::vector<AxisWord> words;  // in the order of the text
+    AxisWords words;              // in the order of the text
     bool incremental = false;     // G91 in force for this block (also when the block sets it)
     bool distanceWritten = false; // a G90 or G91 has been read, in this block or before
     bool arcAbsolute = false;     // G90.1 in force
@@ -77,6 +91,8 @@ struct Block {
 class BlockReader {
 public:
     BlockReader();
+    BlockReader(const BlockReader&) = delete;  // the block points into the reader's own storage
+    BlockReader& operator=(const BlockReader&) = delete;
 
     // Reads the line [first, last); the bytes up to `end` may be read. The block is valid until
     // the next call.
@@ -86,14 +102,19 @@ private:
     struct Codes;
     void Scan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes);
     static const char* ReadCodeWord(const char* p, const char* last, WordTable::Kind kind, Codes& codes);
-    void AssignRoles(const char* first, const char* last, Codes& codes);
+    static const char* ReadGWord(const char* p, const char* last, Codes& codes);
+    void Rescan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes);
+    void AssignRoles(const char* first, const char* last, Codes& codes, bool onlyAxes);
+    void AssignOtherRoles(const char* first, const char* last, const Codes& codes, bool wasCycle);
     void NoteStateAfter(Block& b, unsigned char unknownAfter);
 
     WordTable base_;   // X, Y, Z and the G, M, O words
     WordTable cycle_;  // and R, read in drilling cycles
     WordTable arcs_;   // and R, I, J, K, read under G90.1
     Block block_;
-    std::vector<const char*> letters_;
+    // Every letter of the table the scan stops at, as a word of X (its axis still to be told);
+    // AssignRoles keeps the axis words among them in place.
+    std::vector<AxisWord> storage_;
 
     // What carries from block to block.
     bool incremental_ = false;

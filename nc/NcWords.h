@@ -94,9 +94,11 @@ inline const char* NamedParameterEnd(const char* hash, const char* last)
 // Reads the line [first, last) (the bytes up to `end` may be read) in one pass and hands `on`
 // every byte the table does not call plain that lies outside comments and named parameters:
 // `on(p, kind)` for a letter of the table, a G, M or O word; comments and "#<name>" are passed
-// over here. `on` returns where the scan goes on (p + 1, or past a name it read).
+// over here. `on` returns where the scan goes on (p + 1, or past a name it read). Inlined where it
+// is used, so that what `on` keeps from word to word stays in registers.
 template <class OnWord>
-inline void ScanLine(const char* first, const char* last, const char* end, const WordTable& table, OnWord&& on)
+inline __attribute__((always_inline)) void ScanLine(const char* first, const char* last, const char* end,
+                                                    const WordTable& table, OnWord&& on)
 {
     // Inlined into the scan loop: a call for every word costs more than the word.
     const auto handle = [&](const char* p) __attribute__((always_inline)) -> const char* {
@@ -129,9 +131,21 @@ inline void ScanLine(const char* first, const char* last, const char* end, const
         const __m128i folded = _mm_or_si128(bytes, caseBit);
         __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(folded, open),
                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(bytes, hash)));
-        for (int k = 0; k < letterCount; k += 2)
+        const auto pair = [&](int k) __attribute__((always_inline)) {
             hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(folded, letters[k]),
                                                    _mm_cmpeq_epi8(folded, letters[k + 1])));
+        };
+        // The first five pairs unrolled: a loop's count and branch per pair cost as much as the pair.
+        for (int k = 10; k < letterCount; k += 2)
+            pair(k);
+        switch ((letterCount + 1) / 2) {
+        default: pair(8); [[fallthrough]];
+        case 4: pair(6); [[fallthrough]];
+        case 3: pair(4); [[fallthrough]];
+        case 2: pair(2); [[fallthrough]];
+        case 1: pair(0); [[fallthrough]];
+        case 0: break;
+        }
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         if (last - p < 16)
             mask &= (1u << (last - p)) - 1;
