@@ -8,7 +8,7 @@ BUILD_DIR="${BUILD_DIR:-$TOP/build}"
 
 PACKAGES=(cmake ninja-build g++ qt6-base-dev libqscintilla2-qt6-dev fonts-dejavu-core
           xvfb xauth x11-utils poppler-utils fonts-liberation2 shared-mime-info libglib2.0-bin acl strace xfsprogs
-          libssl-dev xdotool openbox)
+          libssl-dev xdotool openbox linuxcnc-uspace icewm fluxbox qt6ct)
 
 source "$TOP/scripts/packages.sh"
 mapfile -t missing < <(talvex_missing_packages "${PACKAGES[@]}")
