@@ -2,10 +2,15 @@
 
 #include "platform/forms/FocusReturn.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -57,9 +62,91 @@ QString boxTitle(const QString& title)
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
+// The text as the box shows it: a path in it may end a line only after one
+// of its "/" (not the first), never inside a name (at a hyphen); invisible
+// marks tell the line breaking so.
+QString BreakPathsAtFolders(const QString& text)
+{
+    // Paths are the words that start with "/", "~/", "./" or "../" (after
+    // an opening bracket or quote) or hold two "/" at least.
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    static const QRegularExpression pathStart(QStringLiteral("^[(\\[\"'\u201C\u2018]*(~?/|\\.\\.?/)"));
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    qsizetype done = 0;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString token = m.captured();
+        out += QStringView(text).mid(done, m.capturedStart() - done);
+        done = m.capturedEnd();
+        const QRegularExpressionMatch start = pathStart.match(token);
+        if (!start.hasMatch() && token.count(QLatin1Char('/')) < 2) {
+            out += token;
+            continue;
+        }
+        // The first "/" stays with the folder after it; the others may end
+        // a line; a hyphen or any other mark never does.
+        const qsizetype firstSlash = token.indexOf(QLatin1Char('/'));
+        for (qsizetype i = 0; i < token.size(); ++i) {
+            const QChar c = token[i];
+            out += c;
+            if (i + 1 == token.size())
+                break;
+            if (c == QLatin1Char('/') && i != firstSlash)
+                out += QChar(0x200B);  // zero-width space: a break may come here
+            else if (!c.isLetterOrNumber())
+                out += QChar(0x2060);  // word joiner: never here
+        }
+    }
+    out += QStringView(text).mid(done);
+    return out;
+}
+
+// The width a window manager's title bar needs to show the title whole:
+// the text in a bold title font, and an icon and three buttons beside it.
+// (Qt allows 50 pixels, too few for the frames of common window managers.)
+int titleBarWidth(const QString& title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int button = metrics.height() + 8;
+    return metrics.horizontalAdvance(title) + 4 * button + 2 * metrics.height();
+}
+
+// A message box never narrower than its title: a short message under a long
+// title otherwise has the title cut by the window frame.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);  // sizes the box to its text
+        keepTitleWhole();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QMessageBox::changeEvent(event);  // a new font or style sizes it again
+        if (isVisible())
+            keepTitleWhole();
+    }
+
+private:
+    void keepTitleWhole()
+    {
+        int wanted = titleBarWidth(windowTitle());
+        if (const QScreen* shown = screen())
+            wanted = std::min(wanted, shown->availableSize().width());
+        if (width() < wanted)
+            setFixedSize(wanted, height());
+    }
+};
+
 int realMsgBox(const QString& prompt, int style, const QString& title)
 {
-    QMessageBox box(icon(style), boxTitle(title), prompt);
+    MessageBox box(icon(style), boxTitle(title), BreakPathsAtFolders(prompt));
     const QList<int> buttons = MsgBoxButtons(style);
     const int defaultResult = MsgBoxDefaultResult(style);
     const int escape = escapeResult(buttons);
