@@ -3,8 +3,10 @@
 #include "platform/forms/FocusReturn.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -103,50 +105,23 @@ QString BreakPathsAtFolders(const QString& text)
 }
 
 // The width a window manager's title bar needs to show the title whole:
-// the text in a bold title font, and an icon and three buttons beside it.
-// (Qt allows 50 pixels, too few for the frames of common window managers.)
+// the text in a bold title font, and an icon and three buttons beside it
+// (Qt allows 50 pixels, too few for the frames of common window managers);
+// never more than the screen.
 int titleBarWidth(const QString& title)
 {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const QFontMetrics metrics(font);
     const int button = metrics.height() + 8;
-    return metrics.horizontalAdvance(title) + 4 * button + 2 * metrics.height();
+    const int wanted = metrics.horizontalAdvance(title) + 4 * button + 3 * metrics.height();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? std::min(wanted, screen->availableSize().width() * 9 / 10) : wanted;
 }
-
-// A message box never narrower than its title: a short message under a long
-// title otherwise has the title cut by the window frame.
-class MessageBox : public QMessageBox {
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QMessageBox::showEvent(event);  // sizes the box to its text
-        keepTitleWhole();
-    }
-    void changeEvent(QEvent* event) override
-    {
-        QMessageBox::changeEvent(event);  // a new font or style sizes it again
-        if (isVisible())
-            keepTitleWhole();
-    }
-
-private:
-    void keepTitleWhole()
-    {
-        int wanted = titleBarWidth(windowTitle());
-        if (const QScreen* shown = screen())
-            wanted = std::min(wanted, shown->availableSize().width());
-        if (width() < wanted)
-            setFixedSize(wanted, height());
-    }
-};
 
 int realMsgBox(const QString& prompt, int style, const QString& title)
 {
-    MessageBox box(icon(style), boxTitle(title), BreakPathsAtFolders(prompt));
+    QMessageBox box(icon(style), boxTitle(title), BreakPathsAtFolders(prompt));
     const QList<int> buttons = MsgBoxButtons(style);
     const int defaultResult = MsgBoxDefaultResult(style);
     const int escape = escapeResult(buttons);
@@ -156,6 +131,13 @@ int realMsgBox(const QString& prompt, int style, const QString& title)
             box.setDefaultButton(button);
         if (result == escape)
             box.setEscapeButton(button);
+    }
+    // Never narrower than its title: a short message under a long title has
+    // the title cut by the window frame. The box sizes itself to its layout
+    // whenever that changes, so the width goes into the layout.
+    if (auto* buttonRow = box.findChild<QDialogButtonBox*>()) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        buttonRow->setMinimumWidth(titleBarWidth(box.windowTitle()) - margins.left() - margins.right());
     }
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
