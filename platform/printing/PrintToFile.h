@@ -3,7 +3,7 @@
 // file" or a PDF printer leaves it) goes through the suite's one atomic
 // write: the printout is made in memory, and only a whole one replaces the
 // file. A printout the disk cannot hold leaves the earlier file as it was,
-// or no file at all, and says why.
+// or no file at all; the cause comes back for the program to say.
 
 #include <QPrinter>
 #include <QString>
