@@ -612,6 +612,9 @@ void frmEditProp::cmdProperties_Click(int index)
 void ShowEditProp()
 {
     frmEditProp dialog(MDIMain::Instance());
+    // Sized as it will show before it is centred: unsized, it would be
+    // centred as a small window and then grow toward the bottom right.
+    dialog.adjustSize();
     if (MDIMain::Instance())
         CenterForm(*MDIMain::Instance(), dialog);
     platform::ShowModal(dialog);

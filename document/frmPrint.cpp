@@ -132,7 +132,9 @@ void frmPrint::PrintCurrentFile()
     if (platform::ShowModal(dialog) != QDialog::Accepted)
         return;
     const platform::WaitCursor wait;
-    text.PrintContents(&printer, platform::CodeMax::PrintColours);
+    PrintOnPrinter(printer, [&text](QPrinter& target) {
+        return text.PrintContents(&target, platform::CodeMax::PrintColours);
+    });
 }
 
 void ShowPrintDialog()

@@ -1,6 +1,7 @@
 #include "nc/frmChangeValue.h"
 
 #include "nc/NcCommandFrame.h"
+#include "platform/forms/FocusByKey.h"
 #include "shell/MDIMain.h"
 #include "shell/MEditor.h"
 
@@ -75,9 +76,9 @@ bool frmChangeValue::eventFilter(QObject* watched, QEvent* event)
         // Enter moves between the boxes and never presses a button from them.
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == txtFind)
-                txtChange->setFocus();
+                GiveFocusByKey(*txtChange);
             else if (watched == txtChange && !txtChange->text().isEmpty())
-                cmdChange[0]->setFocus();
+                GiveFocusByKey(*cmdChange[0]);
             return true;
         }
     }

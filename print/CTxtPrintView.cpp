@@ -11,7 +11,9 @@
 #include "print/PrintStrings.h"
 #include "print/TabPage.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/printing/PrintToFile.h"
 
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -61,9 +63,27 @@ int CTxtPrintView::PrintOn(QPrinter& printer, const std::vector<PrintJob*>& jobs
     PrintSession session(app_.Document(), reporter_);
     if (!session.Begin(printer, jobs))
         return -1;
-    const int sheets = session.PrintedSet().empty() ? 0 : session.PrintAll(printer);
+    int sheets = 0;
+    if (!session.PrintedSet().empty()) {
+        const platform::PrintOutcome outcome = platform::PrintWritingFileAtomically(printer, [&](QPrinter& target) {
+            sheets = session.PrintAll(target);
+            return sheets > 0;
+        });
+        if (outcome.fileFailed()) {
+            Say(IDS_PRINT_NOT_WRITTEN.arg(QDir::toNativeSeparators(outcome.path), outcome.error));
+            sheets = -1;
+        }
+    }
     session.End();
     return sheets;
+}
+
+void CTxtPrintView::Say(const QString& text)
+{
+    if (reporter_)
+        reporter_(text, platform::vbExclamation, IDS_ERROR);
+    else
+        MessageKeepingFocus(text, platform::vbExclamation, IDS_ERROR);
 }
 
 int CTxtPrintView::RunPrint(PrintMode mode, bool selectedOnly)
@@ -76,10 +96,7 @@ int CTxtPrintView::RunPrint(PrintMode mode, bool selectedOnly)
     switch (mode) {
     case PrintMode::Direct: {
         if (!app_.PrepareDirectPrinter()) {
-            if (reporter_)
-                reporter_(IDS_NO_PRINTER, platform::vbExclamation, IDS_ERROR);
-            else
-                MessageKeepingFocus(IDS_NO_PRINTER, platform::vbExclamation, IDS_ERROR);
+            Say(IDS_NO_PRINTER);
             break;
         }
         result = PrintOn(printer, jobs);

@@ -51,6 +51,8 @@ public:
 
 private:
     int PrintOn(QPrinter& printer, const std::vector<PrintJob*>& jobs);
+    // An error of a print run, through the reporter when there is one.
+    void Say(const QString& text);
 
     CTxtPrintApp& app_;
     FilesPage* filesPage_ = nullptr;

@@ -2,11 +2,13 @@
 
 #include "platform/forms/Error.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/printing/PrintToFile.h"
 #include "shell/CommonDialogObject.h"
 #include "shell/MDIMain.h"
 #include "shell/MIni.h"
 #include "shell/basFileDialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -46,6 +48,33 @@ QString AskPrintFile(const QPrinter& printer)
     return ShowFileDialog(MDIMain::Instance(), QStringLiteral("Print To File"),
                           QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"), 1, last, folder,
                           QStringLiteral("pdf"), SaveFileDialog);
+}
+
+// The lines of a quick print, one after the other, in a fixed-pitch font.
+void PrintLines(const QStringList& lines, QPrinter& printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw platform::Error(75, QStringLiteral("The printer could not start printing."),
+                              QStringLiteral("MPrinting"));
+    QFont font(QStringLiteral("Monospace"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    const double lineHeight = metrics.lineSpacing();
+    const double bottom = painter.device()->height();
+    double y = metrics.ascent();
+    bool pageEmpty = true;
+    for (const QString& line : lines) {
+        if (!pageEmpty && y + metrics.descent() > bottom) {
+            printer.newPage();
+            y = metrics.ascent();
+        }
+        painter.drawText(QPointF(0, y), line);
+        pageEmpty = false;
+        y += lineHeight;
+    }
+    painter.end();
 }
 
 }  // namespace
@@ -113,28 +142,22 @@ void PrintSelection(const QString& text, QPrinter& printer)
         printer.setOutputFileName(path);
     }
     const QStringList lines = QuickPrintLines(text);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw platform::Error(75, QStringLiteral("The printer could not start printing."),
-                              QStringLiteral("MPrinting"));
-    QFont font(QStringLiteral("Monospace"), 10);
-    font.setStyleHint(QFont::TypeWriter);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font, painter.device());
-    const double lineHeight = metrics.lineSpacing();
-    const double bottom = painter.device()->height();
-    double y = metrics.ascent();
-    bool pageEmpty = true;
-    for (const QString& line : lines) {
-        if (!pageEmpty && y + metrics.descent() > bottom) {
-            printer.newPage();
-            y = metrics.ascent();
-        }
-        painter.drawText(QPointF(0, y), line);
-        pageEmpty = false;
-        y += lineHeight;
+    PrintOnPrinter(printer, [&lines](QPrinter& target) {
+        PrintLines(lines, target);
+        return true;
+    });
+}
+
+bool PrintOnPrinter(QPrinter& printer, const std::function<bool(QPrinter&)>& print)
+{
+    const platform::PrintOutcome outcome = platform::PrintWritingFileAtomically(printer, print);
+    if (outcome.fileFailed()) {
+        platform::MsgBox(QStringLiteral("The printout could not be written to %1: %2.")
+                             .arg(QDir::toNativeSeparators(outcome.path), outcome.error),
+                         platform::vbExclamation, QStringLiteral("Talvex Editor Error"));
+        return false;
     }
-    painter.end();
+    return outcome.printed;
 }
 
 void ShowPrintSetup()

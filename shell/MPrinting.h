@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPrinter;
 
 // The printed lines of a quick print: the text is cut into lines of at most
@@ -23,6 +25,12 @@ QStringList QuickPrintLines(const QString& text);
 // A printer that cannot start raises platform::Error 75.
 void PrintSelection(const QString& text);
 void PrintSelection(const QString& text, QPrinter& printer);
+
+// Runs print on printer. A printer that prints into a file writes it whole
+// or not at all (an earlier file stays as it was); a file that could not be
+// written is said with its cause. False when print failed or the file was
+// not written.
+bool PrintOnPrinter(QPrinter& printer, const std::function<bool(QPrinter&)>& print);
 
 // The printer set-up dialog, owned by the main window: the printer chosen
 // is the one the program prints on. Cancel and errors end it quietly.

@@ -2,10 +2,17 @@
 
 #include "platform/forms/FocusReturn.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -57,9 +64,64 @@ QString boxTitle(const QString& title)
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
+// The text as the box shows it: a path in it may end a line only after one
+// of its "/" (not the first), never inside a name (at a hyphen); invisible
+// marks tell the line breaking so.
+QString BreakPathsAtFolders(const QString& text)
+{
+    // Paths are the words that start with "/", "~/", "./" or "../" (after
+    // an opening bracket or quote) or hold two "/" at least.
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    static const QRegularExpression pathStart(QStringLiteral("^[(\\[\"'\u201C\u2018]*(~?/|\\.\\.?/)"));
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    qsizetype done = 0;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString token = m.captured();
+        out += QStringView(text).mid(done, m.capturedStart() - done);
+        done = m.capturedEnd();
+        const QRegularExpressionMatch start = pathStart.match(token);
+        if (!start.hasMatch() && token.count(QLatin1Char('/')) < 2) {
+            out += token;
+            continue;
+        }
+        // The first "/" stays with the folder after it; the others may end
+        // a line; a hyphen or any other mark never does.
+        const qsizetype firstSlash = token.indexOf(QLatin1Char('/'));
+        for (qsizetype i = 0; i < token.size(); ++i) {
+            const QChar c = token[i];
+            out += c;
+            if (i + 1 == token.size())
+                break;
+            if (c == QLatin1Char('/') && i != firstSlash)
+                out += QChar(0x200B);  // zero-width space: a break may come here
+            else if (!c.isLetterOrNumber())
+                out += QChar(0x2060);  // word joiner: never here
+        }
+    }
+    out += QStringView(text).mid(done);
+    return out;
+}
+
+// The width a window manager's title bar needs to show the title whole:
+// the text in a bold title font, and an icon and three buttons beside it
+// (Qt allows 50 pixels, too few for the frames of common window managers);
+// never more than the screen.
+int titleBarWidth(const QString& title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int button = metrics.height() + 8;
+    const int wanted = metrics.horizontalAdvance(title) + 4 * button + 3 * metrics.height();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? std::min(wanted, screen->availableSize().width() * 9 / 10) : wanted;
+}
+
 int realMsgBox(const QString& prompt, int style, const QString& title)
 {
-    QMessageBox box(icon(style), boxTitle(title), prompt);
+    QMessageBox box(icon(style), boxTitle(title), BreakPathsAtFolders(prompt));
     const QList<int> buttons = MsgBoxButtons(style);
     const int defaultResult = MsgBoxDefaultResult(style);
     const int escape = escapeResult(buttons);
@@ -69,6 +131,13 @@ int realMsgBox(const QString& prompt, int style, const QString& title)
             box.setDefaultButton(button);
         if (result == escape)
             box.setEscapeButton(button);
+    }
+    // Never narrower than its title: a short message under a long title has
+    // the title cut by the window frame. The box sizes itself to its layout
+    // whenever that changes, so the width goes into the layout.
+    if (auto* buttonRow = box.findChild<QDialogButtonBox*>()) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        buttonRow->setMinimumWidth(titleBarWidth(box.windowTitle()) - margins.left() - margins.right());
     }
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());

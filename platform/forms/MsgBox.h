@@ -35,7 +35,9 @@ inline constexpr int vbNo = 7;
 
 // Shows a message box; returns the button chosen (vbOK ... vbNo). Both boxes
 // give the activation and the focus back to where they were when they close.
-// An empty title gives the application's name, as VB does.
+// An empty title gives the application's name, as VB does. The box is at
+// least as wide as its title; a path in the prompt ends a line only after
+// one of its "/".
 // Escape answers Cancel when the box has it (OK for a box with only OK).
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
 

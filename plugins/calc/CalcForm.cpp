@@ -1,5 +1,6 @@
 #include "plugins/calc/CalcForm.h"
 
+#include "platform/forms/FocusByKey.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Screen.h"
 
@@ -82,13 +83,14 @@ CalcForm::CalcForm(const Design& design, QWidget* parent) : QDialog(parent), m_d
     for (std::size_t i = 0; i < cmdBut.size(); ++i) {
         cmdBut[i] = new QPushButton(captions[i], this);
         cmdBut[i]->setObjectName(QStringLiteral("cmdBut%1").arg(i));
-        // Enter clicks the focused button only (see keyPressEvent), never a default one.
+        // Enter clicks the focused button, else the main one (see keyPressEvent).
         cmdBut[i]->setAutoDefault(false);
         buttons->addWidget(cmdBut[i]);
         connect(cmdBut[i], &QPushButton::clicked, this, [this, i] { cmdBut_Click(int(i)); });
     }
     layout->addLayout(buttons);
     setTabOrder(m_first, m_second);
+    MarkMainButton();
 
     // The kept values follow what the user types; a box's own reformatting
     // does not feed back into its value.
@@ -158,6 +160,18 @@ void CalcForm::Second_GotFocus()
 void CalcForm::EnableCalculate()
 {
     cmdBut[2]->setEnabled(true);
+    MarkMainButton();
+}
+
+QPushButton* CalcForm::MainButton() const
+{
+    return cmdBut[2]->isEnabled() ? cmdBut[2] : cmdBut[0];
+}
+
+void CalcForm::MarkMainButton()
+{
+    // The default button's frame shows which button Enter runs.
+    MainButton()->setDefault(true);
 }
 
 bool CalcForm::eventFilter(QObject* watched, QEvent* event)
@@ -168,7 +182,7 @@ bool CalcForm::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::FocusOut)
             Input_LostFocus(m_first, m_design.first.format, m_firstValue);
         else if (IsEnter(event)) {
-            m_second->setFocus(Qt::TabFocusReason);
+            GiveFocusByKey(*m_second);
             return true;
         }
     } else if (watched == m_second) {
@@ -177,7 +191,7 @@ bool CalcForm::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::FocusOut)
             Input_LostFocus(m_second, m_design.second.format, m_secondValue);
         else if (IsEnter(event) && m_design.enterInSecondCalculates) {
-            cmdBut[2]->setFocus(Qt::TabFocusReason);
+            GiveFocusByKey(*cmdBut[2]);
             return true;
         }
     }
@@ -187,7 +201,12 @@ bool CalcForm::eventFilter(QObject* watched, QEvent* event)
 void CalcForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+        // Enter where no box takes it runs the focused button, or else the
+        // main one: "&Calculate" while it can, then "&OK".
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (!button)
+            button = MainButton();
+        if (button->isEnabled())
             button->click();
         event->accept();
         return;
@@ -218,4 +237,5 @@ void CalcForm::cmdBut_Click(int index)
     // the first input, which clears the result.
     cmdBut[0]->setFocus(Qt::TabFocusReason);
     cmdBut[2]->setEnabled(false);
+    MarkMainButton();
 }

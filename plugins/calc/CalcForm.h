@@ -85,6 +85,9 @@ private:
     // Shows the box's kept value in the input's format.
     void Input_LostFocus(QLineEdit* box, InputFormat format, double value);
     void EnableCalculate();
+    // The button Enter runs where the focus is on no button.
+    QPushButton* MainButton() const;
+    void MarkMainButton();
 
     Design m_design;
     QLineEdit* m_first = nullptr;

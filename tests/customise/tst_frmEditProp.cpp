@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 #include "support/TestRegistry.h"
 #include "shell/FileTestHelpers.h"
 
@@ -387,6 +388,47 @@ private slots:
             QVERIFY(!dialog.chkAssociate->isChecked());
             QVERIFY(!dialog.chkAssociate->isEnabled());
         }
+    }
+
+    // Opened from the Options menu, the dialog shows centred over the main
+    // window (where it stands on the screen), not toward its bottom right.
+    void opensCentredOverTheMainWindow_data()
+    {
+        QTest::addColumn<QRect>("mainWindow");
+        QTest::newRow("main window at the left") << QRect(0, 0, 900, 700);
+        QTest::newRow("main window moved") << QRect(120, 60, 760, 640);
+    }
+    void opensCentredOverTheMainWindow()
+    {
+        QFETCH(QRect, mainWindow);
+        ShowEditPropHook = ShowEditProp;
+        {
+            MainWindowFixture fixture;
+            MDIMain& main = fixture.Main();
+            main.setGeometry(mainWindow);
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QRect shown;
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, this, [&] {
+                auto* dialog = qobject_cast<frmEditProp*>(QApplication::activeModalWidget());
+                if (dialog == nullptr || !dialog->isVisible())
+                    return;
+                watch.stop();
+                shown = dialog->frameGeometry();
+                dialog->cmdProperties[1]->click();  // Cancel
+            });
+            watch.start(10);
+            main.mnuEditProp->trigger();
+            watch.stop();
+            QVERIFY(shown.isValid());
+            const QPoint offset = shown.center() - main.frameGeometry().center();
+            QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+                     qPrintable(QStringLiteral("dialog %1,%2 %3x%4 over the main window %5,%6 %7x%8")
+                                    .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                    .arg(main.frameGeometry().x()).arg(main.frameGeometry().y())
+                                    .arg(main.frameGeometry().width()).arg(main.frameGeometry().height())));
+        }
+        ShowEditPropHook = nullptr;
     }
 
     // The Options menu, its toolbar button and the document's pop-up menu

@@ -8,8 +8,10 @@
 #include "document/frmPrint.h"
 #include "shell/CommonDialogObject.h"
 #include "shell/MPrinting.h"
+#include "support/SmallDisk.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -320,6 +322,52 @@ private slots:
         s.window->mnuFilePrint->trigger();
         QCOMPARE(answers.msgBoxes().size(), 2);
         QCOMPARE(PdfLines(s.pdf), (QStringList{"N10 G00 X1 Y2", "N20 G01 Z-3 F200"}));
+        QTRY_VERIFY(SaveShortcutReachesTheText(*s.window));
+    }
+
+    // A printout the disk cannot hold, of the whole program or of the
+    // selection, is said with its cause; a file printed before stays as it
+    // was, and none is left where there was none.
+    void printIntoAFullDisk_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::newRow("current file, no file before") << false << QByteArray();
+        QTest::newRow("selection over an earlier printout") << true << QByteArray("%PDF-1.4 earlier printout");
+    }
+    void printIntoAFullDisk()
+    {
+        QFETCH(bool, selection);
+        QFETCH(QByteArray, earlier);
+        SmallDisk disk(32 * 1024);
+        REQUIRE_SMALL_DISK(disk);
+        const QString pdf = disk.path(QStringLiteral("out.pdf"));
+        if (!earlier.isEmpty())
+            QVERIFY(WriteFileBytes(pdf, earlier));
+        disk.fillLeaving(2048);
+        PrintSession s;
+        ApplicationPrinter().setOutputFileName(pdf);
+        platform::ScriptedAnswers answers;
+        if (selection) {
+            s.window->Text1()->SetSel({2, 0, 4, 0}, false);
+            answers.scriptModal(PrintTheSelection);
+            answers.scriptModal(TypeFileName(pdf));
+            answers.answerMsgBox(platform::vbYes);  // replace the earlier one
+        } else {
+            answers.scriptModal([](QDialog& dialog) { dynamic_cast<frmPrint&>(dialog).cmdButton[0]->click(); });
+            answers.scriptModal([](QDialog& dialog) { PressPrinterDialog(dialog, QDialogButtonBox::Ok); });
+        }
+        s.window->mnuFilePrint->trigger();
+        QVERIFY(!answers.msgBoxes().isEmpty());
+        QCOMPARE(answers.msgBoxes().last().prompt, QStringLiteral("The printout could not be written to %1: %2.")
+                                                       .arg(pdf, QString::fromLocal8Bit(strerror(ENOSPC))));
+        QCOMPARE(answers.msgBoxes().last().style, platform::vbExclamation);
+        QStringList left{QStringLiteral(".filler")};
+        if (!earlier.isEmpty()) {
+            QCOMPARE(FileBytes(pdf), earlier);
+            left.append(QStringLiteral("out.pdf"));
+        }
+        QCOMPARE(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
         QTRY_VERIFY(SaveShortcutReachesTheText(*s.window));
     }
 

@@ -84,7 +84,8 @@ private slots:
             if (box == nullptr || !box->isActiveWindow())
                 return;
             reader.stop();
-            question = box->text();
+            // As read: the box marks where a path may break with invisible characters.
+            question = box->text().remove(QChar(0x200B)).remove(QChar(0x2060));
             title = box->windowTitle();
             realinput::Keys({QStringLiteral("Escape")});
         });

@@ -6,7 +6,9 @@
 # other file keeps the type a database without the package gives it, also
 # where one line after a "%" or a comment starts like a block. Tried in both layouts: the package
 # in the same database as the system's types (as a distribution package lays
-# it out), and in a database of its own in front of the system's. Skipped
+# it out), and in a database of its own in front of the system's. With
+# LinuxCNC's package beside them (*.ngc its text/ngc, and a game cartridge's
+# by name too), its programs keep its type and the cartridge stays one. Skipped
 # (exit 77), saying why, where the tools or the standard types are missing.
 set -eu
 build="$1"
@@ -42,6 +44,13 @@ database "$work/system"
 mkdir -p "$work/without/mime/packages"
 cp "$standard" "$work/without/mime/packages/"
 database "$work/without"
+# Both again with LinuxCNC's package.
+linuxcnc="$(dirname "$0")/../fixtures/mime/linuxcnc-ngc.xml"
+mkdir -p "$work/linuxcnc/mime/packages" "$work/linuxcnc-without/mime/packages"
+cp "$standard" "$linuxcnc" "$share/mime/packages/talvex-pelmar-nc.xml" "$work/linuxcnc/mime/packages/"
+cp "$standard" "$linuxcnc" "$work/linuxcnc-without/mime/packages/"
+database "$work/linuxcnc"
+database "$work/linuxcnc-without"
 
 f="$work/files"
 mkdir "$f"
@@ -192,5 +201,33 @@ layout() {  # name, data home, data folders; a fresh cache, so that nothing kept
 }
 layout "one database" "$work/empty" "$work/system" 1
 layout "its own database" "$share" /usr/share 2
-[ "$status" = 0 ] && echo "*.nc typed by contents, other files as without the package"
+
+# LinuxCNC's programs: ours by their contents or not, they stay text/ngc; a
+# cartridge by its signature stays one. Without our package a "%" program
+# becomes a cartridge (another signature claims the "%"): never worse.
+f="$work/ngc"
+mkdir "$f"
+cp "$(dirname "$0")/../fixtures/linuxcnc_owords.ngc" "$f/owords.ngc"
+printf '%%\nO1000 (BRACKET)\nG90 G0 X10. Y20.\nM30\n%%\n' >"$f/percent.ngc"
+printf '(BRACKET)\nG21 G90\nG0 X10.\nM2\n' >"$f/comment.ngc"
+printf 'N10 G90 G0 X10.\nN20 M2\n' >"$f/block.ngc"
+printf '; bracket\ng90g0x10.\nm2\n' >"$f/semicolon.ngc"
+printf 'G7 chord shapes\nC F G7\n' >"$f/notes.ngc"
+{ printf 'COPYRIGHT BY SNK CORPORATION\000\000\000\000\000\000\000\020'; head -c 64 /dev/zero; } >"$f/game.ngc"
+cat >"$expected" <<'END'
+owords.ngc text/ngc
+percent.ngc text/ngc
+comment.ngc text/ngc
+block.ngc text/ngc
+semicolon.ngc text/ngc
+notes.ngc text/ngc
+game.ngc application/x-neo-geo-pocket-color-rom
+END
+# Only the cartridge may be one without the package, besides the "%" program.
+(export XDG_DATA_HOME="$work/empty" XDG_DATA_DIRS="$work/linuxcnc-without" XDG_CACHE_HOME="$work/cache-3"
+ types "$f"/*) | awk '$2!="text/ngc" && $1!="game.ngc" && $1!="percent.ngc" {print "FAIL: without the package, " $1 " is " $2; bad=1} END{exit bad}' \
+    || status=1
+layout "one database with LinuxCNC's" "$work/empty" "$work/linuxcnc" 4
+layout "its own database beside LinuxCNC's" "$share" "$work/linuxcnc-without" 5
+[ "$status" = 0 ] && echo "*.nc typed by contents, LinuxCNC's *.ngc kept, other files as without the package"
 exit "$status"

@@ -507,6 +507,8 @@ private slots:
         frmChangeValue form(&fixture.Main());
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.activateWindow();  // as the modal dialog is, over the main window
+        QTRY_VERIFY(form.isActiveWindow());
         QCOMPARE(form.focusWidget(), form.txtFind);
         QTest::keyClick(form.txtFind, Qt::Key_Return);
         QCOMPARE(form.focusWidget(), form.txtChange);
@@ -517,6 +519,14 @@ private slots:
         QTest::keyClick(form.txtChange, Qt::Key_Return);
         QCOMPARE(form.focusWidget(), form.cmdChange[0]);
         QVERIFY(form.isVisible());
+        // OK shows that the next Enter runs it: drawn with the focus frame,
+        // which it lacks once the focus is back in a box.
+        const QRect around = form.cmdChange[0]->geometry().adjusted(-4, -4, 4, 4);
+        const QImage marked = form.grab(around).toImage();
+        QTest::mouseClick(form.txtFind, Qt::LeftButton);
+        QCOMPARE(form.focusWidget(), form.txtFind);
+        const QImage plain = form.grab(around).toImage();
+        QVERIFY(marked != plain);
     }
 
     // ------------------------------------------------------------ shift address

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -216,11 +217,13 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
     }
 
-    // Enter moves on from box to box and never closes the window.
+    // Enter moves on from box to box; where a box has no Enter of its own
+    // (Tornel's second input), it runs the main button, "&Calculate". It
+    // never closes the window before a result.
     void enterMovesTheFocus_data()
     {
         QTest::addColumn<QString>("progId");
-        QTest::addColumn<bool>("secondEnterCalculates");
+        QTest::addColumn<bool>("secondEnterFocusesCalculate");
         QTest::newRow("sfm") << "Sfm.Main" << true;
         QTest::newRow("Tornel") << "Tornel.Main" << false;
         QTest::newRow("Avanco") << "Avanco.Main" << true;
@@ -228,7 +231,7 @@ private slots:
     void enterMovesTheFocus()
     {
         QFETCH(QString, progId);
-        QFETCH(bool, secondEnterCalculates);
+        QFETCH(bool, secondEnterFocusesCalculate);
         const Calculator calc = CalculatorOf(progId);
         ScriptedAnswers answers;
         QString result;
@@ -240,18 +243,56 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), Box(window, calc.second));
             QTest::keyClicks(Box(window, calc.second), QStringLiteral("1000"));
             QTest::keyClick(Box(window, calc.second), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(),
-                     secondEnterCalculates ? static_cast<QWidget*>(Button(window, 2)) : Box(window, calc.second));
-            if (secondEnterCalculates) {
+            if (secondEnterFocusesCalculate) {
+                QCOMPARE(QApplication::focusWidget(), Button(window, 2));
                 QTest::keyClick(Button(window, 2), Qt::Key_Return);   // Enter on the focused button clicks it
-                result = Box(window, calc.result)->text();
-                QCOMPARE(QApplication::focusWidget(), Button(window, 0));
             }
+            result = Box(window, calc.result)->text();
+            QCOMPARE(QApplication::focusWidget(), Button(window, 0));
             stayedOpen = window.isVisible();
         });
         QVERIFY(stayedOpen);
-        if (secondEnterCalculates)
-            QVERIFY(!result.isEmpty());
+        QVERIFY(!result.isEmpty());
+    }
+
+    // Enter in a box without an Enter of its own (the result box) runs the
+    // main button: "&Calculate" while it is offered, then "&OK", which
+    // closes the window.
+    void enterRunsTheMainButton_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("sfm") << "Sfm.Main" << "524";
+        QTest::newRow("Tornel") << "Tornel.Main" << "2292";
+        QTest::newRow("Avanco") << "Avanco.Main" << "11.46";
+    }
+    void enterRunsTheMainButton()
+    {
+        QFETCH(QString, progId);
+        QFETCH(QString, result);
+        const QMap<QString, QStringList> inputs{{"Sfm.Main", {"2", "1000"}},
+                                                {"Tornel.Main", {"300", "0.5"}},
+                                                {"Avanco.Main", {"0.005", "2292"}}};
+        const Calculator calc = CalculatorOf(progId);
+        ScriptedAnswers answers;
+        QString shown;
+        bool closedByEnter = false;
+        Start(progId, answers, [&](QDialog& window) {
+            QTRY_COMPARE(QApplication::focusWidget(), Box(window, calc.first));
+            QTest::keyClicks(Box(window, calc.first), inputs[progId][0]);
+            QTest::keyClick(Box(window, calc.first), Qt::Key_Tab);
+            QTest::keyClicks(Box(window, calc.second), inputs[progId][1]);
+            QTest::mouseClick(Box(window, calc.result), Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), Box(window, calc.result));
+            QTest::keyClick(Box(window, calc.result), Qt::Key_Return);
+            shown = Box(window, calc.result)->text();
+            QTest::mouseClick(Box(window, calc.result), Qt::LeftButton);  // away from "&OK"
+            QTest::keyClick(Box(window, calc.result), Qt::Key_Return);
+            closedByEnter = !window.isVisible();
+        });
+        QCOMPARE(shown, result);
+        QCOMPARE(answers.modals().size(), 1);
+        QVERIFY(closedByEnter);
     }
 
     // After a result, "&Calculate" comes back only through the boxes that

@@ -9,12 +9,14 @@
 #include "print/PrintStrings.h"
 #include "platform/forms/ScriptedAnswers.h"
 #include "support/CutShortCases.h"
+#include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 #include "support/ToolbarLook.h"
 
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QLabel>
 #include <QPrintDialog>
@@ -522,6 +524,72 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         if (torn.said)
             QCOMPARE(answers.msgBoxes()[0].style, platform::vbExclamation);
+    }
+
+    // A printout the disk cannot hold, from the window's Print or from "/p":
+    // said with its cause ("/p" fails), a file printed before stays as it
+    // was, and none is left where there was none.
+    void printIntoAFullDisk_data()
+    {
+        QTest::addColumn<bool>("fromWindow");
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::newRow("/p, no file before") << false << QByteArray();
+        QTest::newRow("/p over an earlier printout") << false << QByteArray("%PDF-1.4 earlier printout");
+        QTest::newRow("window, no file before") << true << QByteArray();
+        QTest::newRow("window over an earlier printout") << true << QByteArray("%PDF-1.4 earlier printout");
+    }
+    void printIntoAFullDisk()
+    {
+        QFETCH(bool, fromWindow);
+        QFETCH(QByteArray, earlier);
+        SmallDisk disk(32 * 1024);
+        REQUIRE_SMALL_DISK(disk);
+        const QString pdf = disk.path("out.pdf");
+        if (!earlier.isEmpty())
+            QVERIFY(WriteBytes(pdf, earlier));
+        disk.fillLeaving(2048);
+        const QString said = IDS_PRINT_NOT_WRITTEN.arg(pdf, QString::fromLocal8Bit(strerror(ENOSPC)));
+        if (fromWindow) {
+            AppFixture f;
+            f.Start({f.File("a.nc", Program())});
+            f.app->Printer().setOutputFormat(QPrinter::PdfFormat);
+            f.app->Printer().setOutputFileName(pdf);
+            platform::ScriptedAnswers answers;
+            answers.scriptModal([](QDialog& dialog) {
+                // The print dialog asks before it lets an existing file be replaced: Yes.
+                QTimer replace;
+                QObject::connect(&replace, &QTimer::timeout, [] {
+                    for (QWidget* window : QApplication::topLevelWidgets())
+                        if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible())
+                            box->button(QMessageBox::Yes)->click();
+                });
+                replace.start(10);
+                dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+            f.Frame()->Action(ID_FILE_PRINT)->trigger();
+            QCOMPARE(answers.modals().size(), 1);
+            QCOMPARE(answers.modals()[0].result, int(QDialog::Accepted));
+            QCOMPARE(answers.msgBoxes().size(), 1);
+            QCOMPARE(answers.msgBoxes()[0].prompt, said);
+            QCOMPARE(f.app->Printer().outputFileName(), pdf);  // where the next print goes
+        } else {
+            QTemporaryDir dir;
+            WriteBytes(dir.filePath("a.nc"), Program());
+            QProcess process;
+            StartPrentil(process, dir, pdf, {"/p", dir.filePath("a.nc")});
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitCode(), 1);
+            const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+            QVERIFY2(errors.contains("Prentil: " + said), qPrintable(errors));
+        }
+        QStringList left{".filler"};
+        if (!earlier.isEmpty()) {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), earlier);
+            left.append("out.pdf");
+        }
+        QCOMPARE(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
     }
 
     // With "/p" there is no window: the message is one line on the error

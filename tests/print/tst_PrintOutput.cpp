@@ -196,10 +196,11 @@ private slots:
         AppFixture f;
         f.Start({f.File("a.nc", Program())});
         platform::ScriptedAnswers answers;
-        qputenv(PrintToPdfVariable, f.dir.filePath("no/such/folder/out.pdf").toLocal8Bit());
+        const QString pdf = f.dir.filePath("no/such/folder/out.pdf");
+        qputenv(PrintToPdfVariable, pdf.toLocal8Bit());
         QCOMPARE(f.Frame()->OnFilePrintDirect(), -1);
         QCOMPARE(answers.msgBoxes().size(), 1);
-        QCOMPARE(answers.msgBoxes()[0].prompt, IDS_PRINT_FAILED);
+        QCOMPARE(answers.msgBoxes()[0].prompt, IDS_PRINT_NOT_WRITTEN.arg(pdf, QString::fromLocal8Bit(strerror(ENOENT))));
     }
 
     void wrappedLinesCarryArrowsAndAllText()

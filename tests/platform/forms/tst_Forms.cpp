@@ -16,12 +16,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QMainWindow>
 #include <QPainter>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -79,6 +82,38 @@ void whenModalShows(std::function<void(QWidget*)> f)
         }
     });
     timer->start(10);
+}
+
+// The lines a label draws, as its word wrapping lays out its text in its
+// width, with the invisible marks that steer the breaking left out.
+QStringList RenderedLines(const QLabel& label)
+{
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(label.contentsRect().width());
+    layout.endLayout();
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QString text = label.text().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
+        text.remove(QChar(0x200B)).remove(QChar(0x2060));
+        lines.append(text.trimmed());
+    }
+    return lines;
+}
+
+// A frame's title bar as openbox's default theme draws it: the title in
+// bold, an icon and three buttons, squares of the bar's height (the font's
+// and 8 pixels), and a font's height of padding on either side.
+int TitleBarWidth(const QString& title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 4 * (metrics.height() + 8) + 2 * metrics.height();
 }
 
 // A window with a toolbar of three captioned images as the bitmap strip
@@ -360,6 +395,86 @@ private slots:
             box->button(QMessageBox::Retry)->click();
         });
         QCOMPARE(MsgBox("Failed", vbAbortRetryIgnore | vbCritical), vbRetry);
+    }
+
+    // A short message under a longer title: the box leaves its title room
+    // to be shown whole in a window frame.
+    void messageBoxIsAsWideAsItsTitle_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no icon") << "No syntax errors found." << vbOKOnly << "Talvex Editor";
+        QTest::newRow("icon") << "Saved." << vbInformation << "Talvex Editor";
+        QTest::newRow("long title") << "Failed." << vbCritical << "Talvex Editor Program Error.";
+    }
+    void messageBoxIsAsWideAsItsTitle()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(int, style);
+        QFETCH(QString, title);
+        int width = 0;
+        whenModalShows([&](QWidget* modal) {
+            width = modal->width();
+            qobject_cast<QMessageBox*>(modal)->buttons().first()->click();
+        });
+        MsgBox(prompt, style, title);
+        QVERIFY2(width >= TitleBarWidth(title),
+                 qPrintable(QStringLiteral("%1 < %2").arg(width).arg(TitleBarWidth(title))));
+    }
+
+    // A path in a message ends a line only after one of its "/" (never its
+    // first, never at a hyphen inside a name), and only where the next
+    // folder would not fit.
+    void pathsInMessagesBreakAfterAFolder_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("settings file")
+            << "Unable to write the settings file /home/ann/shop-parts/programs/settings-2026/Editor.ini: No "
+               "space left on device.";
+        QTest::newRow("in brackets")
+            << "The program could not be saved (the file /home/ann/shop-parts/long-folder-name/bracket-left.nc "
+               "is read-only), and it stays open as it is.";
+        QTest::newRow("home folder")
+            << "The printout could not be written to ~/shop-parts/programs/2026/mill-jobs/bracket-left-side.pdf: "
+               "Permission denied.";
+    }
+    void pathsInMessagesBreakAfterAFolder()
+    {
+        QFETCH(QString, prompt);
+        QStringList lines;
+        int width = 0;
+        QFont font;
+        whenModalShows([&](QWidget* modal) {
+            auto* label = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label != nullptr);
+            QVERIFY(label->wordWrap());
+            lines = RenderedLines(*label);
+            width = label->contentsRect().width();
+            font = label->font();
+            qobject_cast<QMessageBox*>(modal)->buttons().first()->click();
+        });
+        MsgBox(prompt, vbExclamation, "Talvex Editor");
+        QVERIFY2(lines.size() > 1, qPrintable(lines.join('|')));
+        QCOMPARE(lines.join(QString()).remove(' '), QString(prompt).remove(' '));
+        const QFontMetricsF metrics(font);
+        static const QRegularExpression pathStartEnds(QStringLiteral("(^|[\\s(~])/$"));
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            const QString& line = lines[i];
+            const QString lastWord = line.mid(line.lastIndexOf(' ') + 1);
+            QVERIFY2(!(lastWord.contains('/') && lastWord.endsWith('-')), qPrintable(lines.join('|')));
+            QVERIFY2(!pathStartEnds.match(line).hasMatch(), qPrintable(lines.join('|')));
+            if (!line.endsWith('/'))
+                continue;
+            // The next folder (or the name) would not have fitted.
+            const QString& next = lines[i + 1];
+            const qsizetype slash = next.indexOf('/');
+            const qsizetype space = next.indexOf(' ');
+            qsizetype end = slash >= 0 ? slash + 1 : next.size();
+            if (space >= 0 && space < end)
+                end = space;
+            QVERIFY2(metrics.horizontalAdvance(line + next.left(end)) > width, qPrintable(lines.join('|')));
+        }
     }
 
     void realModalRunsTheDialog()
