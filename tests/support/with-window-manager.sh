@@ -25,11 +25,17 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Each with a configuration of its own, empty: the manager's defaults.
+# Each with a configuration of its own: the manager's defaults, but for
+# fluxbox's keys (Ctrl+F1 to F12 switch its workspaces), which would keep
+# the keys the editor's windows move by.
 case "$wm" in
     openbox) XDG_CONFIG_HOME="$config" openbox --sm-disable >"$config/log" 2>&1 & ;;
     icewm) ICEWM_PRIVCFG="$config" icewm >"$config/log" 2>&1 & ;;
-    fluxbox) : >"$config/init"; fluxbox -rc "$config/init" >"$config/log" 2>&1 & ;;
+    fluxbox)
+        : >"$config/keys"
+        echo "session.keyFile: $config/keys" >"$config/init"
+        fluxbox -rc "$config/init" >"$config/log" 2>&1 &
+        ;;
     *) echo "with-window-manager: no way known to start $wm" >&2; exit 1 ;;
 esac
 manager=$!
