@@ -1,5 +1,7 @@
 #include "shell/MdiCaptionStyle.h"
 
+#include "platform/forms/Contrast.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,7 +9,6 @@
 #include <QStyleOption>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -97,22 +98,8 @@ MdiCaptionStyle* MdiCaptionStyle::Instance()
 
 namespace {
 
-double Luminance(const QColor& colour)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
-}
-
-// The ratio of relative luminance, 1 to 21.
-double Contrast(const QColor& first, const QColor& second)
-{
-    const double a = Luminance(first);
-    const double b = Luminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
+using platform::Contrast;
+using platform::Luminance;
 
 // Below this a glyph does not stand out from its face: the usual least
 // contrast for the parts of a control is 3, and a glyph is a few thin lines.
