@@ -27,13 +27,15 @@ trap 'exit 143' TERM
 
 # Each with a configuration of its own: the manager's defaults, but for
 # fluxbox's keys (Ctrl+F1 to F12 switch its workspaces), which would keep
-# the keys the editor's windows move by.
+# the keys the editor's windows move by, and its wallpaper, whose setter
+# puts up a window of its own saying it is missing.
 case "$wm" in
     openbox) XDG_CONFIG_HOME="$config" openbox --sm-disable >"$config/log" 2>&1 & ;;
     icewm) ICEWM_PRIVCFG="$config" icewm >"$config/log" 2>&1 & ;;
     fluxbox)
         : >"$config/keys"
-        echo "session.keyFile: $config/keys" >"$config/init"
+        echo "background: none" >"$config/overlay"
+        printf 'session.keyFile: %s/keys\nsession.styleOverlay: %s/overlay\n' "$config" "$config" >"$config/init"
         fluxbox -rc "$config/init" >"$config/log" 2>&1 &
         ;;
     *) echo "with-window-manager: no way known to start $wm" >&2; exit 1 ;;
