@@ -379,9 +379,11 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("documents");
-        QTest::newRow("the toolbar's Compare Files, documents open") << QStringLiteral("toolbar") << 2;
-        QTest::newRow("File > Compare Files") << QStringLiteral("menu") << 0;
-        QTest::newRow("Ctrl+F6 onto Brevlin not clicked yet") << QStringLiteral("window keys") << 2;
+        QTest::addColumn<bool>("pointerOverBrevlin");  // else over the editor's menu bar
+        QTest::newRow("the toolbar's Compare Files, documents open") << QStringLiteral("toolbar") << 2 << false;
+        QTest::newRow("File > Compare Files") << QStringLiteral("menu") << 0 << false;
+        QTest::newRow("File > Compare Files, pointer over Brevlin") << QStringLiteral("menu") << 0 << true;
+        QTest::newRow("Ctrl+F6 onto Brevlin not clicked yet") << QStringLiteral("window keys") << 2 << false;
     }
     void brevlinHasTheKeyboardWhenItBecomesActive()
     {
@@ -393,6 +395,7 @@ private slots:
 #else
         QFETCH(QString, how);
         QFETCH(int, documents);
+        QFETCH(bool, pointerOverBrevlin);
         QTemporaryDir program;
         QVERIFY(BrevlinBesideTheEditor(program));
         CreateDocumentForm = [] { return std::make_unique<frmNotePad>(); };
@@ -458,10 +461,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), main->winId()), 20000);
         QTest::qWait(1000);
         QVERIFY(Within(InputFocus(), main->winId()));
-        // The pointer away from Brevlin, over the editor's menu bar.
-        const QPoint away = main->menuBar()->mapToGlobal(QPoint(main->menuBar()->width() - 20, main->menuBar()->height() / 2));
-        QVERIFY(!Within(WindowAt(away), window));
-        QVERIFY(realinput::Xdotool({QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())}));
+        // The pointer over Brevlin's pane, or away from it over the editor's
+        // menu bar: the keys go the same way.
+        const QSize size = WindowSize(window);
+        const QPoint pointer =
+            pointerOverBrevlin ? OnScreen(window, QPoint(size.width() / 4, size.height() / 2))
+                               : main->menuBar()->mapToGlobal(QPoint(main->menuBar()->width() - 20, main->menuBar()->height() / 2));
+        QCOMPARE(Within(WindowAt(pointer), window), pointerOverBrevlin);
+        QVERIFY(realinput::Xdotool({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}));
 
         // Typed text lands in Brevlin's pane: selected and copied there, it
         // is on the clipboard.
