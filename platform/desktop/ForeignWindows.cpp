@@ -2,9 +2,8 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QFocusEvent>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
