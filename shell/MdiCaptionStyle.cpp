@@ -9,7 +9,6 @@
 #include <QStyleOption>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -205,12 +204,13 @@ void MdiCaptionStyle::drawComplexControl(ComplexControl control, const QStyleOpt
     }
 
     // The style draws all but the faint buttons; they are drawn here.
-    std::unique_ptr<QStyleOptionComplex> rest(control == CC_TitleBar
-                                                  ? static_cast<QStyleOptionComplex*>(new QStyleOptionTitleBar(*bar))
-                                                  : new QStyleOptionComplex(*option));
+    // (Options have no virtual destructor: each kind is a value of its own.)
+    QStyleOptionTitleBar restOfBar = bar != nullptr ? *bar : QStyleOptionTitleBar();
+    QStyleOptionComplex restOfControls(*option);
+    QStyleOptionComplex* rest = control == CC_TitleBar ? &restOfBar : &restOfControls;
     for (SubControl button : faint)
         rest->subControls &= ~SubControls(button);
-    QProxyStyle::drawComplexControl(control, rest.get(), painter, widget);
+    QProxyStyle::drawComplexControl(control, rest, painter, widget);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
