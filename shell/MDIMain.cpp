@@ -137,6 +137,8 @@ void MDIMain::BuildMenus()
         return action;
     };
 
+    // A maximised document's caption buttons sit in the menu bar's corner.
+    menuBar()->installEventFilter(this);
     mnuFileMain = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFileMain->setObjectName(QStringLiteral("mnuFileMain"));
     mnuNew = item(mnuFileMain, "mnuNew", QStringLiteral("&New"));
@@ -369,7 +371,7 @@ DocumentForm* MDIMain::AddDocument(std::unique_ptr<DocumentForm> form)
     DocumentForm* window = form.get();
     QMdiSubWindow* sub = mdiArea->addSubWindow(form.release());
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    // Caption buttons that read on a dark palette when the window is inactive.
+    // Caption buttons that read on whatever palette.
     sub->setStyle(MdiCaptionStyle::Instance());
     // A new document window takes three quarters of the client area, as MDI
     // children do by default; an empty form would otherwise open collapsed.
@@ -384,6 +386,13 @@ bool MDIMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mdiArea->viewport() && event->type() == QEvent::Resize)
         PlaceEarlyWindowsAgain();
+    // The buttons a maximised document puts in the menu bar's corner are
+    // drawn as on its caption (a style is not passed on to a child).
+    if (watched == menuBar() && event->type() == QEvent::ChildAdded)
+        for (const Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner})
+            if (QWidget* widget = menuBar()->cornerWidget(corner);
+                widget != nullptr && widget == static_cast<QChildEvent*>(event)->child())
+                widget->setStyle(MdiCaptionStyle::Instance());
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -610,12 +610,15 @@ void CodeMax::loadFile(const QString& path)
     pane.Sci(QsciScintillaBase::SCI_MARKERDELETEALL, uintptr_t(-1));
     highlightHandle_ = -1;
     highlightLine_ = -1;
-    // Room for the whole file at once, and an eighth more: the text is not
-    // moved while it comes in, and neither are the first keys typed nor a
-    // command's rewrite that makes the text longer by less than that.
+    // Room for the whole file at once, and a little more: the text is not
+    // moved while it comes in, nor by what is typed into it for a long while.
+    // Not an eighth more, as for a command's rewrite: the control clears
+    // and touches all of it (text and colours) before the first paint, at
+    // the cost of a pass over that much text; a command that makes the text
+    // longer asks for its own room.
     room_ = 0;
     if (size > 0) {
-        room_ = intptr_t(size + size / 8 + 4096);
+        room_ = intptr_t(size + std::min<qint64>(size / 8, qint64(1) << 20) + 4096);
         pane.Sci(QsciScintillaBase::SCI_ALLOCATE, uintptr_t(room_));
     }
     CodeMaxTextScan scan;

@@ -1,6 +1,5 @@
 #include "platform/codemax/CodeMaxTextScan.h"
 
-#include "platform/codemax/CodeMaxText.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,36 +13,73 @@ void CodeMaxTextScan::Feed(const char* bytes, size_t length)
         checkUtf8(bytes, length);
 }
 
-void CodeMaxTextScan::countBreaks(const char* p, size_t n)
+namespace {
+
+// Sixteen bytes side by side (GCC's and Clang's vector types).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+long long Sum(Bytes16 v)
+{
+    long long sum = 0;
+    for (int i = 0; i < 16; ++i)
+        sum += v[i];
+    return sum;
+}
+
+}  // namespace
+
+// Counts the CR and LF bytes and the CR LF pairs sixteen bytes at a time,
+// rather than walking from break to break: most bytes of a program are no
+// line break, and on a program's short lines a step per break costs three
+// times as much.
+void CodeMaxTextScan::countBreaks(const char* bytes, size_t n)
 {
     if (n == 0)
         return;
-    const char* const end = p + n;
-    const char* q = p;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     if (pendingCr_) {  // a CR ended the piece before
         pendingCr_ = false;
-        if (*q == '\n') {
+        if (p[0] == '\n') {
             ++crlf_;
-            ++q;
+            ++p;
+            --n;
         } else {
             ++cr_;
         }
     }
-    for (q = CodeMaxText::FindLineBreak(q, end); q != end; q = CodeMaxText::FindLineBreak(q, end)) {
-        if (*q == '\n') {
-            ++lf_;
-            ++q;
-        } else if (q + 1 == end) {
-            pendingCr_ = true;
-            ++q;
-        } else if (q[1] == '\n') {
-            ++crlf_;
-            q += 2;
-        } else {
-            ++cr_;
-            ++q;
-        }
+    // A CR that ends the piece may begin a CR LF with the next one.
+    if (n > 0 && p[n - 1] == '\r') {
+        pendingCr_ = true;
+        --n;
     }
+    long long crs = 0, lfs = 0, pairs = 0;
+    size_t i = 0;
+    const Bytes16 cr = Bytes16{} + '\r', lf = Bytes16{} + '\n';
+    while (i + 17 <= n) {
+        // Lanes count by one a step, 255 steps at the most.
+        Bytes16 crIn{}, lfIn{}, pairsIn{};
+        for (int step = 0; step < 255 && i + 17 <= n; ++step, i += 16) {
+            Bytes16 here, next;
+            std::memcpy(&here, p + i, 16);
+            std::memcpy(&next, p + i + 1, 16);
+            const auto isCr = Bytes16(here == cr);
+            crIn -= isCr;
+            lfIn -= Bytes16(here == lf);
+            pairsIn -= isCr & Bytes16(next == lf);
+        }
+        crs += Sum(crIn);
+        lfs += Sum(lfIn);
+        pairs += Sum(pairsIn);
+    }
+    for (; i < n; ++i) {
+        const bool isCr = p[i] == '\r';
+        crs += isCr;
+        lfs += p[i] == '\n';
+        pairs += isCr && i + 1 < n && p[i + 1] == '\n';
+    }
+    crlf_ += pairs;
+    cr_ += crs - pairs;
+    lf_ += lfs - pairs;
 }
 
 void CodeMaxTextScan::checkUtf8(const char* bytes, size_t length)

@@ -1,8 +1,9 @@
 #include "platform/desktop/ForeignWindows.h"
 
-#include <QFocusEvent>
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -35,28 +36,35 @@ public:
 
 class X11Windows;
 
-// The window container of the toolkit passes no keyboard to a window of
-// another program: it asks the toolkit to activate the window, which does
-// nothing for one it did not make. So while the holder has the focus in our
-// active window, the X input focus is put on the adopted window itself (its
-// program then activates it and its focused control); when the focus moves
-// on to another control of ours, the X focus comes back to our window.
-class KeyboardHandOver final : public QObject {
+// The keyboard of an adopted window, as the XEmbed protocol gives it: the X
+// input focus stays on our top-level window, the one the window manager
+// made active; the adopted window's program is told that it has the focus
+// (it activates its window and its focused control), and the keys our
+// window receives while the holder has the focus are passed on to it. A
+// window manager sees the focus only where it put it: one that found it on
+// a window it does not manage (icewm) took it back to the root window.
+class KeyboardHandOver final : public QObject, public QAbstractNativeEventFilter {
 public:
     KeyboardHandOver(X11Windows& windows, QWidget& holder, xcb_window_t adopted);
+    ~KeyboardHandOver() override;
+
+    // A key (X key code and modifiers) that stays ours.
+    void Keep(xcb_keycode_t code, uint16_t modifiers) { kept_.append({code, modifiers}); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
 private:
     void Give();
     void TakeBack();
+    bool Kept(const xcb_key_press_event_t& key) const;
 
     X11Windows& windows_;
     QWidget& holder_;
     xcb_window_t adopted_;
-    QTimer retry_;  // until the adopted window is on the screen in its new place
-    int tries_ = 0;
+    bool given_ = false;  // the adopted window was told it has the focus
+    QList<std::pair<xcb_keycode_t, uint16_t>> kept_;
 };
 
 class X11Windows final : public ForeignWindows {
@@ -71,6 +79,9 @@ public:
         utf8_ = Atom("UTF8_STRING");
         netActive_ = Atom("_NET_ACTIVE_WINDOW");
         protocols_ = Atom("WM_PROTOCOLS");
+        xembed_ = Atom("_XEMBED");
+        userTime_ = Atom("_NET_WM_USER_TIME");
+        userTimeWindow_ = Atom("_NET_WM_USER_TIME_WINDOW");
         deleteWindow_ = Atom("WM_DELETE_WINDOW");
     }
 
@@ -148,6 +159,9 @@ public:
             for (const uint16_t locks : {uint16_t(0), lock, numLock, uint16_t(lock | numLock)})
                 xcb_grab_key(c_, 0, window, uint16_t(modifiers | locks), code, XCB_GRAB_MODE_ASYNC,
                              XCB_GRAB_MODE_ASYNC);
+            for (QObject* child : holder.children())
+                if (auto* handOver = dynamic_cast<KeyboardHandOver*>(child))
+                    handOver->Keep(code, modifiers);
         }
         xcb_flush(c_);
         return kept;
@@ -176,14 +190,61 @@ public:
         return true;
     }
 
-    // Puts the X input focus on the window; false when it is not on the screen.
-    bool FocusOn(xcb_window_t w)
+    // The XEmbed messages an embedder sends its client.
+    enum XEmbed : uint32_t { WindowActivate = 1, WindowDeactivate = 2, FocusIn = 4, FocusOut = 5 };
+    static constexpr uint32_t FocusCurrent = 0;
+
+    // Tells an adopted window of a change of the focus or the activation, at
+    // the time of the user's last input to our window (top).
+    void Tell(xcb_window_t adopted, xcb_window_t top, XEmbed message, uint32_t detail = 0)
     {
-        if (!Viewable(w))
-            return false;
-        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = adopted;
+        event.type = xembed_;
+        event.data.data32[0] = UserTime(top);
+        event.data.data32[1] = message;
+        event.data.data32[2] = detail;
+        event.data.data32[3] = top;
+        xcb_send_event(c_, 0, adopted, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         xcb_flush(c_);
-        return true;
+    }
+
+    // Passes a key our window received on to the adopted window, as an
+    // XEmbed embedder does: the event as it came, addressed to the window.
+    void PassKey(const xcb_key_press_event_t& key, xcb_window_t adopted)
+    {
+        xcb_key_press_event_t event = key;
+        event.response_type = uint8_t(key.response_type & 0x7f);
+        event.event = adopted;
+        event.child = XCB_NONE;
+        event.event_x = 0;
+        event.event_y = 0;
+        xcb_send_event(c_, 0, adopted, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(c_);
+    }
+
+    // Puts the X input focus on a window of ours (one the window manager
+    // made active, or inside it) at the user's last input.
+    void FocusOn(xcb_window_t w, xcb_window_t top)
+    {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, w, UserTime(top));
+        xcb_flush(c_);
+    }
+
+    // The time of the user's last key or click in a top-level window of
+    // ours, as the toolkit keeps it for the window manager; CurrentTime when
+    // there was none.
+    xcb_timestamp_t UserTime(xcb_window_t top) const
+    {
+        xcb_window_t holder = top;
+        const QByteArray other = Property(top, userTimeWindow_, XCB_ATOM_WINDOW);
+        if (other.size() >= 4)
+            holder = *reinterpret_cast<const xcb_window_t*>(other.constData());
+        const QByteArray time = Property(holder, userTime_, XCB_ATOM_CARDINAL);
+        return time.size() >= 4 ? *reinterpret_cast<const xcb_timestamp_t*>(time.constData())
+                                : xcb_timestamp_t(XCB_CURRENT_TIME);
     }
 
     // Whether the X input focus is on the window or inside it.
@@ -316,50 +377,79 @@ private:
     xcb_connection_t* c_;
     xcb_window_t root_ = 0;
     xcb_atom_t clientList_ = 0, netWmName_ = 0, netWmPid_ = 0, utf8_ = 0, netActive_ = 0;
-    xcb_atom_t protocols_ = 0, deleteWindow_ = 0;
+    xcb_atom_t protocols_ = 0, deleteWindow_ = 0, xembed_ = 0, userTime_ = 0, userTimeWindow_ = 0;
 };
 
 KeyboardHandOver::KeyboardHandOver(X11Windows& windows, QWidget& holder, xcb_window_t adopted)
     : QObject(&holder), windows_(windows), holder_(holder), adopted_(adopted)
 {
     holder.installEventFilter(this);
-    retry_.setInterval(50);
-    connect(&retry_, &QTimer::timeout, this, [this] { Give(); });
+    qApp->installNativeEventFilter(this);
+}
+
+KeyboardHandOver::~KeyboardHandOver()
+{
+    qApp->removeNativeEventFilter(this);
 }
 
 bool KeyboardHandOver::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &holder_) {
-        if (event->type() == QEvent::FocusIn) {
-            tries_ = 0;
+        if (event->type() == QEvent::FocusIn)
             Give();
-        } else if (event->type() == QEvent::FocusOut) {
-            retry_.stop();
-            // Our window losing the activation takes the keyboard with it;
-            // another control of ours taking the focus needs it back.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                TakeBack();
-        }
+        else if (event->type() == QEvent::FocusOut)
+            TakeBack();
     }
     return QObject::eventFilter(watched, event);
 }
 
+bool KeyboardHandOver::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
+{
+    if (!given_ || type != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t kind = event->response_type & 0x7f;
+    if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+        return false;
+    // A menu of ours open over it has the keys; so have the keys we keep.
+    const auto& key = *reinterpret_cast<const xcb_key_press_event_t*>(event);
+    if (QApplication::activePopupWidget() != nullptr || !holder_.hasFocus() || !holder_.isActiveWindow()
+        || Kept(key))
+        return false;
+    windows_.PassKey(key, adopted_);
+    return true;
+}
+
+bool KeyboardHandOver::Kept(const xcb_key_press_event_t& key) const
+{
+    const uint16_t modifiers = key.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL);
+    for (const auto& [code, kept] : kept_)
+        if (code == key.detail && kept == modifiers)
+            return true;
+    return false;
+}
+
 void KeyboardHandOver::Give()
 {
-    retry_.stop();
     if (!holder_.hasFocus() || !holder_.isActiveWindow())
         return;
-    // A window just taken in is mapped in its new place a moment later.
-    if (!windows_.FocusOn(adopted_) && ++tries_ < 600)
-        retry_.start();
+    const auto top = xcb_window_t(holder_.window()->winId());
+    given_ = true;
+    windows_.Tell(adopted_, top, X11Windows::WindowActivate);
+    windows_.Tell(adopted_, top, X11Windows::FocusIn, X11Windows::FocusCurrent);
 }
 
 void KeyboardHandOver::TakeBack()
 {
-    if (!windows_.HasFocusWithin(adopted_))
+    if (!given_)
         return;
-    windows_.FocusOn(xcb_window_t(holder_.window()->winId()));
+    given_ = false;
+    const auto top = xcb_window_t(holder_.window()->winId());
+    windows_.Tell(adopted_, top, X11Windows::FocusOut);
+    windows_.Tell(adopted_, top, X11Windows::WindowDeactivate);
+    // Its program may have taken the X focus itself (a click, without a window manager).
+    if (windows_.HasFocusWithin(adopted_))
+        windows_.FocusOn(top, top);
 }
 
 #endif

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QMdiSubWindow>
@@ -378,9 +379,11 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("documents");
-        QTest::newRow("the toolbar's Compare Files, documents open") << QStringLiteral("toolbar") << 2;
-        QTest::newRow("File > Compare Files") << QStringLiteral("menu") << 0;
-        QTest::newRow("Ctrl+F6 onto Brevlin not clicked yet") << QStringLiteral("window keys") << 2;
+        QTest::addColumn<bool>("pointerOverBrevlin");  // else over the editor's menu bar
+        QTest::newRow("the toolbar's Compare Files, documents open") << QStringLiteral("toolbar") << 2 << false;
+        QTest::newRow("File > Compare Files") << QStringLiteral("menu") << 0 << false;
+        QTest::newRow("File > Compare Files, pointer over Brevlin") << QStringLiteral("menu") << 0 << true;
+        QTest::newRow("Ctrl+F6 onto Brevlin not clicked yet") << QStringLiteral("window keys") << 2 << false;
     }
     void brevlinHasTheKeyboardWhenItBecomesActive()
     {
@@ -392,6 +395,7 @@ private slots:
 #else
         QFETCH(QString, how);
         QFETCH(int, documents);
+        QFETCH(bool, pointerOverBrevlin);
         QTemporaryDir program;
         QVERIFY(BrevlinBesideTheEditor(program));
         CreateDocumentForm = [] { return std::make_unique<frmNotePad>(); };
@@ -450,8 +454,21 @@ private slots:
             QTRY_COMPARE(main->mdiArea->activeSubWindow(), frame);
         }
         QCOMPARE(main->mdiArea->activeSubWindow(), frame);
-        // The keyboard goes to Brevlin's window (once it is on the screen in its new place).
-        QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), window), 20000);
+        // The X focus is in the editor's window, where the window manager
+        // put it, and stays there once Brevlin is on the screen: a manager
+        // that found it elsewhere took it to the root window, and the keys
+        // went to whatever was under the pointer.
+        QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), main->winId()), 20000);
+        QTest::qWait(1000);
+        QVERIFY(Within(InputFocus(), main->winId()));
+        // The pointer over Brevlin's pane, or away from it over the editor's
+        // menu bar: the keys go the same way.
+        const QSize size = WindowSize(window);
+        const QPoint pointer =
+            pointerOverBrevlin ? OnScreen(window, QPoint(size.width() / 4, size.height() / 2))
+                               : main->menuBar()->mapToGlobal(QPoint(main->menuBar()->width() - 20, main->menuBar()->height() / 2));
+        QCOMPARE(Within(WindowAt(pointer), window), pointerOverBrevlin);
+        QVERIFY(realinput::Xdotool({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}));
 
         // Typed text lands in Brevlin's pane: selected and copied there, it
         // is on the clipboard.
@@ -539,7 +556,7 @@ private slots:
         QVERIFY2(frame != nullptr, "the compare window was not adopted");
         quint64 window = 0;
         QTRY_VERIFY((window = DescendantOfProcess(frame->widget()->winId(), brevlin)) != 0);
-        QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), window), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), main->winId()), 20000);
 
         // Whether Brevlin's pane holds the text, as copied from it (the caret
         // then goes back to its end).
@@ -592,7 +609,7 @@ private slots:
             QVERIFY(main->isVisible());
             // The keyboard is back with Brevlin, where it was.
             QTRY_COMPARE(QApplication::focusWidget(), frame->widget());
-            QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), window), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(Within(InputFocus(), main->winId()), 20000);
             QCOMPARE(::kill(pid_t(brevlin), SIGCONT), 0);
             // Brevlin runs on as the user left it, and takes what is typed next.
             QVERIFY(realinput::Type(QStringLiteral("Y")));

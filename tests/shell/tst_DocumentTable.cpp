@@ -7,6 +7,7 @@
 #include "support/ToolbarLook.h"
 
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -23,6 +24,44 @@ void CloseDocument(int slot)
     QVERIFY(sub != nullptr);
     QVERIFY(sub->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The buttons (area in the image, name) whose glyph does not stand out
+// from the button's face, each with its contrast and face.
+QStringList FaintButtons(const QImage& shown, const QList<std::pair<QRect, QString>>& buttons)
+{
+    QStringList faint;
+    int seen = 0;
+    for (const auto& [area, name] : buttons) {
+        if (!area.isValid() || area.width() < 4)
+            continue;
+        ++seen;
+        std::vector<QColor> pixels;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                pixels.push_back(shown.pixelColor(x, y));
+        const QColor face = toolbarlook::MiddleColour(pixels);
+        double glyph = 1;
+        for (const QColor& pixel : pixels)
+            glyph = std::max(glyph, toolbarlook::Contrast(pixel, face));
+        if (glyph < 3.0)
+            faint << QStringLiteral("%1: %2 against %3").arg(name).arg(glyph, 0, 'f', 2).arg(face.name());
+    }
+    if (seen < 2)
+        faint << QStringLiteral("only %1 buttons seen").arg(seen);
+    return faint;
+}
+
+// The light and the dark palette; run under a platform theme (the test of
+// its own sets one), the palette that theme gives instead.
+void PaletteRows()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME")) {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("the platform theme's") << QPalette();
+        return;
+    }
+    toolbarlook::PaletteRows();
 }
 
 QStringList TaggedCaptions()
@@ -60,10 +99,12 @@ private slots:
     }
 
     // The caption buttons of an inactive document window read against its
-    // caption at 12 pt, on a light and on a dark palette: seen in the pixels
-    // the window paints, the glyph of each button against the button's face.
-    // The Fusion style drew them black, on a dark palette black on near-black.
-    void inactiveCaptionButtonsRead_data() { toolbarlook::PaletteRows(); }
+    // caption at 12 pt, on a light and on a dark palette, and on the one a
+    // platform theme gives: seen in the pixels the window paints, the glyph
+    // of each button against the button's face. The Fusion style drew them
+    // black, on a dark palette black on near-black; mended only for a style
+    // named "fusion", not for Fusion under a platform theme (qt6ct's).
+    void inactiveCaptionButtonsRead_data() { PaletteRows(); }
     void inactiveCaptionButtonsRead()
     {
         QFETCH(QPalette, palette);
@@ -92,27 +133,44 @@ private slots:
         bar.state &= ~QStyle::State_Active;
         const int height = inactive->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, inactive);
         bar.rect = QRect(0, 0, inactive->width(), height);
-        int seen = 0;
-        QStringList faint;
+        QList<std::pair<QRect, QString>> buttons;
         for (const auto& [button, name] : {std::pair{QStyle::SC_TitleBarCloseButton, "close"},
                                            std::pair{QStyle::SC_TitleBarMinButton, "minimise"},
-                                           std::pair{QStyle::SC_TitleBarMaxButton, "maximise"}}) {
-            const QRect area = inactive->style()->subControlRect(QStyle::CC_TitleBar, &bar, button, inactive);
-            if (!area.isValid() || area.width() < 4)
-                continue;
-            ++seen;
-            std::vector<QColor> pixels;
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    pixels.push_back(shown.pixelColor(x, y));
-            const QColor face = toolbarlook::MiddleColour(pixels);
-            double glyph = 1;
-            for (const QColor& pixel : pixels)
-                glyph = std::max(glyph, toolbarlook::Contrast(pixel, face));
-            if (glyph < 3.0)
-                faint << QStringLiteral("%1: %2 against %3").arg(QLatin1String(name)).arg(glyph, 0, 'f', 2).arg(face.name());
-        }
-        QVERIFY(seen >= 2);
+                                           std::pair{QStyle::SC_TitleBarMaxButton, "maximise"}})
+            buttons.append({inactive->style()->subControlRect(QStyle::CC_TitleBar, &bar, button, inactive),
+                            QLatin1String(name)});
+        const QStringList faint = FaintButtons(shown, buttons);
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
+    }
+
+    // The maximised document's buttons in the menu bar's corner read there
+    // too: under a dark palette they were grey on grey.
+    void maximisedDocumentButtonsRead_data() { PaletteRows(); }
+    void maximisedDocumentButtonsRead()
+    {
+        QFETCH(QPalette, palette);
+        const toolbarlook::ApplicationPalette colours(palette);
+        main_.reset();
+        main_ = std::make_unique<MDIMain>();
+        main_->show();
+        NewDocument();
+        auto* document = qobject_cast<QMdiSubWindow*>(DocumentWindow(1)->parentWidget());
+        QVERIFY(document != nullptr);
+        document->showMaximized();
+        QWidget* corner = nullptr;
+        QTRY_VERIFY((corner = main_->menuBar()->cornerWidget(Qt::TopRightCorner)) != nullptr && corner->isVisible());
+        const QImage shown = corner->grab().toImage();
+
+        QStyleOptionComplex controls;
+        controls.initFrom(corner);
+        controls.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+        QList<std::pair<QRect, QString>> buttons;
+        for (const auto& [button, name] : {std::pair{QStyle::SC_MdiCloseButton, "close"},
+                                           std::pair{QStyle::SC_MdiMinButton, "minimise"},
+                                           std::pair{QStyle::SC_MdiNormalButton, "restore"}})
+            buttons.append({corner->style()->subControlRect(QStyle::CC_MdiControls, &controls, button, corner),
+                            QLatin1String(name)});
+        const QStringList faint = FaintButtons(shown, buttons);
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
     }
 

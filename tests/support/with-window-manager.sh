@@ -1,13 +1,18 @@
 #!/bin/sh
-# with-window-manager.sh COMMAND [ARG...]
-# Runs COMMAND on the X server of $DISPLAY with a window manager (openbox)
-# managing it, as a desktop does; exits 77 (skipped), saying why, without
-# openbox. The manager is ready once it has announced itself on the root
-# window.
+# with-window-manager.sh [--wm NAME] COMMAND [ARG...]
+# Runs COMMAND on the X server of $DISPLAY with a window manager managing
+# it, as a desktop does: openbox unless --wm names another (icewm,
+# fluxbox); exits 77 (skipped), saying why, without it. The manager is
+# ready once it has announced itself on the root window.
 set -u
+wm=openbox
+if [ "${1:-}" = "--wm" ]; then
+    wm="$2"
+    shift 2
+fi
 # Without an X server the command skips what needs one itself.
 if [ -n "${TALVEX_NO_XVFB:-}" ]; then exec "$@"; fi
-command -v openbox >/dev/null 2>&1 || { echo "SKIP: openbox is not installed (package openbox)"; exit 77; }
+command -v "$wm" >/dev/null 2>&1 || { echo "SKIP: $wm is not installed (package $wm)"; exit 77; }
 command -v xprop >/dev/null 2>&1 || { echo "SKIP: xprop is not installed (package x11-utils)"; exit 77; }
 config="$(mktemp -d "${TMPDIR:-/tmp}/talvex-wm.XXXXXX")" || exit 1
 manager=""
@@ -20,18 +25,32 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-XDG_CONFIG_HOME="$config" openbox --sm-disable >"$config/log" 2>&1 &
+# Each with a configuration of its own: the manager's defaults, but for
+# fluxbox's keys (Ctrl+F1 to F12 switch its workspaces), which would keep
+# the keys the editor's windows move by, and its wallpaper, whose setter
+# puts up a window of its own saying it is missing.
+case "$wm" in
+    openbox) XDG_CONFIG_HOME="$config" openbox --sm-disable >"$config/log" 2>&1 & ;;
+    icewm) ICEWM_PRIVCFG="$config" icewm >"$config/log" 2>&1 & ;;
+    fluxbox)
+        : >"$config/keys"
+        echo "background: none" >"$config/overlay"
+        printf 'session.keyFile: %s/keys\nsession.styleOverlay: %s/overlay\n' "$config" "$config" >"$config/init"
+        fluxbox -rc "$config/init" >"$config/log" 2>&1 &
+        ;;
+    *) echo "with-window-manager: no way known to start $wm" >&2; exit 1 ;;
+esac
 manager=$!
 i=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     if ! kill -0 "$manager" 2>/dev/null; then
         cat "$config/log" >&2
-        echo "with-window-manager: openbox ended before it was ready" >&2
+        echo "with-window-manager: $wm ended before it was ready" >&2
         exit 1
     fi
     i=$((i + 1))
     if [ "$i" -ge 600 ]; then
-        echo "with-window-manager: openbox was not ready within 30 s" >&2
+        echo "with-window-manager: $wm was not ready within 30 s" >&2
         exit 1
     fi
     sleep 0.05

@@ -3,6 +3,7 @@
 #include "support/TestRegistry.h"
 
 #include "platform/codemax/CodeMax.h"
+#include "platform/codemax/CodeMaxTextScan.h"
 #include "platform/forms/Error.h"
 #include "support/CodeMaxRangeType.h"
 
@@ -34,6 +35,47 @@ struct Events {
 class TestCodeMaxText : public QObject {
     Q_OBJECT
 private slots:
+    // The kinds of line break a file uses, counted as it is read in pieces:
+    // pieces of every size up to past the sixteen bytes counted side by
+    // side, so that a CR LF and a run of bytes fall across every boundary.
+    void lineBreaksCountedInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<long long>("crlf");
+        QTest::addColumn<long long>("lf");
+        QTest::addColumn<long long>("cr");
+        QTest::newRow("CR LF") << QByteArray("N10 G0 X1\r\nN20 M30\r\n") << 2LL << 0LL << 0LL;
+        QTest::newRow("LF, none at the end") << QByteArray("A\nB\nC") << 0LL << 2LL << 0LL;
+        QTest::newRow("CR alone") << QByteArray("A\rB\r") << 0LL << 0LL << 2LL;
+        QTest::newRow("mixed, CRs in a row") << QByteArray("\r\n\n\r\r\n\r") << 2LL << 1LL << 2LL;
+        QTest::newRow("no break") << QByteArray("G1 X1 Y2 Z3 F100 S2000 M3 T1") << 0LL << 0LL << 0LL;
+        QTest::newRow("long lines, mixed")
+            << (QByteArray(40, 'X') + "\r\n" + QByteArray(33, 'Y') + "\n" + QByteArray(17, 'Z') + "\r"
+                + QByteArray(15, 'W') + "\r\n\r\n")
+            << 3LL << 1LL << 1LL;
+        QByteArray many;
+        for (int i = 0; i < 300; ++i)
+            many += i % 3 == 0 ? "N1\r\n" : i % 3 == 1 ? "N2\n" : "N3\r";
+        QTest::newRow("many short lines") << many << 100LL << 100LL << 100LL;
+    }
+    void lineBreaksCountedInPieces()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(long long, crlf);
+        QFETCH(long long, lf);
+        QFETCH(long long, cr);
+        for (qsizetype piece = 1; piece <= 40; ++piece) {
+            platform::CodeMaxTextScan scan;
+            for (qsizetype at = 0; at < text.size(); at += piece)
+                scan.Feed(text.constData() + at, size_t(std::min(piece, text.size() - at)));
+            scan.Finish();
+            const QString where = QStringLiteral("pieces of %1").arg(piece);
+            QVERIFY2(scan.CrLfCount() == crlf && scan.LfCount() == lf && scan.CrCount() == cr,
+                     qPrintable(where + QStringLiteral(": %1 %2 %3").arg(scan.CrLfCount()).arg(scan.LfCount()).arg(scan.CrCount())));
+            QVERIFY(scan.IsUtf8());
+        }
+    }
+
     void lineModel_data()
     {
         QTest::addColumn<QString>("text");
