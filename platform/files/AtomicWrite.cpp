@@ -6,6 +6,7 @@
 #include "platform/files/SaveTarget.h"
 #include "platform/files/SaveTurn.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -428,7 +429,11 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
                 return failWith(error, failed);
             }
             written += n;
-            kept.NoteChange(fd);
+            // Longer than this write makes it: another writer came in.
+            if (!kept.NoteWrite(fd, at + written)) {
+                *changedMeanwhile = true;
+                return false;
+            }
         }
         // Its way to the disk starts now: the flush after the last write
         // then finds little left to do.
@@ -588,8 +593,10 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
         run.ok = false;
     if (run.ok && ::ftruncate(fd, total) != 0)
         run.ok = failWith(&run.error, errno);
-    if (!run.changedMeanwhile)
-        kept.NoteChange(fd);
+    if (run.ok && !kept.NoteWrite(fd, total, true)) {
+        run.ok = false;
+        run.changedMeanwhile = true;
+    }
     if (run.ok && (run.stopped = StopHereForTests()))
         run.ok = false;
     if (run.ok && ::fsync(fd) != 0)
@@ -661,6 +668,11 @@ WriteOutcome saveOnce(const SaveTarget& target, std::span<const QByteArrayView> 
         const WriteOutcome outcome = writeBeside(target, existed ? &old : nullptr, pieces, &cannotCarry);
         return cannotCarry ? refusedBy(EPERM, "file", target.path()) : outcome;
     }
+    // Renamed over by another save between the lookup and the look.
+    if (old.st_nlink == 0) {
+        *again = true;
+        return {};
+    }
     if (mayReplace && old.st_nlink == 1) {
         bool cannotCarry = false;
         WriteOutcome outcome = replaceInTurn(target, old, pieces, &cannotCarry, again);
@@ -690,9 +702,9 @@ WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArray
     if (!prepare(target, &outcome))
         return outcome;
     // Saves of one file replacing it one after the other: each one starts
-    // over on the file the one before left.
+    // over on the file the one before left, for as long as a turn is waited for.
     bool again = true;
-    for (int attempt = 0; again && attempt < 16; ++attempt) {
+    for (const QDeadlineTimer deadline(SaveTurnWaitMs); again && !deadline.hasExpired();) {
         again = false;
         outcome = saveOnce(target, pieces, &again);
     }

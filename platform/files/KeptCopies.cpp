@@ -306,15 +306,18 @@ KeptCopies::~KeptCopies()
 
 void KeptCopies::NoteChange(int fd) { left_ = stampOf(fd); }
 
+bool KeptCopies::NoteWrite(int fd, qint64 end, bool cut)
+{
+    const qint64 size = cut ? end : std::max(left_.size, end);
+    left_ = stampOf(fd);
+    return left_.size == size;
+}
+
 bool KeptCopies::StillAsLeft(int fd, int* error) const
 {
-    *error = 0;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        *error = errno;
-        return false;
-    }
-    return left_.size >= 0 && stampOf(fd) == left_;
+    const Stamp now = stampOf(fd);
+    *error = now.size < 0 ? errno : 0;
+    return left_.size >= 0 && now == left_;
 }
 
 QString KeptCopies::OldCopy() const { return QFile::decodeName(folder_ + '/' + stem_ + OldSuffix); }

@@ -40,6 +40,10 @@ public:
     // times), so that a put-back can tell whether another program changed
     // it since.
     void NoteChange(int fd);
+    // The same after this save wrote the file up to `end` (or `cut` it
+    // there): false when its size is not what that makes it, as another
+    // writer came in.
+    bool NoteWrite(int fd, qint64 end, bool cut = false);
     // The file is as this save last left it; false (*error 0) when another
     // program changed it since, or (*error set) when that cannot be told.
     bool StillAsLeft(int fd, int* error) const;
