@@ -143,8 +143,10 @@ QByteArray InodeFolderName(quint64 inode) { return 'i' + QByteArray::number(inod
 
 int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong)
 {
-    // A folder found empty is removed by an open at any moment: one made
-    // here may be gone again before it is opened, and is made again.
+    // A folder found empty is removed by an open of another file at any
+    // moment: one made here may be gone again before it is opened, and is
+    // made again; it is opened before its parent is flushed.
+    bool made = false;
     for (int attempt = 0; attempt < 64; ++attempt) {
         const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
@@ -155,7 +157,7 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
                     *wrong = QString::fromLocal8Bit(std::strerror(errno));
                     return -1;
                 }
-                FlushFolder(parentFd);
+                made = true;
                 continue;
             }
             struct stat named {};
@@ -170,6 +172,8 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
             return -1;
         }
         *wrong = WhyNotOwnPrivate(fd, S_IFDIR);
+        if (made && wrong->isEmpty())
+            FlushFolder(parentFd);
         if (wrong->isEmpty())
             return fd;
         ::close(fd);

@@ -430,6 +430,15 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
         return folder.missing || none ? outcome : refusedOutcome(path, folder.refusal);
     }
+    // What a killed save left goes only while no save of the file holds
+    // its turn (one that does may just have made its folder, empty yet);
+    // the turn is held for that moment only.
+    const auto whileNoSave = [&](const auto& sweep) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            sweep();
+            ::flock(fd, LOCK_UN);
+        }
+    };
     // The paths a record of another file once here may name (the
     // canonical one found only when a record asks).
     const QString absolute = absoluteName(path);
@@ -564,11 +573,11 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
                 take(in, filter, record.constData(), std::size_t(record.size()));
             }
             ::close(tagFd);
-            DropEmptyFolder(pathsFd, tag);
+            whileNoSave([&] { DropEmptyFolder(pathsFd, tag); });
         }
         if (pathsFd >= 0) {
+            whileNoSave([&] { DropEmptyFolder(filesFd, PathsFolder); });
             ::close(pathsFd);
-            DropEmptyFolder(filesFd, PathsFolder);
         }
     }
     const auto closeFolders = qScopeGuard([&] {
@@ -576,15 +585,18 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
             ::close(folders[i].fd);
             // Left empty (a crash as a save's files went): it goes.
             if (folders[i].name == ownName)
-                DropEmptyFolder(filesFd, ownName);
+                whileNoSave([&] { DropEmptyFolder(filesFd, ownName); });
         }
+        ::close(fd);
     });
-    for (const Found& partial : partials)
-        removeLeftover(filesFd, folders[partial.folder], partial.stem);
-    // Copies of a save that finished (its record marked done) and was
-    // killed as they went: they go.
-    for (const QByteArray& stem : done)
-        removeSave(filesFd, folders[ownAt], stem);
+    whileNoSave([&] {
+        for (const Found& partial : partials)
+            removeLeftover(filesFd, folders[partial.folder], partial.stem);
+        // Copies of a save that finished (its record marked done) and was
+        // killed as they went.
+        for (const QByteArray& stem : done)
+            removeSave(filesFd, folders[ownAt], stem);
+    });
     // The newest first.
     std::vector<std::size_t> order(found.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -727,7 +739,6 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     if (outcome.kind == RecoveryOutcome::Kind::Nothing && damaged.kind != RecoveryOutcome::Kind::Nothing)
         outcome = damaged;
     ::close(folder.fd);
-    ::close(fd);
     return outcome;
 }
 

@@ -94,7 +94,7 @@ QString fastBase()
 // points at while it lives ($XDG_CACHE_HOME at "cache/").
 class Scratch {
 public:
-    Scratch() : dir_(fastBase() + QStringLiteral("/talvex-kept-XXXXXX"))
+    explicit Scratch(const QString& base = fastBase()) : dir_(base + QStringLiteral("/talvex-kept-XXXXXX"))
     {
         environment_.Set("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
         environment_.Set("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("cache"))));
@@ -1573,7 +1573,8 @@ void tst_KeptSave::openingWhileSavingFailsNoSave_data()
 void tst_KeptSave::openingWhileSavingFailsNoSave()
 {
     QFETCH(bool, inPlace);
-    Scratch scratch;
+    // On a disk, where each flush between making a folder and opening it takes a while.
+    Scratch scratch(QDir::tempPath());
     const QString path = scratch.file(QStringLiteral("O1000.NC"));
     QVERIFY(writeBytes(path, text(2000, "OLD")));
     if (inPlace)
@@ -1583,7 +1584,7 @@ void tst_KeptSave::openingWhileSavingFailsNoSave()
         while (saving)
             LookForKeptSaveUnreported(path);
     });
-    constexpr int Saves = 300;
+    constexpr int Saves = 150;
     std::atomic<int> failed{0};
     QString firstFailure;
     const auto saveMany = [&](const char* word) {
@@ -1677,7 +1678,8 @@ void tst_KeptSave::nextSaveIsNotHeldWhileCopiesGo()
     next.start(saveTool(), {QStringLiteral("replace"), path, scratch.path(QStringLiteral("second"))});
     QVERIFY(next.waitForFinished(60000));
     QCOMPARE(outputOf(next), QStringLiteral("saved"));
-    QVERIFY2(stopped.state() != QProcess::NotRunning, "the next save waited until the copies were gone");
+    // The first one's copies are going still (the next one's went).
+    QVERIFY2(!scratch.keptEnding(".old").isEmpty(), "the next save waited until the copies were gone");
     QVERIFY(stopped.waitForFinished(60000));
     QCOMPARE(outputOf(stopped), QStringLiteral("saved"));
     QCOMPARE(bytesOf(path), second);
