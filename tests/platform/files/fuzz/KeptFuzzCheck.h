@@ -7,7 +7,8 @@
 // The input gives the old text, the new one (or the appended bytes), the
 // point at which the save stopped, and what happened afterwards; or raw
 // bytes to stand as a record (as they are, or with a right check line
-// added, so that the fields are read), under either form of name. Shared by the fuzz target and the
+// added, so that the fields are read), under either form of name, with or
+// without a stray record temporary (.partial) nobody holds beside it. Shared by the fuzz target and the
 // replay of its seeds in the tests. Each input works in a scratch folder
 // of its own, removed before it returns.
 
@@ -246,7 +247,7 @@ inline void CheckCutShort(Input& input, bool append, const QString& folder)
 // them now, in the folder of the file's own.
 enum class RecordPlace { FirstForm, SecondForm, FileFolder };
 
-inline void CheckRawRecord(const QByteArray& raw, bool addCheck, RecordPlace place, const QString& folder)
+inline void CheckRawRecord(const QByteArray& raw, bool addCheck, RecordPlace place, bool strayPartial, const QString& folder)
 {
     const QString path = folder + QStringLiteral("/files/O1000.NC");
     const QByteArray old = Content(700, 1);
@@ -281,7 +282,8 @@ inline void CheckRawRecord(const QByteArray& raw, bool addCheck, RecordPlace pla
     }
     const QString stem = where + QStringLiteral("/O1000.NC~%1~20260101-000000-fuzz").arg(identity);
     Require(WriteBytes(stem + QStringLiteral(".record"), bytes) && WriteBytes(stem + QStringLiteral(".old"), Content(300, 2))
-                && WriteBytes(stem + QStringLiteral(".new"), Content(300, 3)),
+                && WriteBytes(stem + QStringLiteral(".new"), Content(300, 3))
+                && (!strayPartial || WriteBytes(stem + QStringLiteral(".partial"), QByteArray())),
             "writing the record");
     const platform::RecoveryOutcome found = platform::LookForKeptSaveUnreported(path);
     Require(ReadBytes(path) == old, "the open changed the file");
@@ -309,13 +311,14 @@ inline void CheckInput(const char* data, size_t size)
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
     Input input(data, size);
-    const unsigned mode = input.byte() % 8;
+    const unsigned first = input.byte();
+    const unsigned mode = first % 8;
     if (mode < 2)
         CheckCutShort(input, mode == 1, dir.path());
     else
         CheckRawRecord(input.rest(), mode % 2 == 1,
                        mode >= 6 ? RecordPlace::FileFolder : mode >= 4 ? RecordPlace::SecondForm : RecordPlace::FirstForm,
-                       dir.path());
+                       first >= 128, dir.path());
     qputenv("XDG_DATA_HOME", data0);
     qputenv("XDG_CACHE_HOME", cache0);
 }
