@@ -1,6 +1,7 @@
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/KeptRecord.h"
 #include "platform/files/KeptSave.h"
+#include "platform/files/LongWait.h"
 #include "platform/files/RecoveryReport.h"
 #include "support/CutShortSave.h"
 #include "support/ScopedEnvironment.h"
@@ -307,6 +308,8 @@ private slots:
     void groupSharedFileSavedBothWaysAtOnce();
     void killedSaveOfAPathPastPathMaxIsSaid();
     void ioErrorBeforeThePutBackIsNamed();
+    void waitForTheTurnNamesItsCause_data();
+    void waitForTheTurnNamesItsCause();
 };
 
 // A save in place (or an append) stopped at each point a kill could come
@@ -1827,6 +1830,64 @@ void tst_KeptSave::ioErrorBeforeThePutBackIsNamed()
                  && !said.contains(QLatin1String("another program")),
              qPrintable(said));
     QVERIFY2(said.contains(scratch.keptEnding(".old")) && said.contains(scratch.keptEnding(".new")), qPrintable(said));
+}
+
+// A save waiting for its file's turn says what it waits for, and the real
+// cause: a program outside the suite holding a lock on the file (`flock -s
+// FILE sleep 45`) was said to be another save of it. Given up, the save
+// writes nothing and says so.
+void tst_KeptSave::waitForTheTurnNamesItsCause_data()
+{
+    QTest::addColumn<bool>("outside");
+    QTest::newRow("a program outside the suite") << true;
+    QTest::newRow("another save of it") << false;
+}
+
+void tst_KeptSave::waitForTheTurnNamesItsCause()
+{
+    QFETCH(bool, outside);
+    if (const QString why = straceMissing(); !outside && !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QByteArray old = text(5000, "OLD");
+    QVERIFY(writeBytes(path, old) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    QProcess holder;
+    if (outside) {
+        // flock itself holds it (-o), so that it goes with flock.
+        holder.start(QStringLiteral("flock"),
+                     {QStringLiteral("-s"), QStringLiteral("-o"), path, QStringLiteral("sleep"), QStringLiteral("30")});
+        QVERIFY(holder.waitForStarted());
+        const auto held = [&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            return busy;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(held(), 10000);
+    } else {
+        QVERIFY(writeBytes(scratch.path(QStringLiteral("content")), text(3 << 20, "FIRST")));
+        startTraced(&holder,
+                    {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                     QStringLiteral("inject=write:delay_enter=1000000"), QStringLiteral("-P"), path},
+                    {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!scratch.keptEnding(".record").isEmpty(), 20000);
+    }
+    const QByteArray before = bytesOf(path);
+    QList<WaitReason> shown;
+    SetWaitHandler([&](const WaitState& state) {
+        shown << state.reason;
+        return false;  // the user gives up
+    });
+    const auto unset = qScopeGuard([] { SetWaitHandler({}); });
+    const WriteOutcome outcome = WriteFileAtomically(path, text(7000, "SECOND"));
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.stop, WriteOutcome::Stop::GaveUp);
+    QCOMPARE(shown, QList<WaitReason>{outside ? WaitReason::OutsideLock : WaitReason::SaveTurn});
+    QCOMPARE(bytesOf(path), before);
+    if (outside)
+        holder.kill();
+    QVERIFY(holder.waitForFinished(60000));
 }
 
 REGISTER_TEST(tst_KeptSave);
