@@ -58,8 +58,8 @@ struct WriteOutcome {
     Stop stop = Stop::None;
     WaitReason waitedFor = WaitReason::SaveTurn;
     int putBackError = 0;
-    QString oldCopy;  // where a save that stopped so keeps the text before it
-    QString newCopy;  // and the text being saved
+    QString oldCopy{};  // where a save that stopped so keeps the text before it
+    QString newCopy{};  // and the text being saved
     explicit operator bool() const { return ok; }
 };
 
