@@ -22,11 +22,13 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +40,16 @@
 #include <vector>
 
 namespace {
+
+// The files under a folder and its folders.
+QStringList keptFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator found(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        files << found.next();
+    return files;
+}
 
 QByteArray program(qsizetype size)
 {
@@ -101,7 +113,9 @@ int main(int argc, char** argv)
     const QString byDd = dir.filePath(QStringLiteral("dd.nc"));
     const QString replaced = dir.filePath(QStringLiteral("replaced.nc"));
     const QString inPlace = dir.filePath(QStringLiteral("inplace.nc"));
-    require(platform::WriteFileAtomically(source, next).ok && platform::WriteFileAtomically(replaced, old).ok
+    // dd writes over a file that is there, as the saves do: like with like.
+    require(platform::WriteFileAtomically(source, next).ok && platform::WriteFileAtomically(byDd, old).ok
+                && platform::WriteFileAtomically(replaced, old).ok
                 && platform::WriteFileAtomically(inPlace, old).ok,
             "writing the programs");
     require(::link(QFile::encodeName(inPlace).constData(), QFile::encodeName(dir.filePath(QStringLiteral("second.nc"))).constData()) == 0,
@@ -121,14 +135,15 @@ int main(int argc, char** argv)
                     == 0,
                 "dd");
         dd.times.push_back(timer.nsecsElapsed() / 1e6);
-        QFile::remove(byDd);
         timer.start();
         require(platform::WriteFileAtomically(replaced, text).ok, "the replacing save");
         replacing.times.push_back(timer.nsecsElapsed() / 1e6);
         timer.start();
         require(platform::WriteFileAtomically(inPlace, text).ok, "the save in place");
         placing.times.push_back(timer.nsecsElapsed() / 1e6);
-        platform::FinishKeptRemovalsForTests();
+        // The copies of a large save go after it returned: the next round waits for them.
+        while (!keptFiles(dir.filePath(QStringLiteral("data"))).isEmpty())
+            QThread::msleep(5);
     }
     print("dd bs=1M conv=fsync", dd, nullptr);
     print("replacing save", replacing, &dd);

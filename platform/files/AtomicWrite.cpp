@@ -17,7 +17,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -28,10 +27,6 @@
 namespace platform {
 
 namespace {
-
-std::atomic<qint64> simulatedFree{-1};
-std::function<void()> beforeOpenHook;  // test seam: runs between the checks and the open
-std::function<void()> beforePutBackHook;  // test seam: runs before a failed save's old text is put back
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -44,10 +39,9 @@ WriteOutcome failure(int error)
 }
 
 // Writes all pieces in order from the descriptor's position, resuming after
-// interrupted or partial writes; at most `limit` bytes fit (negative: no limit).
-bool writeAll(int fd, std::span<const QByteArrayView> pieces, qint64 limit, int* error)
+// interrupted or partial writes.
+bool writeAll(int fd, std::span<const QByteArrayView> pieces, int* error)
 {
-    qint64 done = 0;
     std::size_t piece = 0;  // the first piece not yet written whole
     qint64 offset = 0;      // how much of it is written
     constexpr std::size_t Batch = 512;  // well below every system's IOV_MAX
@@ -59,21 +53,13 @@ bool writeAll(int fd, std::span<const QByteArrayView> pieces, qint64 limit, int*
         }
         if (piece == pieces.size())
             return true;
-        // The next run of pieces, cut where the simulated disk is full.
-        qint64 room = limit >= 0 ? limit - done : std::numeric_limits<qint64>::max();
-        if (room <= 0) {
-            *error = ENOSPC;
-            return false;
-        }
         std::size_t count = 0;
-        for (std::size_t i = piece; i < pieces.size() && count < Batch && room > 0; ++i) {
+        for (std::size_t i = piece; i < pieces.size() && count < Batch; ++i) {
             const qint64 skip = i == piece ? offset : 0;
-            const qint64 size = std::min(pieces[i].size() - skip, room);
-            if (size == 0)
+            if (pieces[i].size() == skip)
                 continue;
             vectors[count].iov_base = const_cast<char*>(pieces[i].data() + skip);
-            vectors[count].iov_len = static_cast<size_t>(size);
-            room -= size;
+            vectors[count].iov_len = static_cast<size_t>(pieces[i].size() - skip);
             ++count;
         }
         const ssize_t n = ::writev(fd, vectors, static_cast<int>(count));
@@ -87,7 +73,6 @@ bool writeAll(int fd, std::span<const QByteArrayView> pieces, qint64 limit, int*
             *error = EIO;
             return false;
         }
-        done += n;
         for (qint64 left = n; left > 0;) {
             const qint64 step = std::min(left, pieces[piece].size() - offset);
             offset += step;
@@ -300,7 +285,7 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
         return failure(EPERM);
     }
     int error = 0;
-    bool whole = writeAll(fd, pieces, simulatedFree.load(), &error);
+    bool whole = writeAll(fd, pieces, &error);
     if (whole) {
         struct stat written {};
         if (::fstat(fd, &written) != 0)
@@ -333,8 +318,6 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
 // when the file was replaced.
 int openCheckedFile(const SaveTarget& target, const struct stat& checked, int flags)
 {
-    if (beforeOpenHook)
-        beforeOpenHook();
     const int fd = ::openat(target.folder(), target.name().constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP || errno == ENXIO)  // a link; a FIFO without reader, a socket
@@ -365,13 +348,13 @@ WriteOutcome replacedWhileSaving(const SaveTarget& target)
 }
 
 // Writes the pieces in order at the descriptor's position, which is `start`
-// in the file, in writes of at most a megabyte (a block, while a test may
-// stop the save between two of them), going on after a partial write; at
-// most `limit` bytes fit (negative: no limit). *stopped when a test stopped it.
-bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start, qint64 limit, int* error,
-                   bool* stopped, KeptCopies& kept, bool* changedMeanwhile)
+// in the file, in blocks of a megabyte, going on after a partial write;
+// before each block and after each write the file is as this save left
+// it, else *changedMeanwhile (another writer came in).
+bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start, int* error, KeptCopies& kept,
+                   bool* changedMeanwhile)
 {
-    const qint64 Chunk = StoppingForTests() ? 4096 : qint64(1) << 20;
+    constexpr qint64 Chunk = qint64(1) << 20;
     const qint64 total = totalOf(pieces);
     std::vector<char> gathered;
     std::size_t piece = 0;  // the first piece not yet written whole
@@ -385,8 +368,6 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
     for (qint64 done = 0; done < total;) {
         const qint64 at = start + done;
         qint64 end = std::min(start + total, (at / Chunk + 1) * Chunk);
-        if (limit >= 0)
-            end = std::min(end, start + limit);
         if (end <= at)
             return failWith(error, ENOSPC);
         const qint64 size = end - at;
@@ -404,11 +385,6 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
                 copied += step;
             }
             data = gathered.data();
-        }
-        MarkFileStepForTests();
-        if (StopHereForTests()) {
-            *stopped = true;
-            return false;
         }
         // Another writer since the last block (a log with two writers):
         // what it wrote would be written over.
@@ -471,7 +447,6 @@ struct InPlace {
     bool ok = true;
     int error = 0;
     bool changing = false;          // the file was touched
-    bool stopped = false;           // a test stopped it
     bool changedMeanwhile = false;  // another program wrote the file during the save
 };
 
@@ -481,13 +456,6 @@ struct InPlace {
 // is, its copies kept.
 WriteOutcome endInPlace(int fd, KeptCopies& kept, SaveTurn& turn, InPlace run)
 {
-    if (run.stopped) {
-        // As a kill leaves it: the file as far as it got, the copies and the record.
-        ::close(fd);
-        return StoppedForTests();
-    }
-    if (!run.ok && run.changing && beforePutBackHook)
-        beforePutBackHook();
     int checkError = 0;
     // Just after the last write (or before a put-back): the file is as this
     // save left it, else another program wrote it meanwhile.
@@ -505,9 +473,9 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, SaveTurn& turn, InPlace run)
     if (::close(fd) != 0 && run.ok)
         run.ok = failWith(&run.error, errno);
     if (run.ok)
-        return kept.Finish(turn) ? success(stamp) : StoppedForTests();
-    if (restored && !kept.Remove())
-        return StoppedForTests();
+        return kept.Finish(turn), success(stamp);
+    if (restored)
+        kept.Remove();
     WriteOutcome outcome = failure(run.changedMeanwhile && run.error == 0 ? EBUSY : run.error);
     if (restored) {
         outcome.rolledBack = run.changing;
@@ -570,9 +538,7 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
     SaveTurn turn;
     KeptCopies kept;
     WriteOutcome refusal;
-    bool stopped = false;
-    if (!takeTurn(turn, target, fd, &refusal, again)
-        || !kept.Keep(target.path(), fd, pieces, false, &refusal, &stopped)) {
+    if (!takeTurn(turn, target, fd, &refusal, again) || !kept.Keep(target.path(), fd, pieces, false, &refusal)) {
         ::close(fd);
         return refusal;
     }
@@ -588,17 +554,13 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
     if (run.ok && ::lseek(fd, 0, SEEK_SET) != 0)
         run.ok = failWith(&run.error, errno);
     run.ok = run.ok
-          && writeInBlocks(fd, pieces, 0, simulatedFree.load(), &run.error, &run.stopped, kept, &run.changedMeanwhile);
-    if (run.ok && (run.stopped = StopHereForTests()))
-        run.ok = false;
+          && writeInBlocks(fd, pieces, 0, &run.error, kept, &run.changedMeanwhile);
     if (run.ok && ::ftruncate(fd, total) != 0)
         run.ok = failWith(&run.error, errno);
     if (run.ok && !kept.NoteWrite(fd, total, true)) {
         run.ok = false;
         run.changedMeanwhile = true;
     }
-    if (run.ok && (run.stopped = StopHereForTests()))
-        run.ok = false;
     if (run.ok && ::fsync(fd) != 0)
         run.ok = failWith(&run.error, errno);
     return endInPlace(fd, kept, turn, run);
@@ -684,12 +646,6 @@ WriteOutcome saveOnce(const SaveTarget& target, std::span<const QByteArrayView> 
 
 }  // namespace
 
-void SetSimulatedFreeSpaceForTests(qint64 bytes) { simulatedFree.store(bytes); }
-
-void SetBeforeOpenInPlaceHookForTests(std::function<void()> hook) { beforeOpenHook = std::move(hook); }
-
-void SetBeforePutBackHookForTests(std::function<void()> hook) { beforePutBackHook = std::move(hook); }
-
 WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes)
 {
     return WriteFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
@@ -730,20 +686,15 @@ WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> p
         return errno == ESTALE ? replacedWhileSaving(target) : refusedBy(errno, "file", target.path());
     SaveTurn turn;
     KeptCopies kept;
-    bool stopped = false;
     // Appended to a file replaced meanwhile, the text would go to the wrong one.
     bool replaced = false;
-    if (!takeTurn(turn, target, fd, &refusal, &replaced)
-        || !kept.Keep(target.path(), fd, pieces, true, &refusal, &stopped)) {
+    if (!takeTurn(turn, target, fd, &refusal, &replaced) || !kept.Keep(target.path(), fd, pieces, true, &refusal)) {
         ::close(fd);
         return replaced ? replacedWhileSaving(target) : refusal;
     }
     InPlace run;
     run.changing = true;  // what was appended goes again: the file stays exactly as it was
-    run.ok = writeInBlocks(fd, pieces, kept.OldLength(), simulatedFree.load(), &run.error, &run.stopped, kept,
-                           &run.changedMeanwhile);
-    if (run.ok && (run.stopped = StopHereForTests()))
-        run.ok = false;
+    run.ok = writeInBlocks(fd, pieces, kept.OldLength(), &run.error, kept, &run.changedMeanwhile);
     if (run.ok && ::fsync(fd) != 0)
         run.ok = failWith(&run.error, errno);
     return endInPlace(fd, kept, turn, run);

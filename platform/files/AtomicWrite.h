@@ -36,7 +36,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <functional>
 #include <span>
 
 namespace platform {
@@ -72,35 +71,5 @@ WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArray
 // are kept first, as for a save in place: a failed append is cut off at
 // once; one cut short is told of at the next open of the file.
 WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces);
-
-// Test seam: when set, the routine behaves as if the disk had only this
-// many bytes free for the new content (a short write with ENOSPC).
-// Negative turns it off.
-void SetSimulatedFreeSpaceForTests(qint64 bytes);
-
-// Test seam of the kill table: the save in place or append stops at its
-// `step`th point where a kill could come (counted from 0 over the whole
-// save: keeping the texts, writing the file, removing the copies), leaving
-// what a kill there leaves, and fails with ECANCELED. -1 turns it off.
-// Setting it (even to a step never reached) counts the points from 0 again.
-void SetStopInPlaceAtForTests(int step);
-// The point of the first write into the file itself in the save since the
-// seam was last set; -1 when none came.
-int FirstFileStepForTests();
-// How many such points the saves since the seam was last set passed.
-int StepsPassedForTests();
-
-// Test seam: waits until the kept copies of saves in place that returned
-// are gone (large ones go after the save returned).
-void FinishKeptRemovalsForTests();
-
-// Test seam: when set, runs before the old text of a failed save in place
-// is put back from its kept copy. An empty function turns it off.
-void SetBeforePutBackHookForTests(std::function<void()> hook);
-
-// Test seam: when set, runs between the checks of a file written in place
-// (or appended to) and its open, so that a test can put something else in
-// its place at that moment. An empty function turns it off.
-void SetBeforeOpenInPlaceHookForTests(std::function<void()> hook);
 
 }  // namespace platform

@@ -32,10 +32,6 @@ namespace platform {
 
 namespace {
 
-std::atomic<int> stopAt{-1};
-std::atomic<int> stepsSoFar{0};
-std::atomic<int> firstFileStep{-1};
-
 constexpr std::size_t CopyChunk = std::size_t(1) << 20;
 
 bool failWith(int* error, int value)
@@ -209,11 +205,6 @@ public:
         }
         changed_.notify_all();
     }
-    void waitIdle()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return jobs_.empty() && !working_; });
-    }
     ~Removals()
     {
         {
@@ -232,14 +223,11 @@ private:
             Job job;
             {
                 std::unique_lock lock(mutex_);
-                working_ = false;
-                changed_.notify_all();
                 changed_.wait(lock, [&] { return done_ || !jobs_.empty(); });
                 if (jobs_.empty())
                     return;
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
-                working_ = true;
             }
             RemoveKeptFiles(job.filesFd, job.folderFd, job.folderName, job.stem);
             for (const int fd : {job.recordFd, job.folderFd, job.filesFd})
@@ -251,7 +239,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> jobs_;
-    bool working_ = false;
     bool done_ = false;
     std::thread worker_;
 };
@@ -261,41 +248,6 @@ private:
 constexpr qint64 RemoveSoonFrom = qint64(4) << 20;
 
 }  // namespace
-
-void SetStopInPlaceAtForTests(int step)
-{
-    stepsSoFar.store(0);
-    firstFileStep.store(-1);
-    stopAt.store(step);
-}
-
-int FirstFileStepForTests() { return firstFileStep.load(); }
-
-int StepsPassedForTests() { return stepsSoFar.load(); }
-
-void MarkFileStepForTests()
-{
-    if (firstFileStep.load() < 0)
-        firstFileStep.store(stepsSoFar.load());
-}
-
-bool StoppingForTests() { return stopAt.load() >= 0; }
-
-bool StopHereForTests()
-{
-    const int target = stopAt.load();
-    return target >= 0 && stepsSoFar.fetch_add(1) == target;
-}
-
-void FinishKeptRemovalsForTests() { Removals::instance().waitIdle(); }
-
-WriteOutcome StoppedForTests()
-{
-    WriteOutcome outcome;
-    outcome.errorNumber = ECANCELED;
-    outcome.error = QStringLiteral("stopped for a test");
-    return outcome;
-}
 
 KeptCopies::~KeptCopies()
 {
@@ -325,9 +277,8 @@ QString KeptCopies::OldCopy() const { return QFile::decodeName(folder_ + '/' + s
 QString KeptCopies::NewCopy() const { return QFile::decodeName(folder_ + '/' + stem_ + NewSuffix); }
 
 bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArrayView> pieces, bool append,
-                      WriteOutcome* refusal, bool* stopped)
+                      WriteOutcome* refusal)
 {
-    *stopped = false;
     const auto refuse = [&](int error, const QString& why) {
         refusal->ok = false;
         refusal->errorNumber = error;
@@ -338,11 +289,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
             RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
             stem_.clear();
         }
-        return false;
-    };
-    const auto stop = [&] {
-        *refusal = StoppedForTests();
-        *stopped = true;
         return false;
     };
     const OpenedFolder folder = OpenKeptFolder(true);
@@ -397,8 +343,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         return refuse(made, QStringLiteral("the record could not be made in %1: %2")
                                 .arg(QFile::decodeName(folder_), words(made)));
     }
-    if (StopHereForTests())
-        return stop();
     // What the file is as its old text is kept: checked again before the
     // file is written.
     const Stamp kept = stampOf(fd);
@@ -444,13 +388,9 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
             summing.add(got);
             startWriteback(copy, at, got);
             at += got;
-            if (StopHereForTests())
-                return (error = -1), false;
         }
     };
     const auto finishCopy = [&](int copy, bool ok) {
-        if (ok && StopHereForTests())
-            ok = failWith(&error, -1);
         if (ok && ::fsync(copy) != 0)
             ok = failWith(&error, errno);
         if (::close(copy) != 0 && ok)
@@ -458,8 +398,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         return ok;
     };
     const auto failed = [&](const char* what) {
-        if (error == -1)
-            return stop();
         return refuse(error, QStringLiteral("%1 could not be kept in %2: %3")
                                  .arg(QLatin1String(what), QFile::decodeName(folder_), words(error)));
     };
@@ -467,8 +405,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     int copy = makeCopy(OldSuffix);
     if (copy < 0)
         return (error = errno), failed("the text before the save");
-    if (StopHereForTests())
-        return ::close(copy), stop();
     qint64 oldLength = 0;
     const bool oldKept = copyFile(copy, &oldSum, append ? &newSum : nullptr, &oldLength);
     if (!finishCopy(copy, oldKept))
@@ -480,8 +416,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     copy = makeCopy(NewSuffix);
     if (copy < 0)
         return (error = errno), failed("the text being saved");
-    if (StopHereForTests())
-        return ::close(copy), stop();
     bool newKept = true;
     qint64 at = 0;
     if (append) {
@@ -516,8 +450,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
             at += step;
             done += step;
         }
-        if (newKept && StopHereForTests())
-            newKept = failWith(&error, -1);
     }
     if (!finishCopy(copy, newKept))
         return failed("the text being saved");
@@ -530,24 +462,16 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     const QByteArray text = record.Format();
     if (!writeAt(recordFd_, text.constData(), std::size_t(text.size()), 0, &error))
         return failed("the record");
-    if (StopHereForTests())
-        return stop();
     if (::fsync(recordFd_) != 0)
         return (error = errno), failed("the record");
-    if (StopHereForTests())
-        return stop();
     // The note of its path before the record: an open of whatever file is
     // at that path later finds it.
     if (!NotePathOfSave(filesFd_, stem_, &error))
         return failed("the record");
     if (::renameat(folderFd_, (stem_ + PartialSuffix).constData(), folderFd_, (stem_ + RecordSuffix).constData()) != 0)
         return (error = errno), failed("the record");
-    if (StopHereForTests())
-        return stop();
     if (!FlushFolder(folderFd_))
         return (error = errno), failed("the record");
-    if (StopHereForTests())
-        return stop();
     // Just before the file is written: it still holds the text kept as old
     // (a program that does not take turns may have written it meanwhile).
     if (stampOf(fd) != kept || kept.size != oldLength)
@@ -587,41 +511,23 @@ bool KeptCopies::PutBack(int fd, int* error)
     return ok;
 }
 
-bool KeptCopies::Remove()
+void KeptCopies::Remove()
 {
     // The copies before the record: a record without copies is still
     // understood (a finished save); copies without a record would not be.
-    for (const char* suffix : {NewSuffix, OldSuffix}) {
-        if (StopHereForTests())
-            return false;
-        ::unlinkat(folderFd_, (stem_ + suffix).constData(), 0);
-    }
-    if (StopHereForTests())
-        return false;
-    ::unlinkat(folderFd_, (stem_ + RecordSuffix).constData(), 0);
-    if (StopHereForTests())
-        return false;
-    FlushFolder(folderFd_);
-    // The record gone, the note of its path and the emptied folders go.
-    DropPathOfSave(filesFd_, stem_);
-    DropEmptyFolder(filesFd_, folderName_);
-    return true;
+    RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
 }
 
-bool KeptCopies::Finish(SaveTurn& turn)
+void KeptCopies::Finish(SaveTurn& turn)
 {
     // The record first: once it is marked done the save is over, and the
     // next one need not wait for the copies to go. Copies of a record
     // marked done (a kill now) are swept by the next open of the file.
-    if (StopHereForTests())
-        return false;
     ::renameat(folderFd_, (stem_ + RecordSuffix).constData(), folderFd_, (stem_ + DoneSuffix).constData());
     turn.Release();
-    if (StopHereForTests())
-        return false;
-    if (StoppingForTests() || oldLength_ + newLength_ < RemoveSoonFrom) {
+    if (oldLength_ + newLength_ < RemoveSoonFrom) {
         RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
-        return true;
+        return;
     }
     Removals::Job job;
     job.filesFd = std::exchange(filesFd_, -1);
@@ -630,7 +536,6 @@ bool KeptCopies::Finish(SaveTurn& turn)
     job.recordFd = std::exchange(recordFd_, -1);
     job.stem = stem_;
     Removals::instance().add(std::move(job));
-    return true;
 }
 
 }  // namespace platform

@@ -33,9 +33,9 @@ public:
     // Keeps the content of the open file `fd` (readable) and what `pieces`
     // make of it (the whole new text; when `append`, the pieces added at
     // its end). False with *refusal set when they could not be kept (then
-    // nothing is left behind) or a test stopped the save (*stopped).
+    // nothing is left behind).
     bool Keep(const QByteArray& target, int fd, std::span<const QByteArrayView> pieces, bool append,
-              WriteOutcome* refusal, bool* stopped);
+              WriteOutcome* refusal);
     // Notes what the file is after this save changed it (its size and
     // times), so that a put-back can tell whether another program changed
     // it since.
@@ -50,12 +50,12 @@ public:
     // Puts the kept old text back into fd (whole, flushed).
     bool PutBack(int fd, int* error);
     // The file holds its old text again: the copies and then the record go,
-    // and the folder is flushed. False when a test stopped it part way.
-    bool Remove();
+    // and the folder is flushed.
+    void Remove();
     // The file holds the text saved, flushed: the record goes, then the
     // turn, then the copies (large ones after the save returned, on a
-    // thread of their own). False when a test stopped it part way.
-    bool Finish(SaveTurn& turn);
+    // thread of their own).
+    void Finish(SaveTurn& turn);
     QString OldCopy() const;
     QString NewCopy() const;
     qint64 OldLength() const { return oldLength_; }
@@ -78,17 +78,5 @@ private:
     qint64 newLength_ = 0;
     Stamp left_;
 };
-
-// Test seam of the kill table: the `step`th point of a save in place (or
-// an append) at which a kill could come stops it there, leaving what a
-// kill leaves (-1: never). Steps count from 0 across the whole save; the
-// writes into the file go in blocks of 4096 bytes while it is set.
-bool StopHereForTests();
-// Marks the coming point as the first write into the file itself.
-void MarkFileStepForTests();
-bool StoppingForTests();
-
-// A failed step of a test stop: what a save stopped by the seam returns.
-WriteOutcome StoppedForTests();
 
 }  // namespace platform

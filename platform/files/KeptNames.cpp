@@ -63,8 +63,9 @@ QByteArray KeptStem(const QByteArray& path, const FileIdentity& identity, const 
         name = "file";
     QByteArray tail = '~' + identityField(identity) + '~' + PathTag(path) + '~'
                     + when.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1() + '-';
+    // The system's randomness: processes forked from one draw other letters.
     for (int i = 0; i < 4; ++i)
-        tail += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
+        tail += Letters[QRandomGenerator::system()->bounded(int(sizeof Letters) - 1)];
     // Room for the longest suffix.
     return FitFileName(name, tail, longest - long(sizeof PartialSuffix));
 }

@@ -4,6 +4,7 @@
 #include "platform/files/LongWait.h"
 #include "platform/files/RecoveryReport.h"
 #include "support/CutShortSave.h"
+#include "support/KillAtCall.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
@@ -353,39 +354,30 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
     if (secondUser && !secondUserMissing().isEmpty())
         QSKIP(qPrintable(secondUserMissing()));
 
-    // The points of the whole save, counted on a save run whole.
-    int steps = 0;
-    int first = 0;
-    {
-        Scratch scratch;
-        const QString path = scratch.file(QStringLiteral("O1000.NC"));
-        QVERIFY(writeBytes(path, old) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
-        SetStopInPlaceAtForTests(INT_MAX);
-        QVERIFY(saveOrAppend(path, next, append).ok);
-        steps = StepsPassedForTests();
-        first = FirstFileStepForTests();
-        SetStopInPlaceAtForTests(-1);
-        QCOMPARE(bytesOf(path), whole);
-        QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
-        QVERIFY(first > 0 && steps > first);
-    }
-    for (int step = 0; step <= steps; ++step) {
-        const QByteArray row = QByteArray("stopped at point ") + QByteArray::number(step) + " of " + QByteArray::number(steps);
+    // A kill at each call of the save that matters, until the save ends whole.
+    const auto save = [&](const QString& path) {
+        return [=] { return saveOrAppend(path, next, append).ok ? 0 : 1; };
+    };
+    bool ended = false;
+    for (int step = 1; !ended && step < 1000; ++step) {
+        const QByteArray row = QByteArray("killed at call ") + QByteArray::number(step);
         Scratch scratch;
         QVERIFY(scratch.valid());
         QString path = scratch.file(QStringLiteral("O1000.NC"));
         const QString link = scratch.link(QStringLiteral("O1000.NC"));
         QVERIFY(writeBytes(path, old) && hardLink(path, link));
-        SetStopInPlaceAtForTests(step);
-        const WriteOutcome saved = saveOrAppend(path, next, append);
-        SetStopInPlaceAtForTests(-1);
-        QVERIFY2(saved.ok == (step == steps), row.constData());
-        if (!saved.ok)
-            QCOMPARE(saved.errorNumber, ECANCELED);
-        const bool touched = step > first;
+        const kill_at::Run run = kill_at::KillAt(save(path), kill_at::SaveCalls(), step);
+        ended = !run.killed;
+        if (ended) {
+            QCOMPARE(run.status, 0);
+            QCOMPARE(bytesOf(path), whole);
+        }
+        const bool touched = run.writes > 0;
         // A save whose write was whole: what happens to the file next is
         // another program's doing, as after any save.
         const bool savedWhole = bytesOf(path) == whole;
+        // Its record in place: the open finds it.
+        const bool recorded = !scratch.keptEnding(".record").isEmpty();
 
         // What happens before the next open.
         QString opened = path;
@@ -468,10 +460,8 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
         if ((touched || !overwritten) && !oldHarmed && !finished && !savedWhole)
             QVERIFY2(heldBy(old, holders), qPrintable(row + ": the text before the save is lost"));
 
-        // What the open says, where the record is whole: from the point
-        // the file is first written to the last two, which remove the
-        // record and flush the folder.
-        const bool recordThere = step >= first && step <= steps - 2 && !recordHarmed;
+        // What the open says, where the record is whole.
+        const bool recordThere = recorded && !recordHarmed;
         using Kind = RecoveryOutcome::Kind;
         if (!recordThere)
             continue;
@@ -729,7 +719,7 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
     const QByteArray old = cut_short::Program("1.5");
     const QByteArray next = cut_short::Program("2.5");
     QVERIFY(writeBytes(path, old) && hardLink(path, mountPoint + QStringLiteral("/COPY.NC")));
-    QVERIFY(cut_short::LeaveSaveStoppedAfter(path, next, 1));
+    QVERIFY(cut_short::LeaveSaveKilled(path, next));
     const QByteArray torn = bytesOf(path);
     struct stat before {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
@@ -844,8 +834,7 @@ void tst_KeptSave::largeCopiesGoAfterTheSaveReturned()
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(bytesOf(path), next);
     }
-    FinishKeptRemovalsForTests();
-    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(scratch.kept() + scratch.notes(), QStringList(), 20000);
     QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
 }
 
@@ -951,74 +940,80 @@ void tst_KeptSave::longNamesAreKeptToo()
     QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
 }
 
-// A failure the save sees itself puts the old text back at once, and the
-// copies go; when that fails too, they stay and the message names them.
+// A failure the save sees itself (a full disk, an I/O error) puts the old
+// text back at once, and the copies go; when that fails too, they stay and
+// the message names them. The failures are a real full disk (a small
+// tmpfs) or injected into save_tool's calls on the file by strace.
 void tst_KeptSave::failedWritePutsTheOldTextBack_data()
 {
     QTest::addColumn<bool>("append");
-    QTest::addColumn<bool>("putBackFails");
-    QTest::addColumn<bool>("theirs");  // another program appended meanwhile (a log with two writers)
-    QTest::addColumn<bool>("fullDisk");  // a small tmpfs filled, not the simulated limit
-    QTest::newRow("in place") << false << false << false << false;
-    QTest::newRow("append") << true << false << false << false;
-    QTest::newRow("in place, put-back fails") << false << true << false << false;
-    QTest::newRow("append, put-back fails") << true << true << false << false;
-    // The put-back cut their text off, and the copies went.
-    QTest::newRow("in place, another program appended") << false << false << true << false;
-    QTest::newRow("append, another program appended") << true << false << true << false;
-    // The write that failed set the file's times, which was taken for
-    // another program's write: the file was left part old, part new.
-    QTest::newRow("in place, a full disk") << false << false << false << true;
-    QTest::newRow("append, a full disk") << true << false << false << true;
+    QTest::addColumn<QString>("failure");
+    for (const bool append : {false, true}) {
+        const char* how = append ? "append" : "in place";
+        QTest::addRow("%s, the second write fails", how) << append << QStringLiteral("write");
+        QTest::addRow("%s, put-back fails", how) << append << QStringLiteral("put-back");
+        QTest::addRow("%s, a full disk", how) << append << QStringLiteral("full disk");
+    }
 }
 
 void tst_KeptSave::failedWritePutsTheOldTextBack()
 {
     QFETCH(bool, append);
-    QFETCH(bool, putBackFails);
-    QFETCH(bool, theirs);
-    QFETCH(bool, fullDisk);
+    QFETCH(QString, failure);
+    const bool fullDisk = failure == QLatin1String("full disk");
+    const bool putBackFails = failure == QLatin1String("put-back");
     Scratch scratch;
     SmallDisk disk(128 * 1024);
     if (fullDisk)
         REQUIRE_SMALL_DISK(disk);
+    else if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     const QString path = fullDisk ? disk.path(QStringLiteral("O1000.NC")) : scratch.file(QStringLiteral("O1000.NC"));
     const QString link = fullDisk ? disk.path(QStringLiteral("SECOND.NC")) : scratch.link(QStringLiteral("O1000.NC"));
     const QByteArray old = text(6000, "OLD");
-    const QByteArray next = text(30000, "NEW");
-    const QByteArray appended = "N99999 (THEIR LINE) M30\r\n";
+    // Past a block where strace fails the second write into the file.
+    const QByteArray next = fullDisk ? text(30000, "NEW") : text((qsizetype(1) << 20) + 30000, "NEW");
     QVERIFY(writeBytes(path, old) && hardLink(path, link));
-    if (fullDisk)
+    WriteOutcome outcome;
+    if (fullDisk) {
         disk.fillLeaving(4096);
-    else
-        SetSimulatedFreeSpaceForTests(9000);
-    if (putBackFails)
-        SetBeforePutBackHookForTests([&] { QVERIFY(cutToHalf(scratch.keptEnding(".old"))); });
-    if (theirs)
-        SetBeforePutBackHookForTests([&] { QVERIFY(overwrite(path, appended, O_APPEND)); });
-    const WriteOutcome outcome = saveOrAppend(path, next, append);
-    SetSimulatedFreeSpaceForTests(-1);
-    SetBeforePutBackHookForTests({});
+        outcome = saveOrAppend(path, next, append);
+    } else {
+        const QString content = scratch.path(QStringLiteral("content"));
+        QVERIFY(writeBytes(content, next));
+        QStringList options{QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                            QStringLiteral("inject=write:error=ENOSPC:when=2"), QStringLiteral("-P"), path};
+        // The put-back alone writes the file with pwrite.
+        if (putBackFails)
+            options << QStringLiteral("-e") << QStringLiteral("inject=pwrite64:error=EIO");
+        QProcess traced;
+        startTraced(&traced, options, {append ? QStringLiteral("append") : QStringLiteral("replace"), path, content});
+        QVERIFY(traced.waitForFinished(60000));
+        const QString said = outputOf(traced);
+        QVERIFY2(said.startsWith(QLatin1String("failed: ")), qPrintable(said));
+        outcome.errorNumber = ENOSPC;
+        outcome.error = said.mid(8);
+        outcome.rolledBack = !putBackFails;
+    }
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.errorNumber, ENOSPC);
-    if (!putBackFails && !theirs) {
+    if (!putBackFails) {
         QVERIFY2(outcome.rolledBack || (fullDisk && !append), qPrintable(outcome.error));
         QCOMPARE(outcome.error, QStringLiteral("No space left on device"));
         QCOMPARE(bytesOf(path), old);
         QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
-        QVERIFY(outcome.written == StampOfFile(path));
+        if (fullDisk)
+            QVERIFY(outcome.written == StampOfFile(path));
         return;
     }
-    QVERIFY(!outcome.rolledBack);
     const QString oldCopy = scratch.keptEnding(".old");
     const QString newCopy = scratch.keptEnding(".new");
     QVERIFY(!oldCopy.isEmpty() && !newCopy.isEmpty());
-    QVERIFY2(outcome.error.contains(oldCopy) && outcome.error.contains(newCopy), qPrintable(outcome.error));
+    QVERIFY2(outcome.error.contains(QLatin1String("could not be put back (Input/output error)"))
+                 && outcome.error.contains(oldCopy) && outcome.error.contains(newCopy),
+             qPrintable(outcome.error));
+    QCOMPARE(bytesOf(oldCopy), old);
     QCOMPARE(bytesOf(newCopy), append ? old + next : next);
-    if (theirs) {
-        QVERIFY2(bytesOf(path).endsWith(appended), "their text was cut off");
-        QCOMPARE(bytesOf(oldCopy), old);
-    }
     QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
 }
 

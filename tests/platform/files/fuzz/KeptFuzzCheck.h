@@ -5,7 +5,7 @@
 // text before the save, the one being saved once the file was touched,
 // another program's); hand back a kept text only when it is that text.
 // The input gives the old text, the new one (or the appended bytes), the
-// point at which the save stopped, and what happened afterwards; or raw
+// system call at which the save was killed, and what happened afterwards; or raw
 // bytes to stand as a record (as they are, or with a right check line
 // added, so that the fields are read), under either form of name, with or
 // without a stray record temporary (.partial) nobody holds beside it. Shared by the fuzz target and the
@@ -16,6 +16,7 @@
 #include "platform/files/KeptRecord.h"
 #include "platform/files/KeptSave.h"
 #include "support/FuzzScratchFolder.h"
+#include "support/KillAtCall.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -161,21 +162,26 @@ inline void CheckCutShort(Input& input, bool append, const QString& folder)
     const QByteArray old = Content(input.word() % MaxLength, input.byte());
     const QByteArray next = Content(input.word() % MaxLength, input.byte() + 256);
     const QByteArray whole = append ? old + next : next;
-    const int step = int(input.byte() % 40);
+    const int step = int(input.byte());
     const unsigned event = input.byte();
     const unsigned how = input.byte();
     const unsigned where = input.word();
     const QByteArray theirs = Content(input.word() % MaxLength, input.byte() + 512);
     Require(WriteBytes(path, old) && ::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0,
             "setting up the file");
-    platform::SetStopInPlaceAtForTests(step);
-    const QByteArrayView piece(next);
-    const platform::WriteOutcome saved = append ? platform::AppendToFile(path, std::span<const QByteArrayView>(&piece, 1))
-                                                : platform::WriteFileAtomically(path, next);
-    const int first = platform::FirstFileStepForTests();
-    platform::SetStopInPlaceAtForTests(-1);
-    Require(saved.ok || saved.errorNumber == ECANCELED, "a save failed for another cause than the stop");
-    const bool touched = first >= 0 && step > first;
+    // Killed from outside on entering one of its calls (past the last: not killed).
+    const kill_at::Run run = kill_at::KillAt(
+        [&] {
+            const QByteArrayView piece(next);
+            return (append ? platform::AppendToFile(path, std::span<const QByteArrayView>(&piece, 1))
+                           : platform::WriteFileAtomically(path, next))
+                           .ok
+                       ? 0
+                       : 1;
+        },
+        kill_at::SaveCalls(), step + 1);
+    Require(run.killed || run.status == 0, "a save failed without a kill");
+    const bool touched = run.writes > 0;
     // A save whose write was whole: what happens to the file next is
     // another program's doing, as after any save.
     const bool savedWhole = ReadBytes(path) == whole;

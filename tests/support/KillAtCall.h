@@ -1,0 +1,119 @@
+#pragma once
+// A kill from outside at a chosen system call, as strace's
+// `-e inject=CALL:signal=KILL:when=N` gives one, without strace: the work
+// runs in a child process traced with ptrace, and is killed (SIGKILL) on
+// entering the n-th of the chosen calls, its threads' counted too; or,
+// given something to do then, the child waits at that call while the test
+// does it (another program's write at that moment). Nothing in the code it
+// runs changes. The child ends with _exit, as a killed process runs no
+// handlers either.
+
+#include <fcntl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace kill_at {
+
+struct Run {
+    bool killed = false;  // on entering the n-th call
+    int status = -1;      // the work's exit status when it ended by itself (-1: killed or not run)
+    int calls = 0;        // the chosen calls entered (the last one not done when killed)
+    int writes = 0;       // plain write(2) calls done before the kill (the file's own writes)
+};
+
+// The calls at which a kill leaves a save's files otherwise than a kill
+// at the one before: those that write or flush, name or remove.
+inline const std::vector<long>& SaveCalls()
+{
+    static const std::vector<long> calls{SYS_write,    SYS_pwrite64,  SYS_fsync,     SYS_renameat,
+                                         SYS_unlinkat, SYS_mkdirat,   SYS_ftruncate, SYS_fallocate};
+    return calls;
+}
+
+// The text the child's call has as its `index`th argument (a path).
+inline std::string TextArgument(pid_t child, const __ptrace_syscall_info& info, int index)
+{
+    char text[4096] {};
+    const std::string mem = "/proc/" + std::to_string(child) + "/mem";
+    const int fd = ::open(mem.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t got = ::pread(fd, text, sizeof text - 1, off_t(info.entry.args[index]));
+        ::close(fd);
+    }
+    return text;
+}
+
+// Which calls count: those of `calls` that `counts` (when given) accepts.
+using Counts = std::function<bool(pid_t, const __ptrace_syscall_info&)>;
+
+// Runs `work` (its return value the exit status) in a child, killed on
+// entering the `when`-th call of `calls` (INT_MAX: never, to count them),
+// or, with `then`, held there while `then` runs, and let go on.
+inline Run KillAt(const std::function<int()>& work, const std::vector<long>& calls, int when,
+                  const Counts& counts = {}, const std::function<void()>& then = {})
+{
+    Run run;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return run;
+    if (child == 0) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::raise(SIGSTOP);
+        ::_exit(work());
+    }
+    int status = 0;
+    ::waitpid(child, &status, __WALL);
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
+             PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACECLONE);
+    ::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+    std::vector<pid_t> entered;  // threads stopped at a call's entry, not yet at its exit
+    for (;;) {
+        const pid_t stopped = ::waitpid(-1, &status, __WALL);
+        if (stopped < 0)
+            break;
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            if (stopped == child) {
+                if (WIFEXITED(status) && !run.killed)
+                    run.status = WEXITSTATUS(status);
+                break;
+            }
+            continue;
+        }
+        int deliver = 0;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+            __ptrace_syscall_info info {};
+            if (::ptrace(PTRACE_GET_SYSCALL_INFO, stopped, sizeof info, &info) > 0
+                && info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+                const long number = long(info.entry.nr);
+                if (number == SYS_write)
+                    ++run.writes;
+                const bool counted = std::find(calls.begin(), calls.end(), number) != calls.end()
+                                  && (!counts || counts(stopped, info));
+                if (counted && ++run.calls == when && then) {
+                    then();
+                } else if (counted && run.calls == when && !run.killed) {
+                    run.killed = true;
+                    if (number == SYS_write)
+                        --run.writes;
+                    ::kill(child, SIGKILL);
+                }
+            }
+        } else if (WSTOPSIG(status) != SIGTRAP && WSTOPSIG(status) != SIGSTOP) {
+            deliver = WSTOPSIG(status);
+        }
+        ::ptrace(PTRACE_SYSCALL, stopped, nullptr, deliver);
+    }
+    return run;
+}
+
+}  // namespace kill_at
