@@ -96,87 +96,43 @@ KeptCopies::Stamp stampOf(int fd)
     return stamp;
 }
 
-// Sums what is copied on a thread of its own, the copying going on
-// meanwhile: the copy and its sum are of the same bytes, read once.
-class SumBeside {
-public:
-    // Chunks of at most `chunk` bytes (no more memory than a small file needs).
-    SumBeside(Sha256* first, Sha256* second, std::size_t chunk)
-        : first_(first), second_(second), buffers_{std::vector<char>(chunk), std::vector<char>(chunk), std::vector<char>(chunk)},
-          worker_([this] { run(); })
-    {
-    }
-    ~SumBeside() { finish(); }
-    SumBeside(const SumBeside&) = delete;
-    SumBeside& operator=(const SumBeside&) = delete;
-
-    // A buffer to read the next chunk into, once the summing is done with it.
-    std::vector<char>& next()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return busy_[slot_] == 0; });
-        return buffers_[slot_];
-    }
-    // The chunk just read into it, to be summed.
-    void add(qsizetype size)
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            busy_[slot_] = size;
-            queue_.push_back(slot_);
-            slot_ = (slot_ + 1) % Slots;
-        }
-        changed_.notify_all();
-    }
-    void finish()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-        if (worker_.joinable())
-            worker_.join();
-    }
-
-private:
-    static constexpr int Slots = 3;
-
-    void run()
-    {
-        for (;;) {
-            int slot = 0;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return done_ || !queue_.empty(); });
-                if (queue_.empty())
-                    return;
-                slot = queue_.front();
-                queue_.pop_front();
+// Copies `from` (from its start: `length` bytes, or all when negative)
+// into `to` at the same offsets: in the kernel where it can
+// (copy_file_range: no pass through this process), else through a buffer.
+// The count copied; -1 (and *error) on failure.
+qint64 copyBytes(int from, int to, qint64 length, int* error)
+{
+    bool inKernel = true;
+    std::vector<char> buffer;
+    qint64 at = 0;
+    while (length < 0 || at < length) {
+        const std::size_t step = std::size_t(length < 0 ? qint64(CopyChunk) : std::min(qint64(CopyChunk), length - at));
+        ssize_t done = 0;
+        if (inKernel) {
+            loff_t in = at;
+            loff_t out = at;
+            done = ::copy_file_range(from, &in, to, &out, step, 0);
+            if (done < 0 && errno != EINTR && errno != EIO && errno != ENOSPC && errno != EDQUOT) {
+                inKernel = false;  // not between these two (file systems, kinds of file)
+                continue;
             }
-            const QByteArrayView chunk(buffers_[slot].data(), busy_[slot]);
-            first_->add(chunk);
-            if (second_ != nullptr)
-                second_->add(chunk);
-            {
-                const std::lock_guard lock(mutex_);
-                busy_[slot] = 0;
-            }
-            changed_.notify_all();
+        } else {
+            buffer.resize(CopyChunk);
+            done = readAt(from, buffer.data(), step, at);
+            if (done > 0 && !writeAt(to, buffer.data(), std::size_t(done), at, error))
+                return -1;
         }
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return failWith(error, errno), -1;
+        if (done == 0)
+            break;
+        startWriteback(to, at, done);
+        at += done;
     }
-
-    Sha256* first_;
-    Sha256* second_;
-    std::vector<char> buffers_[Slots];
-    qsizetype busy_[Slots] = {};
-    int slot_ = 0;
-    std::deque<int> queue_;
-    bool done_ = false;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::thread worker_;  // last: it starts once the rest is made
-};
+    return at;
+}
 
 // Removes the copies of finished saves after the saves returned, one at a
 // time, on a thread of its own; their records are gone already, and the
@@ -352,7 +308,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         return ::openat(folderFd_, (stem_ + suffix).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0600);
     };
-    std::vector<char> buffer;
     Sha256 oldSum;
     Sha256 newSum;
     // The sum of a whole new text is taken beside the copying, which it
@@ -370,26 +325,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         if (summing.joinable())
             summing.join();
     });
-    const auto copyFile = [&](int copy, Sha256* first, Sha256* second, qint64* length) {
-        struct stat status {};
-        const qint64 size = ::fstat(fd, &status) == 0 ? status.st_size : qint64(CopyChunk);
-        SumBeside summing(first, second, std::size_t(std::clamp<qint64>(size + 1, 4096, qint64(CopyChunk))));
-        for (qint64 at = 0;;) {
-            std::vector<char>& chunk = summing.next();
-            const ssize_t got = readAt(fd, chunk.data(), chunk.size(), at);
-            if (got < 0)
-                return (error = errno), false;
-            if (got == 0) {
-                *length = at;
-                return true;
-            }
-            if (!writeAt(copy, chunk.data(), std::size_t(got), at, &error))
-                return false;
-            summing.add(got);
-            startWriteback(copy, at, got);
-            at += got;
-        }
-    };
     const auto finishCopy = [&](int copy, bool ok) {
         if (ok && ::fsync(copy) != 0)
             ok = failWith(&error, errno);
@@ -405,10 +340,15 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     int copy = makeCopy(OldSuffix);
     if (copy < 0)
         return (error = errno), failed("the text before the save");
-    qint64 oldLength = 0;
-    const bool oldKept = copyFile(copy, &oldSum, append ? &newSum : nullptr, &oldLength);
-    if (!finishCopy(copy, oldKept))
+    // Copied in the kernel, and read once beside the copying for its sum.
+    qint64 summed = -1;
+    std::thread sumOld([&] { summed = oldSum.addFile(fd, append ? &newSum : nullptr); });
+    const qint64 oldLength = copyBytes(fd, copy, -1, &error);
+    sumOld.join();
+    if (!finishCopy(copy, oldLength >= 0))
         return failed("the text before the save");
+    if (summed != oldLength)
+        return refuse(EBUSY, QStringLiteral("another program changed it while its texts were kept; try again"));
     oldLength_ = oldLength;
     record.oldLength = oldLength;
     record.oldSum = oldSum.result();
@@ -421,20 +361,10 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     if (append) {
         // The old text again, from the copy just flushed: the file may grow meanwhile.
         const int oldCopy = ::openat(folderFd_, (stem_ + OldSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        buffer.resize(std::size_t(std::clamp<qint64>(oldLength, 4096, qint64(CopyChunk))));
-        newKept = oldCopy >= 0;
-        if (!newKept)
-            error = errno;
-        while (newKept && at < oldLength) {
-            const ssize_t got = readAt(oldCopy, buffer.data(), buffer.size(), at);
-            if (got <= 0)
-                newKept = failWith(&error, got < 0 ? errno : EIO);
-            else
-                newKept = writeAt(copy, buffer.data(), std::size_t(got), at, &error);
-            if (newKept)
-                startWriteback(copy, at, got);
-            at += got;
-        }
+        error = errno;
+        const qint64 copied = oldCopy >= 0 ? copyBytes(oldCopy, copy, oldLength, &error) : -1;
+        newKept = copied == oldLength || (copied >= 0 && failWith(&error, EIO));
+        at = oldLength;
         if (oldCopy >= 0)
             ::close(oldCopy);
     }
@@ -492,16 +422,9 @@ bool KeptCopies::PutBack(int fd, int* error)
     bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_APPEND) == 0;
     if (!ok)
         *error = errno;
-    std::vector<char> buffer(std::size_t(std::clamp<qint64>(oldLength_, 4096, qint64(CopyChunk))));
-    for (qint64 at = 0; ok && at < oldLength_;) {
-        const ssize_t got = readAt(copy, buffer.data(), buffer.size(), at);
-        if (got <= 0) {
-            *error = got < 0 ? errno : EIO;
-            ok = false;
-            break;
-        }
-        ok = writeAt(fd, buffer.data(), std::size_t(got), at, error);
-        at += got;
+    if (ok) {
+        const qint64 copied = copyBytes(copy, fd, oldLength_, error);
+        ok = copied == oldLength_ || (copied >= 0 && failWith(error, EIO));
     }
     ::close(copy);
     if (ok && ::ftruncate(fd, oldLength_) != 0)

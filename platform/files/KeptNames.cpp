@@ -142,7 +142,7 @@ bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* part
 
 QByteArray InodeFolderName(quint64 inode) { return 'i' + QByteArray::number(inode, 16); }
 
-int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong)
+int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong, bool flush)
 {
     // A folder found empty is removed by an open of another file at any
     // moment: one made here may be gone again before it is opened, and is
@@ -173,7 +173,7 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
             return -1;
         }
         *wrong = WhyNotOwnPrivate(fd, S_IFDIR);
-        if (made && wrong->isEmpty())
+        if (made && flush && wrong->isEmpty())
             FlushFolder(parentFd);
         if (wrong->isEmpty())
             return fd;
@@ -186,7 +186,7 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
     return -1;
 }
 
-bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error)
+bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error, bool flush)
 {
     StemParts parts;
     if (!ParseKeptStem(stem, &parts) || parts.pathTag.isEmpty())
@@ -194,10 +194,10 @@ bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error)
     // A folder emptied and removed by another process meanwhile is made again.
     for (int attempt = 0; attempt < 8; ++attempt) {
         QString wrong;
-        const int paths = OpenKeptSubfolder(filesFd, PathsFolder, true, error, &wrong);
+        const int paths = OpenKeptSubfolder(filesFd, PathsFolder, true, error, &wrong, flush);
         if (paths < 0)
             return false;
-        const int tag = OpenKeptSubfolder(paths, parts.pathTag, true, error, &wrong);
+        const int tag = OpenKeptSubfolder(paths, parts.pathTag, true, error, &wrong, flush);
         if (tag < 0) {
             ::close(paths);
             if (*error == ENOENT)
@@ -209,7 +209,7 @@ bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error)
         const bool made = note >= 0 || errno == EEXIST;
         if (note >= 0)
             ::close(note);
-        const bool flushed = made && FlushFolder(tag);
+        const bool flushed = made && (!flush || FlushFolder(tag));
         ::close(tag);
         ::close(paths);
         if (made && flushed)

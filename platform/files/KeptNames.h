@@ -72,12 +72,13 @@ QByteArray InodeFolderName(quint64 inode);
 // kept folder's, held to the rules its records are: a folder of the user's,
 // no link, closed to others. -1 and *error (ENOENT: not there; EPERM: not
 // to be trusted, *wrong says why) otherwise.
-int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong);
+// With `flush` false, what is made is not flushed (the caller syncs it all).
+int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong, bool flush = true);
 
 // Notes, under kept/files/paths/, that the save of `stem` (whose files are
 // in kept/files/iINODE/) was of its path; before its record is in place.
 // False (and *error) when it could not be noted.
-bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error);
+bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error, bool flush = true);
 
 // Removes a save's files (copies first, then the record and its
 // temporary) from `folderFd` and flushes it. Where `filesFd` is open (the

@@ -19,7 +19,6 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
-#include <QHash>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -32,8 +31,6 @@
 namespace platform {
 
 namespace {
-
-constexpr std::size_t ReadChunk = std::size_t(1) << 20;
 
 QString words(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -71,22 +68,9 @@ bool readSmall(int fd, qsizetype most, QByteArray* bytes)
 bool sumOfFile(int fd, qint64* length, QByteArray* sum)
 {
     Sha256 hash;
-    std::vector<char> buffer(ReadChunk);
-    qint64 at = 0;
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        hash.add(QByteArrayView(buffer.data(), got));
-        at += got;
-    }
-    *length = at;
+    *length = hash.addFile(fd);
     *sum = hash.result();
-    return true;
+    return *length >= 0;
 }
 
 QString pathIn(const QByteArray& folder, const QByteArray& name) { return QFile::decodeName(folder + '/' + name); }
@@ -188,81 +172,71 @@ void listNames(int folderFd, Each each)
     ::closedir(listing);
 }
 
-// The names of the kept folder itself (records of earlier versions, which
-// lay there), by the inode and path tag they name: read once, and again
-// only once the folder changed. Saves now put nothing there, so that it
-// seldom does.
-class FlatNames {
-public:
-    static FlatNames& instance()
-    {
-        static FlatNames names;
-        return names;
+// A stem earlier versions left in the kept folder itself: its files go into
+// the folder of their file, as saves lay them now, its path noted; left
+// where it is while a save of an earlier version still holds its record.
+void moveEarlierSave(int keptFd, int filesFd, const QByteArray& stem)
+{
+    StemParts parts;
+    if (!ParseKeptStem(stem, &parts))
+        return;
+    const int record = ::openat(keptFd, (stem + RecordSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool held = record >= 0 && ::flock(record, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (record >= 0)
+        ::close(record);
+    int error = 0;
+    QString wrong;
+    const QByteArray name = InodeFolderName(parts.inode);
+    const int folder = held ? -1 : OpenKeptSubfolder(filesFd, name, true, &error, &wrong, false);
+    if (folder < 0 || (!parts.pathTag.isEmpty() && !NotePathOfSave(filesFd, stem, &error, false))) {
+        if (folder >= 0)
+            ::close(folder);
+        return;
     }
-    // The names of records and temporaries naming `inode` (hexadecimal) or
-    // one of the path tags `tags()` makes (asked only where some name bears
-    // one); *tagged then.
-    template <typename Tags>
-    std::vector<QByteArray> find(int keptFd, const QByteArray& inode, Tags tags, bool* tagged)
-    {
-        const std::lock_guard lock(mutex_);
-        struct timespec now {};
-        struct stat status {};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        *tagged = false;
-        if (::fstat(keptFd, &status) != 0)
-            return {};
-        if (!valid_ || status.st_dev != device_ || status.st_ino != inode_
-            || status.st_mtim.tv_sec != modified_.tv_sec || status.st_mtim.tv_nsec != modified_.tv_nsec)
-            read(keptFd, status, now);
-        std::vector<QByteArray> found;
-        for (const QByteArray& name : byInode_.value(inode))
-            found.push_back(name);
-        *tagged = !byTag_.isEmpty();
-        if (*tagged)
-            for (const QByteArray& tag : tags())
-                for (const QByteArray& name : byTag_.value(tag))
-                    found.push_back(name);
-        return found;
-    }
+    // The record last: one moved names copies moved before it.
+    for (const char* suffix : {OldSuffix, NewSuffix, PartialSuffix, RecordSuffix})
+        ::renameat(keptFd, (stem + suffix).constData(), folder, (stem + suffix).constData());
+    ::close(folder);
+}
 
-private:
-    void read(int keptFd, const struct stat& status, const struct timespec& now)
-    {
-        byInode_.clear();
-        byTag_.clear();
-        // Thousands of names: none made a string of but those kept.
-        listNames(keptFd, [&](const char* name, std::size_t length) {
-            const QByteArrayView whole(name, qsizetype(length));
-            const bool partial = whole.endsWith(PartialSuffix);
-            if (!partial && !whole.endsWith(RecordSuffix))
-                return;
-            QByteArrayView inode;
-            QByteArrayView tag;
-            const std::size_t suffix = partial ? sizeof PartialSuffix - 1 : sizeof RecordSuffix - 1;
-            if (!StemKeys(name, length - suffix, &inode, &tag))
-                return;
-            byInode_[inode.toByteArray()].append(whole.toByteArray());
-            if (!partial && !tag.isEmpty())
-                byTag_[tag.toByteArray()].append(whole.toByteArray());
-        });
-        device_ = status.st_dev;
-        inode_ = status.st_ino;
-        modified_ = status.st_mtim;
-        // A change in the same tick of the clock as the look would leave the
-        // folder's time as it was: such names are not kept for the next look.
-        valid_ = status.st_mtim.tv_sec < now.tv_sec
-              || (status.st_mtim.tv_sec == now.tv_sec && status.st_mtim.tv_nsec < now.tv_nsec);
+// Moves what earlier versions left in the kept folder itself into the
+// folders of their files: the kept folder's names are read (thousands,
+// none made a string of but those moved) only when it changed since.
+void moveEarlierSaves(int keptFd)
+{
+    static std::mutex mutex;
+    static struct stat seen {};
+    const std::lock_guard lock(mutex);
+    struct stat now {};
+    if (::fstat(keptFd, &now) != 0
+        || (now.st_dev == seen.st_dev && now.st_ino == seen.st_ino && now.st_mtim.tv_sec == seen.st_mtim.tv_sec
+            && now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec))
+        return;
+    std::vector<QByteArray> stems;
+    listNames(keptFd, [&](const char* name, std::size_t length) {
+        QByteArrayView inode;
+        QByteArrayView tag;
+        const QByteArrayView whole(name, qsizetype(length));
+        for (const char* suffix : {RecordSuffix, PartialSuffix, OldSuffix, NewSuffix})
+            if (const std::size_t stem = length - std::strlen(suffix);
+                whole.endsWith(suffix) && StemKeys(name, stem, &inode, &tag)
+                && (stems.empty() || stems.back() != whole.first(qsizetype(stem))))
+                stems.emplace_back(name, qsizetype(stem));
+    });
+    std::sort(stems.begin(), stems.end());
+    stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
+    int error = 0;
+    QString wrong;
+    const int filesFd = stems.empty() ? -1 : OpenKeptSubfolder(keptFd, FilesFolder, true, &error, &wrong);
+    for (const QByteArray& stem : filesFd >= 0 ? stems : std::vector<QByteArray>())
+        moveEarlierSave(keptFd, filesFd, stem);
+    if (filesFd >= 0) {
+        // All of it on disk at once, not folder by folder: thousands of them.
+        ::syncfs(keptFd);
+        ::close(filesFd);
     }
-
-    std::mutex mutex_;
-    bool valid_ = false;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-    struct timespec modified_ {};
-    QHash<QByteArray, QList<QByteArray>> byInode_;
-    QHash<QByteArray, QList<QByteArray>> byTag_;
-};
+    ::fstat(keptFd, &seen);
+}
 
 // Writes the record anew (under another name, flushed, then renamed over it).
 bool rewriteRecord(int folderFd, const QByteArray& stem, const KeptRecord& record, QString* error)
@@ -335,13 +309,12 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
 {
     const QByteArray record = QFile::encodeName(found.record);
     const QByteArray folder = KeptFolderPath();
-    // In the kept folder itself (an earlier version's), or in a file's folder in kept/files.
+    // In a file's folder in kept/files.
     const QByteArray below = record.startsWith(folder + '/') ? record.mid(folder.size() + 1) : QByteArray();
     const QList<QByteArray> parts = below.split('/');
-    const bool flat = parts.size() == 1;
     const bool inFiles = parts.size() == 3 && parts[0] == FilesFolder && parts[1].startsWith('i')
                       && parts[1] != "." && parts[1] != "..";
-    if (found.record.isEmpty() || !record.endsWith(RecordSuffix) || (!flat && !inFiles)) {
+    if (found.record.isEmpty() || !record.endsWith(RecordSuffix) || !inFiles) {
         *error = QStringLiteral("there is no record of that save");
         return false;
     }
@@ -350,25 +323,19 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
         *error = opened.refusal;
         return false;
     }
-    held->folder.fd = opened.fd;
-    held->folder.path = opened.path;
-    if (inFiles) {
-        int number = 0;
-        QString wrong;
-        held->filesFd = OpenKeptSubfolder(opened.fd, FilesFolder, false, &number, &wrong);
-        const int inner = held->filesFd >= 0 ? OpenKeptSubfolder(held->filesFd, parts[1], false, &number, &wrong) : -1;
-        ::close(opened.fd);
-        held->folder.fd = inner;
-        if (inner < 0) {
-            *error = QStringLiteral("the folder of the record %1 %2").arg(found.record, wrong);
-            return false;
-        }
-        held->folder.path = opened.path + '/' + FilesFolder + '/' + parts[1];
-        held->folder.name = parts[1];
+    int number = 0;
+    QString wrong;
+    held->filesFd = OpenKeptSubfolder(opened.fd, FilesFolder, false, &number, &wrong);
+    held->folder.fd = held->filesFd >= 0 ? OpenKeptSubfolder(held->filesFd, parts[1], false, &number, &wrong) : -1;
+    ::close(opened.fd);
+    if (held->folder.fd < 0) {
+        *error = QStringLiteral("the folder of the record %1 %2").arg(found.record, wrong);
+        return false;
     }
+    held->folder.path = opened.path + '/' + FilesFolder + '/' + parts[1];
+    held->folder.name = parts[1];
     const QByteArray name = parts.last();
     held->stem = name.chopped(qsizetype(sizeof RecordSuffix) - 1);
-    QString wrong;
     held->fd = openRecord(held->folder.fd, name, &wrong);
     if (held->fd < 0) {
         *error = QStringLiteral("the record %1 %2").arg(found.record, wrong);
@@ -495,14 +462,7 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         if (filesFd >= 0)
             ::close(filesFd);
     });
-    {
-        const QByteArray inode = QByteArray::number(identity.inode, 16);
-        bool tagged = false;
-        const std::vector<QByteArray> flat = FlatNames::instance().find(folder.fd, inode, pathTags, &tagged);
-        const KeptNameFilter filter(identity, tagged ? pathTags() : std::vector<QByteArray>());
-        for (const QByteArray& name : flat)
-            take(0, filter, name.constData(), std::size_t(name.size()));
-    }
+    moveEarlierSaves(folder.fd);
     int error = 0;
     QString folderWrong;
     const QByteArray filesPath = folder.path + '/' + FilesFolder;

@@ -2,7 +2,10 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +26,24 @@ void Sha256::add(QByteArrayView bytes)
 {
     if (!bytes.isEmpty())
         EVP_DigestUpdate(context(context_), bytes.data(), std::size_t(bytes.size()));
+}
+
+qint64 Sha256::addFile(int fd, Sha256* also)
+{
+    std::vector<char> buffer(std::size_t(1) << 20);
+    qint64 at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? -1 : at;
+        const QByteArrayView chunk(buffer.data(), got);
+        add(chunk);
+        if (also != nullptr)
+            also->add(chunk);
+        at += got;
+    }
 }
 
 QByteArray Sha256::result()

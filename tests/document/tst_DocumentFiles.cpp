@@ -342,6 +342,8 @@ private slots:
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
         cut_short::Case left;
+        // Longer than the file: written in place, it needs room the disk has not.
+        left.next += cut_short::Program("3.5");
         QVERIFY(left.Leave(disk.path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
         const auto& [path, old, next, theirs, torn, found, toSay] = left;
 

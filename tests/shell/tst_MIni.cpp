@@ -51,7 +51,8 @@ private slots:
         QCOMPARE(answers.msgBoxes()[0].prompt,
                  QStringLiteral("Unable to write the settings file %1: No space left on device.").arg(IniFile));
         QVERIFY(answers.msgBoxes()[1].prompt.contains(MacroIniFile));
-        // The next start writes them whole.
+        // The next start, with room again, writes them whole.
+        QVERIFY(QFile::remove(disk.path(QStringLiteral(".filler"))));
         CreateDefaultIni();
         QCOMPARE(ShellFixture::ReadBytes(IniFile), ShellFixture::ReadBytes(ShellFixture::Fixture("Editor.ini")));
     }

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -134,13 +135,18 @@ inline platform::WriteOutcome SaveOrAppend(const QString& path, const QByteArray
 
 // Leaves a save of `next` into the file at path (which must have a second
 // name) killed after `blocks` writes into the file (blocks of a megabyte;
-// 0: as it was about to write it), both texts kept and recorded: the
-// record and both copies stay in the kept folder. A kill from outside
-// (KillAtCall.h), the save as users run it.
+// 0: as it was about to touch it, before it reserved room for the new
+// text), both texts kept and recorded: the record and both copies stay in
+// the kept folder. A kill from outside (KillAtCall.h), the save as users
+// run it.
 inline bool LeaveSaveKilled(const QString& path, const QByteArray& next, bool append = false, int blocks = 0)
 {
-    const kill_at::Run run =
-        kill_at::KillAt([&] { return SaveOrAppend(path, next, append).ok ? 0 : 1; }, {SYS_write}, blocks + 1);
+    const std::string file = QFileInfo(path).canonicalFilePath().toStdString();
+    const auto intoFile = [file](pid_t child, const __ptrace_syscall_info& info) {
+        return kill_at::FileOf(child, info.entry.args[0]) == file;
+    };
+    const kill_at::Run run = kill_at::KillAt([&] { return SaveOrAppend(path, next, append).ok ? 0 : 1; },
+                                             {SYS_write, SYS_fallocate}, blocks + 1, intoFile);
     return run.killed;
 }
 

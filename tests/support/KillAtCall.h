@@ -28,7 +28,7 @@ struct Run {
     bool killed = false;  // on entering the n-th call
     int status = -1;      // the work's exit status when it ended by itself (-1: killed or not run)
     int calls = 0;        // the chosen calls entered (the last one not done when killed)
-    int writes = 0;       // plain write(2) calls done before the kill (the file's own writes)
+    int writes = 0;       // write(2) calls into the file (KillAt's `file`) done before the kill
 };
 
 // The calls at which a kill leaves a save's files otherwise than a kill
@@ -56,12 +56,31 @@ inline std::string TextArgument(pid_t child, const __ptrace_syscall_info& info, 
 // Which calls count: those of `calls` that `counts` (when given) accepts.
 using Counts = std::function<bool(pid_t, const __ptrace_syscall_info&)>;
 
+// The file the child's descriptor `fd` is open on.
+inline std::string FileOf(pid_t child, unsigned long long fd)
+{
+    char target[4096] {};
+    const std::string link = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    return length > 0 ? std::string(target, std::size_t(length)) : std::string();
+}
+
+// Writes (write(2)) into `file` alone.
+inline Counts WritesInto(const std::string& file)
+{
+    return [file](pid_t child, const __ptrace_syscall_info& info) {
+        return long(info.entry.nr) == SYS_write && FileOf(child, info.entry.args[0]) == file;
+    };
+}
+
 // Runs `work` (its return value the exit status) in a child, killed on
 // entering the `when`-th call of `calls` (INT_MAX: never, to count them),
-// or, with `then`, held there while `then` runs, and let go on.
+// or, with `then`, held there while `then` runs, and let go on. Writes
+// into `file` (an absolute path, links resolved) are counted in `writes`.
 inline Run KillAt(const std::function<int()>& work, const std::vector<long>& calls, int when,
-                  const Counts& counts = {}, const std::function<void()>& then = {})
+                  const Counts& counts = {}, const std::function<void()>& then = {}, const std::string& file = {})
 {
+    const Counts intoFile = WritesInto(file);
     Run run;
     const pid_t child = ::fork();
     if (child < 0)
@@ -95,7 +114,8 @@ inline Run KillAt(const std::function<int()>& work, const std::vector<long>& cal
             if (::ptrace(PTRACE_GET_SYSCALL_INFO, stopped, sizeof info, &info) > 0
                 && info.op == PTRACE_SYSCALL_INFO_ENTRY) {
                 const long number = long(info.entry.nr);
-                if (number == SYS_write)
+                const bool written = !file.empty() && number == SYS_write && intoFile(stopped, info);
+                if (written)
                     ++run.writes;
                 const bool counted = std::find(calls.begin(), calls.end(), number) != calls.end()
                                   && (!counts || counts(stopped, info));
@@ -103,7 +123,7 @@ inline Run KillAt(const std::function<int()>& work, const std::vector<long>& cal
                     then();
                 } else if (counted && run.calls == when && !run.killed) {
                     run.killed = true;
-                    if (number == SYS_write)
+                    if (written)
                         --run.writes;
                     ::kill(child, SIGKILL);
                 }

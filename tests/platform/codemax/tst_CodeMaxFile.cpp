@@ -133,7 +133,7 @@ private slots:
         QTest::addColumn<bool>("noticed");
         QTest::newRow("none") << "none" << false;
         QTest::newRow("same size and time") << "rewrite" << true;
-        QTest::newRow("a failed save put back") << "failed save" << false;
+        QTest::newRow("a failed save") << "failed save" << false;
     }
     void changesOnDiskAreNoticedButNotOurOwn()
     {
@@ -159,7 +159,8 @@ private slots:
             const timespec times[2] = {before.st_atim, before.st_mtim};
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
         } else if (change == QLatin1String("failed save")) {
-            c.ReplaceText(QString(3000, u'X'), {0, 0, 0, 0});
+            // Longer than the page the file has: the full disk has no room for it.
+            c.ReplaceText(QString(9000, u'X'), {0, 0, 0, 0});
             disk.fillLeaving(0);
             bool thrown = false;
             try {

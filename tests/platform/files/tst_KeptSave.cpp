@@ -366,7 +366,8 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
         QString path = scratch.file(QStringLiteral("O1000.NC"));
         const QString link = scratch.link(QStringLiteral("O1000.NC"));
         QVERIFY(writeBytes(path, old) && hardLink(path, link));
-        const kill_at::Run run = kill_at::KillAt(save(path), kill_at::SaveCalls(), step);
+        const kill_at::Run run = kill_at::KillAt(save(path), kill_at::SaveCalls(), step, {}, {},
+                                                 QFileInfo(path).canonicalFilePath().toStdString());
         ended = !run.killed;
         if (ended) {
             QCOMPARE(run.status, 0);
@@ -809,16 +810,19 @@ void tst_KeptSave::openReadsOnlyItsOwnRecords()
     const RecoveryOutcome again = LookForKeptSaveUnreported(path);
     QCOMPARE(again.kind, RecoveryOutcome::Kind::CutShort);
     const qint64 later = KeptNamesReadForTests() - read - first;
-    // The kept folder's own names once at most, and of the folders only
-    // the file's own (its record, two copies, "." and "..").
+    // The kept folder's own names once at most (as earlier versions' saves
+    // are moved), and of the folders only the file's own (its record, two
+    // copies, "." and "..").
     if (where == QLatin1String("folders"))
         QVERIFY2(first < 100, qPrintable(QString::number(first)));
     else
         QVERIFY2(first < Others + 100, qPrintable(QString::number(first)));
     QVERIFY2(later < 100, qPrintable(QString::number(later)));
-    // Nothing of theirs went: theirs, and the torn save's record and copies.
+    // Nothing of theirs went: theirs, and the torn save's record and copies;
+    // those of earlier versions are in the folders of their files now, the
+    // paths of those that name one noted.
     QCOMPARE(scratch.kept().size(), Others + 3);
-    QCOMPARE(scratch.notes().size(), 1);
+    QCOMPARE(scratch.notes().size(), where == QLatin1String("folders") ? 1 : 1 + Others / 2);
 }
 
 // A large save in place's copies go after it returned (removing them takes
@@ -983,9 +987,10 @@ void tst_KeptSave::failedWritePutsTheOldTextBack()
         QVERIFY(writeBytes(content, next));
         QStringList options{QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
                             QStringLiteral("inject=write:error=ENOSPC:when=2"), QStringLiteral("-P"), path};
-        // The put-back alone writes the file with pwrite.
+        // The put-back copies into the file in the kernel, after the two
+        // calls that copied the old text out of it (the text, then its end).
         if (putBackFails)
-            options << QStringLiteral("-e") << QStringLiteral("inject=pwrite64:error=EIO");
+            options << QStringLiteral("-e") << QStringLiteral("inject=copy_file_range:error=EIO:when=3+");
         QProcess traced;
         startTraced(&traced, options, {append ? QStringLiteral("append") : QStringLiteral("replace"), path, content});
         QVERIFY(traced.waitForFinished(60000));

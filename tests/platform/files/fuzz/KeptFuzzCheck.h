@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -179,7 +180,7 @@ inline void CheckCutShort(Input& input, bool append, const QString& folder)
                        ? 0
                        : 1;
         },
-        kill_at::SaveCalls(), step + 1);
+        kill_at::SaveCalls(), step + 1, {}, {}, QFileInfo(path).canonicalFilePath().toStdString());
     Require(run.killed || run.status == 0, "a save failed without a kill");
     const bool touched = run.writes > 0;
     // A save whose write was whole: what happens to the file next is
