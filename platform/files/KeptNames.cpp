@@ -107,31 +107,6 @@ bool ParseKeptStem(const QByteArray& stem, StemParts* parts)
     return ok;
 }
 
-bool StemKeys(const char* stem, std::size_t length, QByteArrayView* inode, QByteArrayView* tag)
-{
-    const char* last = fieldBefore(stem, stem + length);
-    const char* second = last != nullptr ? fieldBefore(stem, last) : nullptr;
-    if (second == nullptr)
-        return false;
-    const QByteArrayView field(second + 1, last - second - 1);
-    if (!field.startsWith('p')) {
-        // The first form: NAME~INODE~TIME.
-        *inode = field;
-        *tag = QByteArrayView();
-        return hexOnly(field);
-    }
-    const char* first = fieldBefore(stem, second);
-    if (first == nullptr || field.size() != TagDigits + 1 || !hexOnly(field.sliced(1)))
-        return false;
-    const QByteArrayView identity(first + 1, second - first - 1);
-    const qsizetype dot = identity.indexOf('.');
-    if (!identity.startsWith('i'))
-        return false;
-    *inode = identity.sliced(1, (dot < 0 ? identity.size() : dot) - 1);
-    *tag = field;
-    return hexOnly(*inode);
-}
-
 bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* parts)
 {
     if (!fileName.endsWith(RecordSuffix))

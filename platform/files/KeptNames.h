@@ -53,10 +53,6 @@ struct StemParts {
 };
 // The parts of a stem; false when it is no stem of the kept folder.
 bool ParseKeptStem(const QByteArray& stem, StemParts* parts);
-// The inode (its hexadecimal digits as the stem has them) and path tag
-// (empty in the first form) a stem names, without making strings of
-// them; false when it is no stem of the kept folder.
-bool StemKeys(const char* stem, std::size_t length, QByteArrayView* inode, QByteArrayView* tag);
 // The same for a record's file name (the stem, then ".record").
 bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* parts);
 

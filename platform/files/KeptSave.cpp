@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -200,28 +201,32 @@ void moveEarlierSave(int keptFd, int filesFd, const QByteArray& stem)
 }
 
 // Moves what earlier versions left in the kept folder itself into the
-// folders of their files: the kept folder's names are read (thousands,
-// none made a string of but those moved) only when it changed since.
+// folders of their files, once: the kept folder's names (a folder that
+// held thousands reads slowly even once they went) are read again only
+// when it changed since, as a mark on the folder itself tells a new process.
 void moveEarlierSaves(int keptFd)
 {
+    static constexpr char Moved[] = "user.talvex.moved";
     static std::mutex mutex;
-    static struct stat seen {};
+    static QByteArray seen;
     const std::lock_guard lock(mutex);
-    struct stat now {};
-    if (::fstat(keptFd, &now) != 0
-        || (now.st_dev == seen.st_dev && now.st_ino == seen.st_ino && now.st_mtim.tv_sec == seen.st_mtim.tv_sec
-            && now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec))
+    const auto changed = [keptFd] {
+        struct stat now {};
+        return ::fstat(keptFd, &now) != 0 ? QByteArray()
+                                          : QByteArray::number(quint64(now.st_ino)) + ' ' + QByteArray::number(now.st_mtim.tv_sec)
+                                                + '.' + QByteArray::number(now.st_mtim.tv_nsec);
+    };
+    char marked[64] {};
+    const ssize_t length = ::fgetxattr(keptFd, Moved, marked, sizeof marked);
+    const QByteArray now = changed();
+    if (now.isEmpty() || now == seen || (length > 0 && QByteArrayView(marked, length) == now))
         return;
     std::vector<QByteArray> stems;
     listNames(keptFd, [&](const char* name, std::size_t length) {
-        QByteArrayView inode;
-        QByteArrayView tag;
         const QByteArrayView whole(name, qsizetype(length));
         for (const char* suffix : {RecordSuffix, PartialSuffix, OldSuffix, NewSuffix})
-            if (const std::size_t stem = length - std::strlen(suffix);
-                whole.endsWith(suffix) && StemKeys(name, stem, &inode, &tag)
-                && (stems.empty() || stems.back() != whole.first(qsizetype(stem))))
-                stems.emplace_back(name, qsizetype(stem));
+            if (whole.endsWith(suffix) && whole.contains('~'))
+                stems.emplace_back(whole.chopped(qsizetype(std::strlen(suffix))).toByteArray());
     });
     std::sort(stems.begin(), stems.end());
     stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
@@ -235,7 +240,8 @@ void moveEarlierSaves(int keptFd)
         ::syncfs(keptFd);
         ::close(filesFd);
     }
-    ::fstat(keptFd, &seen);
+    seen = changed();
+    ::fsetxattr(keptFd, Moved, seen.constData(), std::size_t(seen.size()), 0);
 }
 
 // Writes the record anew (under another name, flushed, then renamed over it).

@@ -1,5 +1,6 @@
 #include "platform/files/Sha256.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cerrno>
@@ -13,9 +14,11 @@ namespace {
 EVP_MD_CTX* context(void* pointer) { return static_cast<EVP_MD_CTX*>(pointer); }
 }  // namespace
 
-Sha256::Sha256() : context_(EVP_MD_CTX_new())
+Sha256::Sha256() : context_((OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr), EVP_MD_CTX_new()))
 {
-    // Without memory for a few hundred bytes nothing else would run either.
+    // No configuration file is read for it (the first sum of a process would
+    // take milliseconds); without memory for a few hundred bytes nothing
+    // else would run either.
     if (context_ == nullptr || EVP_DigestInit_ex(context(context_), EVP_sha256(), nullptr) != 1)
         std::abort();
 }
