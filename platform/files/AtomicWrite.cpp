@@ -233,14 +233,6 @@ bool carryIdentity(int fd, const SaveTarget& target, const struct stat& old)
     return true;
 }
 
-// The old file's permission bits, set after the content, whose writing
-// clears the set-id bits. A new file keeps the mode it was made with.
-void takeMode(int fd, const struct stat* old)
-{
-    if (old != nullptr)
-        ::fchmod(fd, old->st_mode & 07777);
-}
-
 qint64 totalOf(std::span<const QByteArrayView> pieces)
 {
     qint64 total = 0;
@@ -293,8 +285,10 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
         else if (written.st_size != totalOf(pieces))
             whole = failWith(&error, EIO);
     }
-    if (whole)
-        takeMode(fd, old);
+    // The old file's permission bits after the content, whose writing
+    // clears the set-id bits; a new file keeps the mode it was made with.
+    if (whole && old != nullptr)
+        ::fchmod(fd, old->st_mode & 07777);
     if (whole && ::fsync(fd) != 0)
         whole = failWith(&error, errno);
     if (whole && ::renameat(target.folder(), temporary.constData(), target.folder(), target.name().constData()) != 0)

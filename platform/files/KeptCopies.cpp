@@ -84,18 +84,6 @@ ssize_t readAt(int fd, char* data, std::size_t size, qint64 offset)
     return ssize_t(got);
 }
 
-KeptCopies::Stamp stampOf(int fd)
-{
-    struct stat status {};
-    KeptCopies::Stamp stamp;
-    if (::fstat(fd, &status) == 0) {
-        stamp.size = status.st_size;
-        stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-        stamp.changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-    }
-    return stamp;
-}
-
 // Copies `from` (from its start: `length` bytes, or all when negative)
 // into `to` at the same offsets: in the kernel where it can
 // (copy_file_range: no pass through this process), else through a buffer.
@@ -212,18 +200,18 @@ KeptCopies::~KeptCopies()
             ::close(fd);
 }
 
-void KeptCopies::NoteChange(int fd) { left_ = stampOf(fd); }
+void KeptCopies::NoteChange(int fd) { left_ = StampOfFile(fd); }
 
 bool KeptCopies::NoteWrite(int fd, qint64 end, bool cut)
 {
     const qint64 size = cut ? end : std::max(left_.size, end);
-    left_ = stampOf(fd);
+    left_ = StampOfFile(fd);
     return left_.size == size;
 }
 
 bool KeptCopies::StillAsLeft(int fd, int* error) const
 {
-    const Stamp now = stampOf(fd);
+    const FileStamp now = StampOfFile(fd);
     *error = now.size < 0 ? errno : 0;
     return left_.size >= 0 && now == left_;
 }
@@ -301,7 +289,7 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     }
     // What the file is as its old text is kept: checked again before the
     // file is written.
-    const Stamp kept = stampOf(fd);
+    const FileStamp kept = StampOfFile(fd);
     // Each copy through the descriptor that made it: nothing put at its
     // name meanwhile is written through.
     const auto makeCopy = [&](const char* suffix) {
@@ -404,7 +392,7 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         return (error = errno), failed("the record");
     // Just before the file is written: it still holds the text kept as old
     // (a program that does not take turns may have written it meanwhile).
-    if (stampOf(fd) != kept || kept.size != oldLength)
+    if (StampOfFile(fd) != kept || kept.size != oldLength)
         return refuse(EBUSY, QStringLiteral("another program changed it while its texts were kept; try again"));
     NoteChange(fd);
     return true;

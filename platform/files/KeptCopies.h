@@ -60,13 +60,6 @@ public:
     QString NewCopy() const;
     qint64 OldLength() const { return oldLength_; }
 
-    struct Stamp {
-        qint64 size = -1;
-        qint64 modified = 0;  // nanoseconds
-        qint64 changed = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-
 private:
     int filesFd_ = -1;   // kept/files
     int folderFd_ = -1;  // kept/files/iINODE, the save's files
@@ -76,7 +69,7 @@ private:
     QByteArray stem_;
     qint64 oldLength_ = 0;
     qint64 newLength_ = 0;
-    Stamp left_;
+    FileStamp left_;  // the file as this save last left it
 };
 
 }  // namespace platform

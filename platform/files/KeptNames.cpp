@@ -107,14 +107,6 @@ bool ParseKeptStem(const QByteArray& stem, StemParts* parts)
     return ok;
 }
 
-bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* parts)
-{
-    if (!fileName.endsWith(RecordSuffix))
-        return false;
-    *stem = fileName.chopped(qsizetype(sizeof RecordSuffix) - 1);
-    return ParseKeptStem(*stem, parts);
-}
-
 QByteArray InodeFolderName(quint64 inode) { return 'i' + QByteArray::number(inode, 16); }
 
 int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong, bool flush)

@@ -53,8 +53,6 @@ struct StemParts {
 };
 // The parts of a stem; false when it is no stem of the kept folder.
 bool ParseKeptStem(const QByteArray& stem, StemParts* parts);
-// The same for a record's file name (the stem, then ".record").
-bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* parts);
 
 // Picks, from the kept folder's names, those a look on open must read,
 // without making a string of any other: it runs over every name.

@@ -128,13 +128,6 @@ struct LookFolder {
     QByteArray name;  // in kept/files; empty for the kept folder
 };
 
-void removeCopies(const LookFolder& folder, const QByteArray& stem)
-{
-    for (const char* suffix : {NewSuffix, OldSuffix})
-        ::unlinkat(folder.fd, (stem + suffix).constData(), 0);
-    FlushFolder(folder.fd);
-}
-
 void removeSave(int filesFd, const LookFolder& folder, const QByteArray& stem)
 {
     RemoveKeptFiles(folder.name.isEmpty() ? -1 : filesFd, folder.fd, folder.name, stem);
@@ -148,7 +141,9 @@ void removeLeftover(int filesFd, const LookFolder& folder, const QByteArray& ste
 {
     if (!RemoveIfUnheld(folder.fd, (stem + PartialSuffix).constData()) || exists(folder.fd, stem + RecordSuffix))
         return;
-    removeCopies(folder, stem);
+    for (const char* suffix : {NewSuffix, OldSuffix})
+        ::unlinkat(folder.fd, (stem + suffix).constData(), 0);
+    FlushFolder(folder.fd);
     if (!folder.name.isEmpty()) {
         DropPathOfSave(filesFd, stem);
         DropEmptyFolder(filesFd, folder.name);
@@ -412,22 +407,20 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
             ::flock(fd, LOCK_UN);
         }
     };
-    // The paths a record of another file once here may name (the
-    // canonical one found only when a record asks).
+    // The paths a record of another file once here may name.
     const QString absolute = absoluteName(path);
-    const QString canonicalPath = QFile::decodeName(target.path());
-    const auto canonical = [&]() -> const QString& { return canonicalPath; };
+    const QString canonical = QFile::decodeName(target.path());
     const auto samePath = [&](const QByteArray& recorded) {
         const QString saved = QFile::decodeName(recorded);
-        return saved == absolute || saved == canonical();
+        return saved == absolute || saved == canonical;
     };
     // Their tags, only where records of paths are there to be found.
     std::vector<QByteArray> tags;
     const auto pathTags = [&]() -> const std::vector<QByteArray>& {
         if (tags.empty()) {
             tags.push_back(PathTag(QFile::encodeName(absolute)));
-            if (!canonical().isEmpty() && canonical() != absolute)
-                tags.push_back(PathTag(QFile::encodeName(canonical())));
+            if (!canonical.isEmpty() && canonical != absolute)
+                tags.push_back(PathTag(QFile::encodeName(canonical)));
         }
         return tags;
     };

@@ -141,9 +141,11 @@ inline platform::WriteOutcome SaveOrAppend(const QString& path, const QByteArray
 // run it.
 inline bool LeaveSaveKilled(const QString& path, const QByteArray& next, bool append = false, int blocks = 0)
 {
-    const std::string file = QFileInfo(path).canonicalFilePath().toStdString();
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return false;
     const auto intoFile = [file](pid_t child, const __ptrace_syscall_info& info) {
-        return kill_at::FileOf(child, info.entry.args[0]) == file;
+        return kill_at::OnFile(child, info.entry.args[0], file);
     };
     const kill_at::Run run = kill_at::KillAt([&] { return SaveOrAppend(path, next, append).ok ? 0 : 1; },
                                              {SYS_write, SYS_fallocate}, blocks + 1, intoFile);

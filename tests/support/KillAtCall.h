@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,37 +57,40 @@ inline std::string TextArgument(pid_t child, const __ptrace_syscall_info& info, 
 // Which calls count: those of `calls` that `counts` (when given) accepts.
 using Counts = std::function<bool(pid_t, const __ptrace_syscall_info&)>;
 
-// The file the child's descriptor `fd` is open on.
-inline std::string FileOf(pid_t child, unsigned long long fd)
+// The child's descriptor `fd` is open on `file` (its device and inode;
+// the descriptor followed as the kernel does, however long its path).
+inline bool OnFile(pid_t child, unsigned long long fd, const struct stat& file)
 {
-    char target[4096] {};
+    struct stat open {};
     const std::string link = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    return length > 0 ? std::string(target, std::size_t(length)) : std::string();
+    return ::stat(link.c_str(), &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino;
 }
 
 // Writes (write(2)) into `file` alone.
-inline Counts WritesInto(const std::string& file)
+inline Counts WritesInto(const struct stat& file)
 {
     return [file](pid_t child, const __ptrace_syscall_info& info) {
-        return long(info.entry.nr) == SYS_write && FileOf(child, info.entry.args[0]) == file;
+        return long(info.entry.nr) == SYS_write && OnFile(child, info.entry.args[0], file);
     };
 }
 
 // Runs `work` (its return value the exit status) in a child, killed on
 // entering the `when`-th call of `calls` (INT_MAX: never, to count them),
 // or, with `then`, held there while `then` runs, and let go on. Writes
-// into `file` (an absolute path, links resolved) are counted in `writes`.
+// into `file` (when given) are counted in `writes`.
 inline Run KillAt(const std::function<int()>& work, const std::vector<long>& calls, int when,
-                  const Counts& counts = {}, const std::function<void()>& then = {}, const std::string& file = {})
+                  const Counts& counts = {}, const std::function<void()>& then = {},
+                  const struct stat* file = nullptr)
 {
-    const Counts intoFile = WritesInto(file);
+    const Counts intoFile = file != nullptr ? WritesInto(*file) : Counts();
     Run run;
     const pid_t child = ::fork();
     if (child < 0)
         return run;
     if (child == 0) {
-        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        // Not to be traced here (a sandbox refusing ptrace): not run at all.
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(126);
         ::raise(SIGSTOP);
         ::_exit(work());
     }
@@ -114,7 +118,7 @@ inline Run KillAt(const std::function<int()>& work, const std::vector<long>& cal
             if (::ptrace(PTRACE_GET_SYSCALL_INFO, stopped, sizeof info, &info) > 0
                 && info.op == PTRACE_SYSCALL_INFO_ENTRY) {
                 const long number = long(info.entry.nr);
-                const bool written = !file.empty() && number == SYS_write && intoFile(stopped, info);
+                const bool written = intoFile && intoFile(stopped, info);
                 if (written)
                     ++run.writes;
                 const bool counted = std::find(calls.begin(), calls.end(), number) != calls.end()

@@ -366,8 +366,9 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
         QString path = scratch.file(QStringLiteral("O1000.NC"));
         const QString link = scratch.link(QStringLiteral("O1000.NC"));
         QVERIFY(writeBytes(path, old) && hardLink(path, link));
-        const kill_at::Run run = kill_at::KillAt(save(path), kill_at::SaveCalls(), step, {}, {},
-                                                 QFileInfo(path).canonicalFilePath().toStdString());
+        struct stat file {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &file), 0);
+        const kill_at::Run run = kill_at::KillAt(save(path), kill_at::SaveCalls(), step, {}, {}, &file);
         ended = !run.killed;
         if (ended) {
             QCOMPARE(run.status, 0);
@@ -1742,8 +1743,6 @@ void tst_KeptSave::groupSharedFileSavedBothWaysAtOnce()
 // path whole and failed, though the record was there.
 void tst_KeptSave::killedSaveOfAPathPastPathMaxIsSaid()
 {
-    if (const QString why = straceMissing(); !why.isEmpty())
-        QSKIP(qPrintable(why));
     Scratch scratch;
     const auto removeDeep = qScopeGuard([&] {
         QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), scratch.path(QStringLiteral("deep"))});
@@ -1770,11 +1769,13 @@ void tst_KeptSave::killedSaveOfAPathPastPathMaxIsSaid()
     QVERIFY(fd >= 0 && ::write(fd, old.constData(), std::size_t(old.size())) == old.size());
     ::close(fd);
     QCOMPARE(::linkat(folder, "O1000.NC", folder, "SECOND.NC", 0), 0);
+    struct stat file {};
+    QCOMPARE(::fstatat(folder, "O1000.NC", &file, 0), 0);
     ::close(folder);
-    const QString content = scratch.path(QStringLiteral("content"));
-    QVERIFY(writeBytes(content, next));
-    // Killed between its two writes into the file (it writes nothing else).
-    QVERIFY(!killedRun({QStringLiteral("replace"), path, content}, QStringLiteral("write"), 2).contains(QLatin1String("saved")));
+    // Killed between its two writes into the file.
+    const kill_at::Run run = kill_at::KillAt([&] { return WriteFileAtomically(path, next).ok ? 0 : 1; }, {SYS_write}, 2,
+                                             kill_at::WritesInto(file));
+    QVERIFY(run.killed);
     const QStringList look = lookInAnotherProcess(path);
     QCOMPARE(look.value(0), QStringLiteral("cut short"));
     QVERIFY2(look.value(1).contains(scratch.keptEnding(".old")), qPrintable(look.join(u'\n')));

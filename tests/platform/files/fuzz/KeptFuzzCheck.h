@@ -171,6 +171,8 @@ inline void CheckCutShort(Input& input, bool append, const QString& folder)
     Require(WriteBytes(path, old) && ::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0,
             "setting up the file");
     // Killed from outside on entering one of its calls (past the last: not killed).
+    struct stat file {};
+    Require(::stat(QFile::encodeName(path).constData(), &file) == 0, "the file");
     const kill_at::Run run = kill_at::KillAt(
         [&] {
             const QByteArrayView piece(next);
@@ -180,7 +182,7 @@ inline void CheckCutShort(Input& input, bool append, const QString& folder)
                        ? 0
                        : 1;
         },
-        kill_at::SaveCalls(), step + 1, {}, {}, QFileInfo(path).canonicalFilePath().toStdString());
+        kill_at::SaveCalls(), step + 1, {}, {}, &file);
     Require(run.killed || run.status == 0, "a save failed without a kill");
     const bool touched = run.writes > 0;
     // A save whose write was whole: what happens to the file next is
