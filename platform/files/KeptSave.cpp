@@ -425,9 +425,8 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         return tags;
     };
 
-    // The folders read: the kept folder itself, for records of earlier
-    // versions (its names read once while it does not change), the file's
-    // own folder, and those of saves noted under its path.
+    // The folders read: the file's own folder and those of saves noted
+    // under its path (the first, the kept folder itself, stands for none).
     std::vector<LookFolder> folders{LookFolder{folder.fd, folder.path, QByteArray()}};
     struct Found {
         std::size_t folder = 0;
