@@ -22,11 +22,13 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +40,16 @@
 #include <vector>
 
 namespace {
+
+// The files under a folder and its folders.
+QStringList keptFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator found(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        files << found.next();
+    return files;
+}
 
 QByteArray program(qsizetype size)
 {
@@ -81,6 +93,19 @@ void require(bool ok, const char* what)
 
 int main(int argc, char** argv)
 {
+    // The first look into the kept folder of a process of its own (run by
+    // the bench itself), after one elsewhere that warms the process up.
+    if (argc == 3 && QByteArray(argv[1]) == "--first-look") {
+        const QByteArray data = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data + "/elsewhere");
+        platform::LookForKeptSaveUnreported(QFile::decodeName(argv[2]));
+        qputenv("XDG_DATA_HOME", data);
+        QElapsedTimer timer;
+        timer.start();
+        platform::LookForKeptSaveUnreported(QFile::decodeName(argv[2]));
+        std::printf("%.1f\n", timer.nsecsElapsed() / 1e3);
+        return 0;
+    }
     QString folder = QDir::currentPath();
     int rounds = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -101,7 +126,9 @@ int main(int argc, char** argv)
     const QString byDd = dir.filePath(QStringLiteral("dd.nc"));
     const QString replaced = dir.filePath(QStringLiteral("replaced.nc"));
     const QString inPlace = dir.filePath(QStringLiteral("inplace.nc"));
-    require(platform::WriteFileAtomically(source, next).ok && platform::WriteFileAtomically(replaced, old).ok
+    // dd writes over a file that is there, as the saves do: like with like.
+    require(platform::WriteFileAtomically(source, next).ok && platform::WriteFileAtomically(byDd, old).ok
+                && platform::WriteFileAtomically(replaced, old).ok
                 && platform::WriteFileAtomically(inPlace, old).ok,
             "writing the programs");
     require(::link(QFile::encodeName(inPlace).constData(), QFile::encodeName(dir.filePath(QStringLiteral("second.nc"))).constData()) == 0,
@@ -121,14 +148,15 @@ int main(int argc, char** argv)
                     == 0,
                 "dd");
         dd.times.push_back(timer.nsecsElapsed() / 1e6);
-        QFile::remove(byDd);
         timer.start();
         require(platform::WriteFileAtomically(replaced, text).ok, "the replacing save");
         replacing.times.push_back(timer.nsecsElapsed() / 1e6);
         timer.start();
         require(platform::WriteFileAtomically(inPlace, text).ok, "the save in place");
         placing.times.push_back(timer.nsecsElapsed() / 1e6);
-        platform::FinishKeptRemovalsForTests();
+        // The copies of a large save go after it returned: the next round waits for them.
+        while (!keptFiles(dir.filePath(QStringLiteral("data"))).isEmpty())
+            QThread::msleep(5);
     }
     print("dd bs=1M conv=fsync", dd, nullptr);
     print("replacing save", replacing, &dd);
@@ -137,8 +165,8 @@ int main(int argc, char** argv)
     // The look of an open: none kept; then 20,000 records of other files
     // of the same name as saves leave them now, each in its file's folder;
     // then 20,000 more as earlier versions left them, in the kept folder
-    // itself (their names read by the first look of a process, and again
-    // only once that folder changed).
+    // itself (moved into the folders of their files by the first look,
+    // once; a new process after that finds them there).
     Figure empty;
     Figure crowded;
     Figure earlier;
@@ -185,6 +213,11 @@ int main(int argc, char** argv)
     std::printf("%-44s %8.1f us\n", "the look, kept folder empty", empty.median());
     std::printf("%-44s %8.1f us\n", "the look, 20000 other records", crowded.median());
     std::printf("%-44s %8.1f us\n", "the look, and 20000 of earlier versions", earlier.median());
-    std::printf("%-44s %8.1f us\n", "  the first such look (their names read)", first);
+    std::printf("%-44s %8.1f us\n", "  the first, which moves them (once)", first);
+    QProcess process;
+    process.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), {QStringLiteral("--first-look"), replaced});
+    require(process.waitForFinished(60000), "a look in a process of its own");
+    std::printf("%-44s %8.1f us\n", "  the first look of a new process after that",
+                QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed().toDouble());
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "platform/files/AtomicWrite.h"
 
 #include "platform/files/FileName.h"
+#include "platform/files/HeldFile.h"
 #include "platform/files/KeptCopies.h"
 #include "platform/files/SaveTarget.h"
+#include "platform/files/SaveTurn.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -14,7 +17,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -25,10 +27,6 @@
 namespace platform {
 
 namespace {
-
-std::atomic<qint64> simulatedFree{-1};
-std::function<void()> beforeOpenHook;  // test seam: runs between the checks and the open
-std::function<void()> beforePutBackHook;  // test seam: runs before a failed save's old text is put back
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -41,10 +39,9 @@ WriteOutcome failure(int error)
 }
 
 // Writes all pieces in order from the descriptor's position, resuming after
-// interrupted or partial writes; at most `limit` bytes fit (negative: no limit).
-bool writeAll(int fd, std::span<const QByteArrayView> pieces, qint64 limit, int* error)
+// interrupted or partial writes.
+bool writeAll(int fd, std::span<const QByteArrayView> pieces, int* error)
 {
-    qint64 done = 0;
     std::size_t piece = 0;  // the first piece not yet written whole
     qint64 offset = 0;      // how much of it is written
     constexpr std::size_t Batch = 512;  // well below every system's IOV_MAX
@@ -56,21 +53,13 @@ bool writeAll(int fd, std::span<const QByteArrayView> pieces, qint64 limit, int*
         }
         if (piece == pieces.size())
             return true;
-        // The next run of pieces, cut where the simulated disk is full.
-        qint64 room = limit >= 0 ? limit - done : std::numeric_limits<qint64>::max();
-        if (room <= 0) {
-            *error = ENOSPC;
-            return false;
-        }
         std::size_t count = 0;
-        for (std::size_t i = piece; i < pieces.size() && count < Batch && room > 0; ++i) {
+        for (std::size_t i = piece; i < pieces.size() && count < Batch; ++i) {
             const qint64 skip = i == piece ? offset : 0;
-            const qint64 size = std::min(pieces[i].size() - skip, room);
-            if (size == 0)
+            if (pieces[i].size() == skip)
                 continue;
             vectors[count].iov_base = const_cast<char*>(pieces[i].data() + skip);
-            vectors[count].iov_len = static_cast<size_t>(size);
-            room -= size;
+            vectors[count].iov_len = static_cast<size_t>(pieces[i].size() - skip);
             ++count;
         }
         const ssize_t n = ::writev(fd, vectors, static_cast<int>(count));
@@ -84,7 +73,6 @@ bool writeAll(int fd, std::span<const QByteArrayView> pieces, qint64 limit, int*
             *error = EIO;
             return false;
         }
-        done += n;
         for (qint64 left = n; left > 0;) {
             const qint64 step = std::min(left, pieces[piece].size() - offset);
             offset += step;
@@ -144,8 +132,9 @@ int createTemporaryBeside(const SaveTarget& target, mode_t mode, QByteArray* tem
         *temporary = stem;
         for (int i = 0; i < TemporaryRandom; ++i)
             *temporary += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
-        const int fd = ::openat(target.folder(), temporary->constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
+        // Held from the start: a sweep by another save leaves it alone.
+        const int fd = CreateHeld(target.folder(), *temporary, mode);
+        if (fd >= 0 || (errno != EEXIST && errno != ENOENT))
             return fd;
     }
     errno = EEXIST;
@@ -167,18 +156,8 @@ void removeLeftTemporaries(const SaveTarget& target)
     const int folderFd = ::dirfd(listing);
     while (const dirent* entry = ::readdir(listing)) {
         const QByteArrayView name(entry->d_name);
-        if (name.size() != prefix.size() + TemporaryRandom || !name.startsWith(prefix))
-            continue;
-        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-            ::unlinkat(folderFd, entry->d_name, 0);
-        ::close(fd);
+        if (name.size() == prefix.size() + TemporaryRandom && name.startsWith(prefix))
+            RemoveIfUnheld(folderFd, entry->d_name);
     }
     ::closedir(listing);
 }
@@ -254,14 +233,6 @@ bool carryIdentity(int fd, const SaveTarget& target, const struct stat& old)
     return true;
 }
 
-// The old file's permission bits, set after the content, whose writing
-// clears the set-id bits. A new file keeps the mode it was made with.
-void takeMode(int fd, const struct stat* old)
-{
-    if (old != nullptr)
-        ::fchmod(fd, old->st_mode & 07777);
-}
-
 qint64 totalOf(std::span<const QByteArrayView> pieces)
 {
     qint64 total = 0;
@@ -299,8 +270,6 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
     const int fd = createTemporaryBeside(target, old != nullptr ? 0600 : 0666, &temporary);
     if (fd < 0)
         return refusedBy(errno, "folder", target.folderPath());
-    // Held while it is written: a later save leaves it alone meanwhile.
-    ::flock(fd, LOCK_EX);
     if (old != nullptr && !carryIdentity(fd, target, *old)) {
         ::unlinkat(target.folder(), temporary.constData(), 0);
         ::close(fd);
@@ -308,7 +277,7 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
         return failure(EPERM);
     }
     int error = 0;
-    bool whole = writeAll(fd, pieces, simulatedFree.load(), &error);
+    bool whole = writeAll(fd, pieces, &error);
     if (whole) {
         struct stat written {};
         if (::fstat(fd, &written) != 0)
@@ -316,8 +285,10 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
         else if (written.st_size != totalOf(pieces))
             whole = failWith(&error, EIO);
     }
-    if (whole)
-        takeMode(fd, old);
+    // The old file's permission bits after the content, whose writing
+    // clears the set-id bits; a new file keeps the mode it was made with.
+    if (whole && old != nullptr)
+        ::fchmod(fd, old->st_mode & 07777);
     if (whole && ::fsync(fd) != 0)
         whole = failWith(&error, errno);
     if (whole && ::renameat(target.folder(), temporary.constData(), target.folder(), target.name().constData()) != 0)
@@ -341,8 +312,6 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
 // when the file was replaced.
 int openCheckedFile(const SaveTarget& target, const struct stat& checked, int flags)
 {
-    if (beforeOpenHook)
-        beforeOpenHook();
     const int fd = ::openat(target.folder(), target.name().constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP || errno == ENXIO)  // a link; a FIFO without reader, a socket
@@ -373,13 +342,13 @@ WriteOutcome replacedWhileSaving(const SaveTarget& target)
 }
 
 // Writes the pieces in order at the descriptor's position, which is `start`
-// in the file, in writes of at most a megabyte (a block, while a test may
-// stop the save between two of them), going on after a partial write; at
-// most `limit` bytes fit (negative: no limit). *stopped when a test stopped it.
-bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start, qint64 limit, int* error,
-                   bool* stopped, KeptCopies& kept)
+// in the file, in blocks of a megabyte, going on after a partial write;
+// before each block and after each write the file is as this save left
+// it, else *changedMeanwhile (another writer came in).
+bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start, int* error, KeptCopies& kept,
+                   bool* changedMeanwhile)
 {
-    const qint64 Chunk = StoppingForTests() ? 4096 : qint64(1) << 20;
+    constexpr qint64 Chunk = qint64(1) << 20;
     const qint64 total = totalOf(pieces);
     std::vector<char> gathered;
     std::size_t piece = 0;  // the first piece not yet written whole
@@ -393,8 +362,6 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
     for (qint64 done = 0; done < total;) {
         const qint64 at = start + done;
         qint64 end = std::min(start + total, (at / Chunk + 1) * Chunk);
-        if (limit >= 0)
-            end = std::min(end, start + limit);
         if (end <= at)
             return failWith(error, ENOSPC);
         const qint64 size = end - at;
@@ -413,9 +380,10 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
             }
             data = gathered.data();
         }
-        MarkFileStepForTests();
-        if (StopHereForTests()) {
-            *stopped = true;
+        // Another writer since the last block (a log with two writers):
+        // what it wrote would be written over.
+        if (!kept.StillAsLeft(fd, error)) {
+            *changedMeanwhile = *error == 0;
             return false;
         }
         for (qint64 written = 0; written < size;) {
@@ -431,7 +399,11 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
                 return failWith(error, failed);
             }
             written += n;
-            kept.NoteChange(fd);
+            // Longer than this write makes it: another writer came in.
+            if (!kept.NoteWrite(fd, at + written)) {
+                *changedMeanwhile = true;
+                return false;
+            }
         }
         // Its way to the disk starts now: the flush after the last write
         // then finds little left to do.
@@ -447,42 +419,75 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
     return true;
 }
 
-// Ends a change in place: a failed one is undone from the kept copy of the
-// old text (`changing`: the file was touched), and the copies go once the
-// file is whole, old or new.
-WriteOutcome endInPlace(int fd, KeptCopies& kept, bool ok, int error, bool changing, bool stopped)
+// What a save that could not take its file's turn says.
+WriteOutcome notItsTurn(const SaveTarget& target, WriteOutcome outcome)
 {
-    if (stopped) {
-        // As a kill leaves it: the file as far as it got, the copies and the record.
-        ::close(fd);
-        return StoppedForTests();
+    const QString file = QFile::decodeName(target.path());
+    if (outcome.stop == WriteOutcome::Stop::GaveUp)
+        outcome.error = QStringLiteral("%1 was not saved: the wait for it was given up, and nothing was written to it").arg(file);
+    else if (outcome.stop == WriteOutcome::Stop::Busy && outcome.waitedFor == WaitReason::OutsideLock)
+        outcome.error = QStringLiteral("%1 was not saved, and nothing was written to it: a program outside the suite has "
+                                       "held a lock on it for %2 seconds").arg(file).arg(SaveTurnWaitMs / 1000);
+    else if (outcome.stop == WriteOutcome::Stop::Busy)
+        outcome.error = QStringLiteral("%1 was not saved, and nothing was written to it: another save of it has been "
+                                       "going on for %2 seconds").arg(file).arg(SaveTurnWaitMs / 1000);
+    else
+        outcome.error = QStringLiteral("%1 was not saved, and nothing was written to it: %2").arg(file, systemError(outcome.errorNumber));
+    return outcome;
+}
+
+// How a change in place went, for endInPlace.
+struct InPlace {
+    bool ok = true;
+    int error = 0;
+    bool changing = false;          // the file was touched
+    bool changedMeanwhile = false;  // another program wrote the file during the save
+};
+
+// Ends a change in place: a failed one is undone from the kept copy of the
+// old text (the file was touched), and the copies go once the file is
+// whole, old or new. A file another program wrote meanwhile is left as it
+// is, its copies kept.
+WriteOutcome endInPlace(int fd, KeptCopies& kept, SaveTurn& turn, InPlace run)
+{
+    int checkError = 0;
+    // Just after the last write (or before a put-back): the file is as this
+    // save left it, else another program wrote it meanwhile.
+    if (!run.changedMeanwhile && run.changing && !kept.StillAsLeft(fd, &checkError)) {
+        run.changedMeanwhile = checkError == 0;
+        if (run.ok && checkError != 0)
+            run.error = checkError;
+        run.ok = false;
     }
-    int putBackError = 0;
-    if (!ok && changing && beforePutBackHook)
-        beforePutBackHook();
-    // Put back only over what this save left: a program that wrote the
-    // file meanwhile (a second writer's append) keeps its text, and the
-    // copies stay beside it.
-    const bool changedMeanwhile = !ok && changing && !kept.StillAsLeft(fd);
-    const bool restored = !ok && !changedMeanwhile && (!changing || kept.PutBack(fd, &putBackError));
+    int putBackError = checkError;
+    const bool restored = !run.ok && !run.changedMeanwhile && checkError == 0
+                       && (!run.changing || kept.PutBack(fd, &putBackError));
     // After the last change: what the caller records as its own write.
     const FileStamp stamp = StampOfFile(fd);
-    if (::close(fd) != 0 && ok)
-        ok = failWith(&error, errno);
-    if (ok)
-        return kept.RemoveSoon() ? success(stamp) : StoppedForTests();
-    if (restored && !kept.Remove())
-        return StoppedForTests();
-    WriteOutcome outcome = failure(error);
+    if (::close(fd) != 0 && run.ok)
+        run.ok = failWith(&run.error, errno);
+    if (run.ok)
+        return kept.Finish(turn), success(stamp);
+    if (restored)
+        kept.Remove();
+    WriteOutcome outcome = failure(run.changedMeanwhile && run.error == 0 ? EBUSY : run.error);
     if (restored) {
-        outcome.rolledBack = changing;
+        outcome.rolledBack = run.changing;
         outcome.written = stamp;
-    } else if (changedMeanwhile) {
-        outcome.error += QStringLiteral("; another program wrote the file meanwhile, so it was left as it is (part "
-                                        "old, part new, and that program's text): the text before the save is kept "
-                                        "in %1, the text being saved in %2")
-                             .arg(kept.OldCopy(), kept.NewCopy());
+        return outcome;
+    }
+    outcome.oldCopy = kept.OldCopy();
+    outcome.newCopy = kept.NewCopy();
+    if (run.changedMeanwhile) {
+        outcome.stop = WriteOutcome::Stop::ChangedMeanwhile;
+        outcome.error = (run.error == 0 ? QString() : outcome.error + QStringLiteral("; "))
+                      + QStringLiteral("another program wrote the file meanwhile, so it was left as it is (part old, part "
+                                       "new, and that program's text): the text before the save is kept in %1, the text "
+                                       "being saved in %2")
+                            .arg(kept.OldCopy(), kept.NewCopy());
     } else {
+        outcome.stop = WriteOutcome::Stop::NotPutBack;
+        outcome.putBackError = putBackError;
         outcome.error += QStringLiteral("; the file may be part old, part new, and could not be put back (%1): the "
                                         "text before the save is kept in %2, the text being saved in %3")
                              .arg(systemError(putBackError), kept.OldCopy(), kept.NewCopy());
@@ -490,11 +495,30 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, bool ok, int error, bool chang
     return outcome;
 }
 
+// Takes the file's turn for a save; false with *outcome set (or *again:
+// the file was replaced meanwhile) when it cannot.
+bool takeTurn(SaveTurn& turn, const SaveTarget& target, int fd, WriteOutcome* outcome, bool* again)
+{
+    WriteOutcome refusal;
+    switch (turn.Take(target, fd, &refusal)) {
+    case SaveTurn::Taken::Held:
+        return true;
+    case SaveTurn::Taken::Replaced:
+        *again = true;
+        return false;
+    case SaveTurn::Taken::Refused:
+        break;
+    }
+    *outcome = notItsTurn(target, refusal);
+    return false;
+}
+
 // The file itself is written: for one with other names (hard links), whose
 // folder the user may not write, or which a new file cannot stand in for.
 // Both texts are kept first; the old one is put back should the write
 // fail, and both stay should the save be cut short.
-WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std::span<const QByteArrayView> pieces)
+WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std::span<const QByteArrayView> pieces,
+                          bool* again)
 {
     const int fd = openCheckedFile(target, old, O_RDWR);
     if (fd < 0) {
@@ -505,36 +529,35 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
             outcome.error += QStringLiteral(" (the file %1 may not be read)").arg(QFile::decodeName(target.path()));
         return outcome;
     }
+    SaveTurn turn;
     KeptCopies kept;
     WriteOutcome refusal;
-    bool stopped = false;
-    if (!kept.TakeTurn(target, fd, &refusal) || !kept.Keep(target.path(), fd, pieces, false, &refusal, &stopped)) {
+    if (!takeTurn(turn, target, fd, &refusal, again) || !kept.Keep(target.path(), fd, pieces, false, &refusal)) {
         ::close(fd);
         return refusal;
     }
-    int error = 0;
+    InPlace run;
     const qint64 total = totalOf(pieces);
-    bool ok = true;
     // Room for the new content before a byte of the old changes: a full
     // disk stops the save here.
     if (total > kept.OldLength() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, total) != 0 && errno != EOPNOTSUPP
         && errno != ENOSYS)
-        ok = failWith(&error, errno);
-    const bool changing = ok;
+        run.ok = failWith(&run.error, errno);
+    run.changing = run.ok;
     kept.NoteChange(fd);
-    if (ok && ::lseek(fd, 0, SEEK_SET) != 0)
-        ok = failWith(&error, errno);
-    ok = ok && writeInBlocks(fd, pieces, 0, simulatedFree.load(), &error, &stopped, kept);
-    if (ok && (stopped = StopHereForTests()))
-        ok = false;
-    if (ok && ::ftruncate(fd, total) != 0)
-        ok = failWith(&error, errno);
-    kept.NoteChange(fd);
-    if (ok && (stopped = StopHereForTests()))
-        ok = false;
-    if (ok && ::fsync(fd) != 0)
-        ok = failWith(&error, errno);
-    return endInPlace(fd, kept, ok, error, changing, stopped);
+    if (run.ok && ::lseek(fd, 0, SEEK_SET) != 0)
+        run.ok = failWith(&run.error, errno);
+    run.ok = run.ok
+          && writeInBlocks(fd, pieces, 0, &run.error, kept, &run.changedMeanwhile);
+    if (run.ok && ::ftruncate(fd, total) != 0)
+        run.ok = failWith(&run.error, errno);
+    if (run.ok && !kept.NoteWrite(fd, total, true)) {
+        run.ok = false;
+        run.changedMeanwhile = true;
+    }
+    if (run.ok && ::fsync(fd) != 0)
+        run.ok = failWith(&run.error, errno);
+    return endInPlace(fd, kept, turn, run);
 }
 
 // The walk to the file's folder; false with the outcome to give when it failed.
@@ -554,25 +577,36 @@ bool lookAt(const SaveTarget& target, struct stat* status)
     return ::fstatat(target.folder(), target.name().constData(), status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-}  // namespace
-
-void SetSimulatedFreeSpaceForTests(qint64 bytes) { simulatedFree.store(bytes); }
-
-void SetBeforeOpenInPlaceHookForTests(std::function<void()> hook) { beforeOpenHook = std::move(hook); }
-
-void SetBeforePutBackHookForTests(std::function<void()> hook) { beforePutBackHook = std::move(hook); }
-
-WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes)
+// A replacing save of an existing file, in its turn; *cannotCarry when the
+// new file could not stand in for the old one (nothing happened then).
+WriteOutcome replaceInTurn(const SaveTarget& target, const struct stat& old, std::span<const QByteArrayView> pieces,
+                           bool* cannotCarry, bool* again)
 {
-    return WriteFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
+    // The turn is taken on the file as it is, open for reading or, failing
+    // that, for writing (a save asked that it may write it).
+    int fd = openCheckedFile(target, old, O_RDONLY);
+    if (fd < 0 && errno == EACCES)
+        fd = openCheckedFile(target, old, O_WRONLY);
+    if (fd < 0 && errno == ESTALE) {
+        *again = true;
+        return failure(ESTALE);
+    }
+    SaveTurn turn;
+    WriteOutcome outcome;
+    if (fd >= 0 && !takeTurn(turn, target, fd, &outcome, again)) {
+        ::close(fd);
+        return outcome;
+    }
+    outcome = writeBeside(target, &old, pieces, cannotCarry);
+    if (fd >= 0)
+        ::close(fd);
+    return outcome;
 }
 
-WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArrayView> pieces)
+// One try of a save; *again when the file was replaced meanwhile by
+// another save, and the save is to start over on the file there now.
+WriteOutcome saveOnce(const SaveTarget& target, std::span<const QByteArrayView> pieces, bool* again)
 {
-    const SaveTarget target(QFile::encodeName(path));
-    WriteOutcome refusal;
-    if (!prepare(target, &refusal))
-        return refusal;
     struct stat old {};
     const bool existed = lookAt(target, &old);
     if (existed && S_ISDIR(old.st_mode))
@@ -590,13 +624,41 @@ WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArray
         const WriteOutcome outcome = writeBeside(target, existed ? &old : nullptr, pieces, &cannotCarry);
         return cannotCarry ? refusedBy(EPERM, "file", target.path()) : outcome;
     }
+    // Renamed over by another save between the lookup and the look.
+    if (old.st_nlink == 0) {
+        *again = true;
+        return {};
+    }
     if (mayReplace && old.st_nlink == 1) {
         bool cannotCarry = false;
-        WriteOutcome outcome = writeBeside(target, &old, pieces, &cannotCarry);
+        WriteOutcome outcome = replaceInTurn(target, old, pieces, &cannotCarry, again);
         if (!cannotCarry)
             return outcome;
     }
-    return writeInPlace(target, old, pieces);
+    return writeInPlace(target, old, pieces, again);
+}
+
+}  // namespace
+
+WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes)
+{
+    return WriteFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
+}
+
+WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArrayView> pieces)
+{
+    const SaveTarget target(QFile::encodeName(path));
+    WriteOutcome outcome;
+    if (!prepare(target, &outcome))
+        return outcome;
+    // Saves of one file replacing it one after the other: each one starts
+    // over on the file the one before left, for as long as a turn is waited for.
+    bool again = true;
+    for (const QDeadlineTimer deadline(SaveTurnWaitMs); again && !deadline.hasExpired();) {
+        again = false;
+        outcome = saveOnce(target, pieces, &again);
+    }
+    return again ? replacedWhileSaving(target) : outcome;
 }
 
 WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces)
@@ -616,20 +678,20 @@ WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> p
     const int fd = openCheckedFile(target, checked, O_RDWR | O_APPEND);
     if (fd < 0)
         return errno == ESTALE ? replacedWhileSaving(target) : refusedBy(errno, "file", target.path());
+    SaveTurn turn;
     KeptCopies kept;
-    bool stopped = false;
-    if (!kept.TakeTurn(target, fd, &refusal) || !kept.Keep(target.path(), fd, pieces, true, &refusal, &stopped)) {
+    // Appended to a file replaced meanwhile, the text would go to the wrong one.
+    bool replaced = false;
+    if (!takeTurn(turn, target, fd, &refusal, &replaced) || !kept.Keep(target.path(), fd, pieces, true, &refusal)) {
         ::close(fd);
-        return refusal;
+        return replaced ? replacedWhileSaving(target) : refusal;
     }
-    int error = 0;
-    bool ok = writeInBlocks(fd, pieces, kept.OldLength(), simulatedFree.load(), &error, &stopped, kept);
-    if (ok && (stopped = StopHereForTests()))
-        ok = false;
-    if (ok && ::fsync(fd) != 0)
-        ok = failWith(&error, errno);
-    // What was appended goes again: the file stays exactly as it was.
-    return endInPlace(fd, kept, ok, error, true, stopped);
+    InPlace run;
+    run.changing = true;  // what was appended goes again: the file stays exactly as it was
+    run.ok = writeInBlocks(fd, pieces, kept.OldLength(), &run.error, kept, &run.changedMeanwhile);
+    if (run.ok && ::fsync(fd) != 0)
+        run.ok = failWith(&run.error, errno);
+    return endInPlace(fd, kept, turn, run);
 }
 
 }  // namespace platform

@@ -30,12 +30,12 @@
 // the folder's default ACL gives.
 
 #include "platform/files/FileStamp.h"
+#include "platform/files/LongWait.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include <functional>
 #include <span>
 
 namespace platform {
@@ -46,6 +46,19 @@ struct WriteOutcome {
     int errorNumber = 0;   // the cause as the system's error number (errno), 0 when ok
     FileStamp written{};   // the file as written, when ok (or as put back, when rolledBack)
     bool rolledBack = false;  // failed after the file was touched, and its old content was put back
+    // Why a save in place stopped, beyond the cause, when it did.
+    enum class Stop {
+        None,
+        Busy,              // the file stayed busy for the whole wait (waitedFor: with what); nothing written
+        GaveUp,            // the user gave up waiting for the file; nothing written
+        ChangedMeanwhile,  // another program wrote the file during the save: it was left as it is
+        NotPutBack,        // the write failed and the old text could not be put back (putBackError)
+    };
+    Stop stop = Stop::None;
+    WaitReason waitedFor = WaitReason::SaveTurn;
+    int putBackError = 0;
+    QString oldCopy{};  // where a save that stopped so keeps the text before it
+    QString newCopy{};  // and the text being saved
     explicit operator bool() const { return ok; }
 };
 
@@ -58,35 +71,5 @@ WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArray
 // are kept first, as for a save in place: a failed append is cut off at
 // once; one cut short is told of at the next open of the file.
 WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces);
-
-// Test seam: when set, the routine behaves as if the disk had only this
-// many bytes free for the new content (a short write with ENOSPC).
-// Negative turns it off.
-void SetSimulatedFreeSpaceForTests(qint64 bytes);
-
-// Test seam of the kill table: the save in place or append stops at its
-// `step`th point where a kill could come (counted from 0 over the whole
-// save: keeping the texts, writing the file, removing the copies), leaving
-// what a kill there leaves, and fails with ECANCELED. -1 turns it off.
-// Setting it (even to a step never reached) counts the points from 0 again.
-void SetStopInPlaceAtForTests(int step);
-// The point of the first write into the file itself in the save since the
-// seam was last set; -1 when none came.
-int FirstFileStepForTests();
-// How many such points the saves since the seam was last set passed.
-int StepsPassedForTests();
-
-// Test seam: waits until the kept copies of saves in place that returned
-// are gone (large ones go after the save returned).
-void FinishKeptRemovalsForTests();
-
-// Test seam: when set, runs before the old text of a failed save in place
-// is put back from its kept copy. An empty function turns it off.
-void SetBeforePutBackHookForTests(std::function<void()> hook);
-
-// Test seam: when set, runs between the checks of a file written in place
-// (or appended to) and its open, so that a test can put something else in
-// its place at that moment. An empty function turns it off.
-void SetBeforeOpenInPlaceHookForTests(std::function<void()> hook);
 
 }  // namespace platform

@@ -1,18 +1,17 @@
 #include "platform/files/KeptCopies.h"
 
 #include "platform/files/FileName.h"
+#include "platform/files/HeldFile.h"
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
 #include "platform/files/SaveTarget.h"
+#include "platform/files/SaveTurn.h"
 #include "platform/files/Sha256.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QScopeGuard>
-
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -32,10 +31,6 @@
 namespace platform {
 
 namespace {
-
-std::atomic<int> stopAt{-1};
-std::atomic<int> stepsSoFar{0};
-std::atomic<int> firstFileStep{-1};
 
 constexpr std::size_t CopyChunk = std::size_t(1) << 20;
 
@@ -89,103 +84,47 @@ ssize_t readAt(int fd, char* data, std::size_t size, qint64 offset)
     return ssize_t(got);
 }
 
-KeptCopies::Stamp stampOf(int fd)
+// Copies `from` (from its start: `length` bytes, or all when negative)
+// into `to` at the same offsets: in the kernel where it can
+// (copy_file_range: no pass through this process), else through a buffer.
+// The count copied; -1 (and *error) on failure.
+qint64 copyBytes(int from, int to, qint64 length, int* error)
 {
-    struct stat status {};
-    KeptCopies::Stamp stamp;
-    if (::fstat(fd, &status) == 0) {
-        stamp.size = status.st_size;
-        stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-        stamp.changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    bool inKernel = true;
+    std::vector<char> buffer;
+    qint64 at = 0;
+    while (length < 0 || at < length) {
+        const std::size_t step = std::size_t(length < 0 ? qint64(CopyChunk) : std::min(qint64(CopyChunk), length - at));
+        ssize_t done = 0;
+        if (inKernel) {
+            loff_t in = at;
+            loff_t out = at;
+            done = ::copy_file_range(from, &in, to, &out, step, 0);
+            if (done < 0 && errno != EINTR && errno != EIO && errno != ENOSPC && errno != EDQUOT) {
+                inKernel = false;  // not between these two (file systems, kinds of file)
+                continue;
+            }
+        } else {
+            buffer.resize(CopyChunk);
+            done = readAt(from, buffer.data(), step, at);
+            if (done > 0 && !writeAt(to, buffer.data(), std::size_t(done), at, error))
+                return -1;
+        }
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return failWith(error, errno), -1;
+        if (done == 0)
+            break;
+        startWriteback(to, at, done);
+        at += done;
     }
-    return stamp;
+    return at;
 }
 
-// Sums what is copied on a thread of its own, the copying going on
-// meanwhile: the copy and its sum are of the same bytes, read once.
-class SumBeside {
-public:
-    // Chunks of at most `chunk` bytes (no more memory than a small file needs).
-    SumBeside(Sha256* first, Sha256* second, std::size_t chunk)
-        : first_(first), second_(second), buffers_{std::vector<char>(chunk), std::vector<char>(chunk), std::vector<char>(chunk)},
-          worker_([this] { run(); })
-    {
-    }
-    ~SumBeside() { finish(); }
-    SumBeside(const SumBeside&) = delete;
-    SumBeside& operator=(const SumBeside&) = delete;
-
-    // A buffer to read the next chunk into, once the summing is done with it.
-    std::vector<char>& next()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return busy_[slot_] == 0; });
-        return buffers_[slot_];
-    }
-    // The chunk just read into it, to be summed.
-    void add(qsizetype size)
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            busy_[slot_] = size;
-            queue_.push_back(slot_);
-            slot_ = (slot_ + 1) % Slots;
-        }
-        changed_.notify_all();
-    }
-    void finish()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-        if (worker_.joinable())
-            worker_.join();
-    }
-
-private:
-    static constexpr int Slots = 3;
-
-    void run()
-    {
-        for (;;) {
-            int slot = 0;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return done_ || !queue_.empty(); });
-                if (queue_.empty())
-                    return;
-                slot = queue_.front();
-                queue_.pop_front();
-            }
-            const QByteArrayView chunk(buffers_[slot].data(), busy_[slot]);
-            first_->add(chunk);
-            if (second_ != nullptr)
-                second_->add(chunk);
-            {
-                const std::lock_guard lock(mutex_);
-                busy_[slot] = 0;
-            }
-            changed_.notify_all();
-        }
-    }
-
-    Sha256* first_;
-    Sha256* second_;
-    std::vector<char> buffers_[Slots];
-    qsizetype busy_[Slots] = {};
-    int slot_ = 0;
-    std::deque<int> queue_;
-    bool done_ = false;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::thread worker_;  // last: it starts once the rest is made
-};
-
-// Removes the files of finished saves after the saves returned, one at a
-// time, on a thread of its own; each save's file stays held until its
-// copies are gone. The process's end waits for what is queued.
+// Removes the copies of finished saves after the saves returned, one at a
+// time, on a thread of its own; their records are gone already, and the
+// files' turns let go. The process's end waits for what is queued.
 class Removals {
 public:
     struct Job {
@@ -193,7 +132,6 @@ public:
         int folderFd = -1;
         QByteArray folderName;
         int recordFd = -1;
-        int turnFd = -1;
         QByteArray stem;
     };
     static Removals& instance()
@@ -210,11 +148,6 @@ public:
                 worker_ = std::thread([this] { run(); });
         }
         changed_.notify_all();
-    }
-    void waitIdle()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return jobs_.empty() && !working_; });
     }
     ~Removals()
     {
@@ -234,17 +167,14 @@ private:
             Job job;
             {
                 std::unique_lock lock(mutex_);
-                working_ = false;
-                changed_.notify_all();
                 changed_.wait(lock, [&] { return done_ || !jobs_.empty(); });
                 if (jobs_.empty())
                     return;
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
-                working_ = true;
             }
             RemoveKeptFiles(job.filesFd, job.folderFd, job.folderName, job.stem);
-            for (const int fd : {job.recordFd, job.turnFd, job.folderFd, job.filesFd})
+            for (const int fd : {job.recordFd, job.folderFd, job.filesFd})
                 if (fd >= 0)
                     ::close(fd);
         }
@@ -253,7 +183,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> jobs_;
-    bool working_ = false;
     bool done_ = false;
     std::thread worker_;
 };
@@ -264,98 +193,36 @@ constexpr qint64 RemoveSoonFrom = qint64(4) << 20;
 
 }  // namespace
 
-void SetStopInPlaceAtForTests(int step)
-{
-    stepsSoFar.store(0);
-    firstFileStep.store(-1);
-    stopAt.store(step);
-}
-
-int FirstFileStepForTests() { return firstFileStep.load(); }
-
-int StepsPassedForTests() { return stepsSoFar.load(); }
-
-void MarkFileStepForTests()
-{
-    if (firstFileStep.load() < 0)
-        firstFileStep.store(stepsSoFar.load());
-}
-
-bool StoppingForTests() { return stopAt.load() >= 0; }
-
-bool StopHereForTests()
-{
-    const int target = stopAt.load();
-    return target >= 0 && stepsSoFar.fetch_add(1) == target;
-}
-
-void FinishKeptRemovalsForTests() { Removals::instance().waitIdle(); }
-
-WriteOutcome StoppedForTests()
-{
-    WriteOutcome outcome;
-    outcome.errorNumber = ECANCELED;
-    outcome.error = QStringLiteral("stopped for a test");
-    return outcome;
-}
-
 KeptCopies::~KeptCopies()
 {
-    for (const int fd : {recordFd_, turnFd_, folderFd_, filesFd_})
+    for (const int fd : {recordFd_, folderFd_, filesFd_})
         if (fd >= 0)
             ::close(fd);
 }
 
-bool KeptCopies::TakeTurn(const SaveTarget& target, int fd, WriteOutcome* refusal)
+void KeptCopies::NoteChange(int fd) { left_ = StampOfFile(fd); }
+
+bool KeptCopies::NoteWrite(int fd, qint64 end, bool cut)
 {
-    const auto refuse = [&](int error, const QString& why) {
-        refusal->ok = false;
-        refusal->errorNumber = error;
-        refusal->error = QStringLiteral("%1 was not saved, and nothing was written to it: %2")
-                             .arg(QFile::decodeName(target.path()), why);
-        return false;
-    };
-    // A descriptor of its own: the lock is on it, and it outlives the
-    // caller's while the copies go.
-    turnFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (turnFd_ < 0)
-        return refuse(errno, words(errno));
-    const QDeadlineTimer deadline(SaveTurnWaitMs);
-    int pause = 1;
-    while (::flock(turnFd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        // A file system without such locks: the check before the write stays.
-        if (errno != EWOULDBLOCK)
-            break;
-        if (deadline.hasExpired())
-            return refuse(EBUSY, QStringLiteral("another save of it has been going on for %1 seconds")
-                                     .arg(SaveTurnWaitMs / 1000));
-        QThread::msleep(ulong(pause));
-        pause = std::min(pause * 2, 20);
-    }
-    // The other save may have put another file at its name meanwhile.
-    struct stat named {};
-    struct stat held {};
-    if (::fstatat(target.folder(), target.name().constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
-        || ::fstat(turnFd_, &held) != 0 || named.st_dev != held.st_dev
-        || named.st_ino != held.st_ino)
-        return refuse(ESTALE, QStringLiteral("it was replaced while it waited for another save of it"));
-    return true;
+    const qint64 size = cut ? end : std::max(left_.size, end);
+    left_ = StampOfFile(fd);
+    return left_.size == size;
 }
 
-void KeptCopies::NoteChange(int fd) { left_ = stampOf(fd); }
-
-bool KeptCopies::StillAsLeft(int fd) const { return left_.size >= 0 && stampOf(fd) == left_; }
+bool KeptCopies::StillAsLeft(int fd, int* error) const
+{
+    const FileStamp now = StampOfFile(fd);
+    *error = now.size < 0 ? errno : 0;
+    return left_.size >= 0 && now == left_;
+}
 
 QString KeptCopies::OldCopy() const { return QFile::decodeName(folder_ + '/' + stem_ + OldSuffix); }
 
 QString KeptCopies::NewCopy() const { return QFile::decodeName(folder_ + '/' + stem_ + NewSuffix); }
 
 bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArrayView> pieces, bool append,
-                      WriteOutcome* refusal, bool* stopped)
+                      WriteOutcome* refusal)
 {
-    *stopped = false;
     const auto refuse = [&](int error, const QString& why) {
         refusal->ok = false;
         refusal->errorNumber = error;
@@ -366,11 +233,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
             RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
             stem_.clear();
         }
-        return false;
-    };
-    const auto stop = [&] {
-        *refusal = StoppedForTests();
-        *stopped = true;
         return false;
     };
     const OpenedFolder folder = OpenKeptFolder(true);
@@ -412,13 +274,12 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     int made = 0;
     for (int attempt = 0; recordFd_ < 0 && attempt < 100; ++attempt) {
         stem_ = KeptStem(target, record.identity, record.time, longest);
-        recordFd_ = ::openat(folderFd_, (stem_ + PartialSuffix).constData(),
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        recordFd_ = CreateHeld(folderFd_, stem_ + PartialSuffix, 0600);
         made = errno;
-        if (recordFd_ >= 0 || made == EEXIST)
-            continue;
         // The folder, found empty, was removed meanwhile by an open: made again.
-        if (made != ENOENT || !openFolder())
+        if (recordFd_ < 0 && made == ENOENT && !openFolder())
+            break;
+        if (recordFd_ < 0 && made != EEXIST && made != ENOENT)
             break;
     }
     if (recordFd_ < 0) {
@@ -426,19 +287,15 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         return refuse(made, QStringLiteral("the record could not be made in %1: %2")
                                 .arg(QFile::decodeName(folder_), words(made)));
     }
-    ::flock(recordFd_, LOCK_EX);
-    if (StopHereForTests())
-        return stop();
     // What the file is as its old text is kept: checked again before the
     // file is written.
-    const Stamp kept = stampOf(fd);
+    const FileStamp kept = StampOfFile(fd);
     // Each copy through the descriptor that made it: nothing put at its
     // name meanwhile is written through.
     const auto makeCopy = [&](const char* suffix) {
         return ::openat(folderFd_, (stem_ + suffix).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0600);
     };
-    std::vector<char> buffer;
     Sha256 oldSum;
     Sha256 newSum;
     // The sum of a whole new text is taken beside the copying, which it
@@ -456,31 +313,7 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         if (summing.joinable())
             summing.join();
     });
-    const auto copyFile = [&](int copy, Sha256* first, Sha256* second, qint64* length) {
-        struct stat status {};
-        const qint64 size = ::fstat(fd, &status) == 0 ? status.st_size : qint64(CopyChunk);
-        SumBeside summing(first, second, std::size_t(std::clamp<qint64>(size + 1, 4096, qint64(CopyChunk))));
-        for (qint64 at = 0;;) {
-            std::vector<char>& chunk = summing.next();
-            const ssize_t got = readAt(fd, chunk.data(), chunk.size(), at);
-            if (got < 0)
-                return (error = errno), false;
-            if (got == 0) {
-                *length = at;
-                return true;
-            }
-            if (!writeAt(copy, chunk.data(), std::size_t(got), at, &error))
-                return false;
-            summing.add(got);
-            startWriteback(copy, at, got);
-            at += got;
-            if (StopHereForTests())
-                return (error = -1), false;
-        }
-    };
     const auto finishCopy = [&](int copy, bool ok) {
-        if (ok && StopHereForTests())
-            ok = failWith(&error, -1);
         if (ok && ::fsync(copy) != 0)
             ok = failWith(&error, errno);
         if (::close(copy) != 0 && ok)
@@ -488,8 +321,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         return ok;
     };
     const auto failed = [&](const char* what) {
-        if (error == -1)
-            return stop();
         return refuse(error, QStringLiteral("%1 could not be kept in %2: %3")
                                  .arg(QLatin1String(what), QFile::decodeName(folder_), words(error)));
     };
@@ -497,12 +328,15 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     int copy = makeCopy(OldSuffix);
     if (copy < 0)
         return (error = errno), failed("the text before the save");
-    if (StopHereForTests())
-        return ::close(copy), stop();
-    qint64 oldLength = 0;
-    const bool oldKept = copyFile(copy, &oldSum, append ? &newSum : nullptr, &oldLength);
-    if (!finishCopy(copy, oldKept))
+    // Copied in the kernel, and read once beside the copying for its sum.
+    qint64 summed = -1;
+    std::thread sumOld([&] { summed = oldSum.addFile(fd, append ? &newSum : nullptr); });
+    const qint64 oldLength = copyBytes(fd, copy, -1, &error);
+    sumOld.join();
+    if (!finishCopy(copy, oldLength >= 0))
         return failed("the text before the save");
+    if (summed != oldLength)
+        return refuse(EBUSY, QStringLiteral("another program changed it while its texts were kept; try again"));
     oldLength_ = oldLength;
     record.oldLength = oldLength;
     record.oldSum = oldSum.result();
@@ -510,27 +344,15 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     copy = makeCopy(NewSuffix);
     if (copy < 0)
         return (error = errno), failed("the text being saved");
-    if (StopHereForTests())
-        return ::close(copy), stop();
     bool newKept = true;
     qint64 at = 0;
     if (append) {
         // The old text again, from the copy just flushed: the file may grow meanwhile.
         const int oldCopy = ::openat(folderFd_, (stem_ + OldSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        buffer.resize(std::size_t(std::clamp<qint64>(oldLength, 4096, qint64(CopyChunk))));
-        newKept = oldCopy >= 0;
-        if (!newKept)
-            error = errno;
-        while (newKept && at < oldLength) {
-            const ssize_t got = readAt(oldCopy, buffer.data(), buffer.size(), at);
-            if (got <= 0)
-                newKept = failWith(&error, got < 0 ? errno : EIO);
-            else
-                newKept = writeAt(copy, buffer.data(), std::size_t(got), at, &error);
-            if (newKept)
-                startWriteback(copy, at, got);
-            at += got;
-        }
+        error = errno;
+        const qint64 copied = oldCopy >= 0 ? copyBytes(oldCopy, copy, oldLength, &error) : -1;
+        newKept = copied == oldLength || (copied >= 0 && failWith(&error, EIO));
+        at = oldLength;
         if (oldCopy >= 0)
             ::close(oldCopy);
     }
@@ -546,8 +368,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
             at += step;
             done += step;
         }
-        if (newKept && StopHereForTests())
-            newKept = failWith(&error, -1);
     }
     if (!finishCopy(copy, newKept))
         return failed("the text being saved");
@@ -560,27 +380,19 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     const QByteArray text = record.Format();
     if (!writeAt(recordFd_, text.constData(), std::size_t(text.size()), 0, &error))
         return failed("the record");
-    if (StopHereForTests())
-        return stop();
     if (::fsync(recordFd_) != 0)
         return (error = errno), failed("the record");
-    if (StopHereForTests())
-        return stop();
     // The note of its path before the record: an open of whatever file is
     // at that path later finds it.
     if (!NotePathOfSave(filesFd_, stem_, &error))
         return failed("the record");
     if (::renameat(folderFd_, (stem_ + PartialSuffix).constData(), folderFd_, (stem_ + RecordSuffix).constData()) != 0)
         return (error = errno), failed("the record");
-    if (StopHereForTests())
-        return stop();
     if (!FlushFolder(folderFd_))
         return (error = errno), failed("the record");
-    if (StopHereForTests())
-        return stop();
     // Just before the file is written: it still holds the text kept as old
     // (a program that does not take turns may have written it meanwhile).
-    if (stampOf(fd) != kept || kept.size != oldLength)
+    if (StampOfFile(fd) != kept || kept.size != oldLength)
         return refuse(EBUSY, QStringLiteral("another program changed it while its texts were kept; try again"));
     NoteChange(fd);
     return true;
@@ -598,16 +410,9 @@ bool KeptCopies::PutBack(int fd, int* error)
     bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_APPEND) == 0;
     if (!ok)
         *error = errno;
-    std::vector<char> buffer(std::size_t(std::clamp<qint64>(oldLength_, 4096, qint64(CopyChunk))));
-    for (qint64 at = 0; ok && at < oldLength_;) {
-        const ssize_t got = readAt(copy, buffer.data(), buffer.size(), at);
-        if (got <= 0) {
-            *error = got < 0 ? errno : EIO;
-            ok = false;
-            break;
-        }
-        ok = writeAt(fd, buffer.data(), std::size_t(got), at, error);
-        at += got;
+    if (ok) {
+        const qint64 copied = copyBytes(copy, fd, oldLength_, error);
+        ok = copied == oldLength_ || (copied >= 0 && failWith(error, EIO));
     }
     ::close(copy);
     if (ok && ::ftruncate(fd, oldLength_) != 0)
@@ -617,40 +422,31 @@ bool KeptCopies::PutBack(int fd, int* error)
     return ok;
 }
 
-bool KeptCopies::Remove()
+void KeptCopies::Remove()
 {
     // The copies before the record: a record without copies is still
     // understood (a finished save); copies without a record would not be.
-    for (const char* suffix : {NewSuffix, OldSuffix}) {
-        if (StopHereForTests())
-            return false;
-        ::unlinkat(folderFd_, (stem_ + suffix).constData(), 0);
-    }
-    if (StopHereForTests())
-        return false;
-    ::unlinkat(folderFd_, (stem_ + RecordSuffix).constData(), 0);
-    if (StopHereForTests())
-        return false;
-    FlushFolder(folderFd_);
-    // The record gone, the note of its path and the emptied folders go.
-    DropPathOfSave(filesFd_, stem_);
-    DropEmptyFolder(filesFd_, folderName_);
-    return true;
+    RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
 }
 
-bool KeptCopies::RemoveSoon()
+void KeptCopies::Finish(SaveTurn& turn)
 {
-    if (StoppingForTests() || oldLength_ + newLength_ < RemoveSoonFrom)
-        return Remove();
+    // The record first: once it is marked done the save is over, and the
+    // next one need not wait for the copies to go. Copies of a record
+    // marked done (a kill now) are swept by the next open of the file.
+    ::renameat(folderFd_, (stem_ + RecordSuffix).constData(), folderFd_, (stem_ + DoneSuffix).constData());
+    turn.Release();
+    if (oldLength_ + newLength_ < RemoveSoonFrom) {
+        RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
+        return;
+    }
     Removals::Job job;
     job.filesFd = std::exchange(filesFd_, -1);
     job.folderFd = std::exchange(folderFd_, -1);
     job.folderName = folderName_;
     job.recordFd = std::exchange(recordFd_, -1);
-    job.turnFd = std::exchange(turnFd_, -1);
     job.stem = stem_;
     Removals::instance().add(std::move(job));
-    return true;
 }
 
 }  // namespace platform

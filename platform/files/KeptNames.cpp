@@ -63,8 +63,9 @@ QByteArray KeptStem(const QByteArray& path, const FileIdentity& identity, const 
         name = "file";
     QByteArray tail = '~' + identityField(identity) + '~' + PathTag(path) + '~'
                     + when.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1() + '-';
+    // The system's randomness: processes forked from one draw other letters.
     for (int i = 0; i < 4; ++i)
-        tail += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
+        tail += Letters[QRandomGenerator::system()->bounded(int(sizeof Letters) - 1)];
     // Room for the longest suffix.
     return FitFileName(name, tail, longest - long(sizeof PartialSuffix));
 }
@@ -106,54 +107,25 @@ bool ParseKeptStem(const QByteArray& stem, StemParts* parts)
     return ok;
 }
 
-bool StemKeys(const char* stem, std::size_t length, QByteArrayView* inode, QByteArrayView* tag)
-{
-    const char* last = fieldBefore(stem, stem + length);
-    const char* second = last != nullptr ? fieldBefore(stem, last) : nullptr;
-    if (second == nullptr)
-        return false;
-    const QByteArrayView field(second + 1, last - second - 1);
-    if (!field.startsWith('p')) {
-        // The first form: NAME~INODE~TIME.
-        *inode = field;
-        *tag = QByteArrayView();
-        return hexOnly(field);
-    }
-    const char* first = fieldBefore(stem, second);
-    if (first == nullptr || field.size() != TagDigits + 1 || !hexOnly(field.sliced(1)))
-        return false;
-    const QByteArrayView identity(first + 1, second - first - 1);
-    const qsizetype dot = identity.indexOf('.');
-    if (!identity.startsWith('i'))
-        return false;
-    *inode = identity.sliced(1, (dot < 0 ? identity.size() : dot) - 1);
-    *tag = field;
-    return hexOnly(*inode);
-}
-
-bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* parts)
-{
-    if (!fileName.endsWith(RecordSuffix))
-        return false;
-    *stem = fileName.chopped(qsizetype(sizeof RecordSuffix) - 1);
-    return ParseKeptStem(*stem, parts);
-}
-
 QByteArray InodeFolderName(quint64 inode) { return 'i' + QByteArray::number(inode, 16); }
 
-int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong)
+int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong, bool flush)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // A folder found empty is removed by an open of another file at any
+    // moment: one made here may be gone again before it is opened, and is
+    // made again; it is opened before its parent is flushed.
+    bool made = false;
+    for (int attempt = 0; attempt < 64; ++attempt) {
         const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             *error = errno;
-            if (errno == ENOENT && make && attempt == 0) {
+            if (errno == ENOENT && make) {
                 if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST) {
                     *error = errno;
                     *wrong = QString::fromLocal8Bit(std::strerror(errno));
                     return -1;
                 }
-                FlushFolder(parentFd);
+                made = true;
                 continue;
             }
             struct stat named {};
@@ -168,6 +140,8 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
             return -1;
         }
         *wrong = WhyNotOwnPrivate(fd, S_IFDIR);
+        if (made && flush && wrong->isEmpty())
+            FlushFolder(parentFd);
         if (wrong->isEmpty())
             return fd;
         ::close(fd);
@@ -179,7 +153,7 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
     return -1;
 }
 
-bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error)
+bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error, bool flush)
 {
     StemParts parts;
     if (!ParseKeptStem(stem, &parts) || parts.pathTag.isEmpty())
@@ -187,10 +161,10 @@ bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error)
     // A folder emptied and removed by another process meanwhile is made again.
     for (int attempt = 0; attempt < 8; ++attempt) {
         QString wrong;
-        const int paths = OpenKeptSubfolder(filesFd, PathsFolder, true, error, &wrong);
+        const int paths = OpenKeptSubfolder(filesFd, PathsFolder, true, error, &wrong, flush);
         if (paths < 0)
             return false;
-        const int tag = OpenKeptSubfolder(paths, parts.pathTag, true, error, &wrong);
+        const int tag = OpenKeptSubfolder(paths, parts.pathTag, true, error, &wrong, flush);
         if (tag < 0) {
             ::close(paths);
             if (*error == ENOENT)
@@ -202,7 +176,7 @@ bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error)
         const bool made = note >= 0 || errno == EEXIST;
         if (note >= 0)
             ::close(note);
-        const bool flushed = made && FlushFolder(tag);
+        const bool flushed = made && (!flush || FlushFolder(tag));
         ::close(tag);
         ::close(paths);
         if (made && flushed)
@@ -244,7 +218,7 @@ void DropPathOfSave(int filesFd, const QByteArray& stem)
 
 void RemoveKeptFiles(int filesFd, int folderFd, const QByteArray& folderName, const QByteArray& stem)
 {
-    for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix, PartialSuffix})
+    for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix, PartialSuffix, DoneSuffix})
         ::unlinkat(folderFd, (stem + suffix).constData(), 0);
     FlushFolder(folderFd);
     if (filesFd < 0)

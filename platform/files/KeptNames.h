@@ -6,7 +6,8 @@
 // hand whose texts they are:
 //   NAME~iINODE.BIRTH~pPATHTAG~YYYYMMDD-HHMMSS-XXXX.record
 //   (.old: the text before, .new: the text being saved, .partial: the
-//   record while the save keeps the texts)
+//   record while the save keeps the texts, .done: the record of a save that
+//   finished, while its copies go)
 // Records of the first form, NAME~INODE~YYYYMMDD-HHMMSS-XXXX.record, are
 // still found by their inode.
 //
@@ -34,6 +35,7 @@ inline constexpr char RecordSuffix[] = ".record";
 inline constexpr char OldSuffix[] = ".old";
 inline constexpr char NewSuffix[] = ".new";
 inline constexpr char PartialSuffix[] = ".partial";
+inline constexpr char DoneSuffix[] = ".done";  // the record of a save that finished, while its copies go
 
 // A fresh stem (random letters make it one no other save has).
 QByteArray KeptStem(const QByteArray& path, const FileIdentity& identity, const QDateTime& when, long longest);
@@ -51,12 +53,6 @@ struct StemParts {
 };
 // The parts of a stem; false when it is no stem of the kept folder.
 bool ParseKeptStem(const QByteArray& stem, StemParts* parts);
-// The inode (its hexadecimal digits as the stem has them) and path tag
-// (empty in the first form) a stem names, without making strings of
-// them; false when it is no stem of the kept folder.
-bool StemKeys(const char* stem, std::size_t length, QByteArrayView* inode, QByteArrayView* tag);
-// The same for a record's file name (the stem, then ".record").
-bool ParseKeptName(const QByteArray& fileName, QByteArray* stem, StemParts* parts);
 
 // Picks, from the kept folder's names, those a look on open must read,
 // without making a string of any other: it runs over every name.
@@ -70,12 +66,13 @@ QByteArray InodeFolderName(quint64 inode);
 // kept folder's, held to the rules its records are: a folder of the user's,
 // no link, closed to others. -1 and *error (ENOENT: not there; EPERM: not
 // to be trusted, *wrong says why) otherwise.
-int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong);
+// With `flush` false, what is made is not flushed (the caller syncs it all).
+int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong, bool flush = true);
 
 // Notes, under kept/files/paths/, that the save of `stem` (whose files are
 // in kept/files/iINODE/) was of its path; before its record is in place.
 // False (and *error) when it could not be noted.
-bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error);
+bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error, bool flush = true);
 
 // Removes a save's files (copies first, then the record and its
 // temporary) from `folderFd` and flushes it. Where `filesFd` is open (the

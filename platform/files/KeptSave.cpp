@@ -1,6 +1,8 @@
 #include "platform/files/KeptSave.h"
 
+#include "platform/files/HeldFile.h"
 #include "platform/files/KeptFolder.h"
+#include "platform/files/SaveTarget.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
 #include "platform/files/Sha256.h"
@@ -17,21 +19,19 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
-#include <QHash>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace platform {
 
 namespace {
-
-constexpr std::size_t ReadChunk = std::size_t(1) << 20;
 
 QString words(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -69,22 +69,9 @@ bool readSmall(int fd, qsizetype most, QByteArray* bytes)
 bool sumOfFile(int fd, qint64* length, QByteArray* sum)
 {
     Sha256 hash;
-    std::vector<char> buffer(ReadChunk);
-    qint64 at = 0;
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        hash.add(QByteArrayView(buffer.data(), got));
-        at += got;
-    }
-    *length = at;
+    *length = hash.addFile(fd);
     *sum = hash.result();
-    return true;
+    return *length >= 0;
 }
 
 QString pathIn(const QByteArray& folder, const QByteArray& name) { return QFile::decodeName(folder + '/' + name); }
@@ -148,30 +135,19 @@ void removeSave(int filesFd, const LookFolder& folder, const QByteArray& stem)
 
 // The temporary of a record that no save holds: its save was killed while
 // it kept the texts, before the file was touched, and its copies may be
-// cut short. They go with it (and the note of its path). One held is a
-// save going on.
+// cut short. They go with it (and the note of its path), unless a record
+// of the same name is there, which names them. One held is a save going on.
 void removeLeftover(int filesFd, const LookFolder& folder, const QByteArray& stem)
 {
-    const QByteArray name = stem + PartialSuffix;
-    const int fd = ::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (!RemoveIfUnheld(folder.fd, (stem + PartialSuffix).constData()) || exists(folder.fd, stem + RecordSuffix))
         return;
-    struct stat held {};
-    struct stat named {};
-    // Still that temporary once the lock is had: not renamed into a record meanwhile.
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
-        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder.fd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
-        for (const char* suffix : {NewSuffix, OldSuffix})
-            ::unlinkat(folder.fd, (stem + suffix).constData(), 0);
-        ::unlinkat(folder.fd, name.constData(), 0);
-        FlushFolder(folder.fd);
-        if (!folder.name.isEmpty()) {
-            DropPathOfSave(filesFd, stem);
-            DropEmptyFolder(filesFd, folder.name);
-        }
+    for (const char* suffix : {NewSuffix, OldSuffix})
+        ::unlinkat(folder.fd, (stem + suffix).constData(), 0);
+    FlushFolder(folder.fd);
+    if (!folder.name.isEmpty()) {
+        DropPathOfSave(filesFd, stem);
+        DropEmptyFolder(filesFd, folder.name);
     }
-    ::close(fd);
 }
 
 // Calls `each` with every name in the folder (but "." and ".."), counted.
@@ -192,81 +168,76 @@ void listNames(int folderFd, Each each)
     ::closedir(listing);
 }
 
-// The names of the kept folder itself (records of earlier versions, which
-// lay there), by the inode and path tag they name: read once, and again
-// only once the folder changed. Saves now put nothing there, so that it
-// seldom does.
-class FlatNames {
-public:
-    static FlatNames& instance()
-    {
-        static FlatNames names;
-        return names;
+// A stem earlier versions left in the kept folder itself: its files go into
+// the folder of their file, as saves lay them now, its path noted; left
+// where it is while a save of an earlier version still holds its record.
+void moveEarlierSave(int keptFd, int filesFd, const QByteArray& stem)
+{
+    StemParts parts;
+    if (!ParseKeptStem(stem, &parts))
+        return;
+    const int record = ::openat(keptFd, (stem + RecordSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool held = record >= 0 && ::flock(record, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (record >= 0)
+        ::close(record);
+    int error = 0;
+    QString wrong;
+    const QByteArray name = InodeFolderName(parts.inode);
+    const int folder = held ? -1 : OpenKeptSubfolder(filesFd, name, true, &error, &wrong, false);
+    if (folder < 0 || (!parts.pathTag.isEmpty() && !NotePathOfSave(filesFd, stem, &error, false))) {
+        if (folder >= 0)
+            ::close(folder);
+        return;
     }
-    // The names of records and temporaries naming `inode` (hexadecimal) or
-    // one of the path tags `tags()` makes (asked only where some name bears
-    // one); *tagged then.
-    template <typename Tags>
-    std::vector<QByteArray> find(int keptFd, const QByteArray& inode, Tags tags, bool* tagged)
-    {
-        const std::lock_guard lock(mutex_);
-        struct timespec now {};
-        struct stat status {};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        *tagged = false;
-        if (::fstat(keptFd, &status) != 0)
-            return {};
-        if (!valid_ || status.st_dev != device_ || status.st_ino != inode_
-            || status.st_mtim.tv_sec != modified_.tv_sec || status.st_mtim.tv_nsec != modified_.tv_nsec)
-            read(keptFd, status, now);
-        std::vector<QByteArray> found;
-        for (const QByteArray& name : byInode_.value(inode))
-            found.push_back(name);
-        *tagged = !byTag_.isEmpty();
-        if (*tagged)
-            for (const QByteArray& tag : tags())
-                for (const QByteArray& name : byTag_.value(tag))
-                    found.push_back(name);
-        return found;
-    }
+    // The record last: one moved names copies moved before it.
+    for (const char* suffix : {OldSuffix, NewSuffix, PartialSuffix, RecordSuffix})
+        ::renameat(keptFd, (stem + suffix).constData(), folder, (stem + suffix).constData());
+    ::close(folder);
+}
 
-private:
-    void read(int keptFd, const struct stat& status, const struct timespec& now)
-    {
-        byInode_.clear();
-        byTag_.clear();
-        // Thousands of names: none made a string of but those kept.
-        listNames(keptFd, [&](const char* name, std::size_t length) {
-            const QByteArrayView whole(name, qsizetype(length));
-            const bool partial = whole.endsWith(PartialSuffix);
-            if (!partial && !whole.endsWith(RecordSuffix))
-                return;
-            QByteArrayView inode;
-            QByteArrayView tag;
-            const std::size_t suffix = partial ? sizeof PartialSuffix - 1 : sizeof RecordSuffix - 1;
-            if (!StemKeys(name, length - suffix, &inode, &tag))
-                return;
-            byInode_[inode.toByteArray()].append(whole.toByteArray());
-            if (!partial && !tag.isEmpty())
-                byTag_[tag.toByteArray()].append(whole.toByteArray());
-        });
-        device_ = status.st_dev;
-        inode_ = status.st_ino;
-        modified_ = status.st_mtim;
-        // A change in the same tick of the clock as the look would leave the
-        // folder's time as it was: such names are not kept for the next look.
-        valid_ = status.st_mtim.tv_sec < now.tv_sec
-              || (status.st_mtim.tv_sec == now.tv_sec && status.st_mtim.tv_nsec < now.tv_nsec);
+// Moves what earlier versions left in the kept folder itself into the
+// folders of their files, once: the kept folder's names (a folder that
+// held thousands reads slowly even once they went) are read again only
+// when it changed since, as a mark on the folder itself tells a new process.
+void moveEarlierSaves(int keptFd)
+{
+    static constexpr char Moved[] = "user.talvex.moved";
+    static std::mutex mutex;
+    static QByteArray seen;
+    const std::lock_guard lock(mutex);
+    const auto changed = [keptFd] {
+        struct stat now {};
+        return ::fstat(keptFd, &now) != 0 ? QByteArray()
+                                          : QByteArray::number(quint64(now.st_ino)) + ' ' + QByteArray::number(now.st_mtim.tv_sec)
+                                                + '.' + QByteArray::number(now.st_mtim.tv_nsec);
+    };
+    char marked[64] {};
+    const ssize_t length = ::fgetxattr(keptFd, Moved, marked, sizeof marked);
+    const QByteArray now = changed();
+    if (now.isEmpty() || now == seen || (length > 0 && QByteArrayView(marked, length) == now))
+        return;
+    std::vector<QByteArray> stems;
+    listNames(keptFd, [&](const char* name, std::size_t length) {
+        const QByteArrayView whole(name, qsizetype(length));
+        for (const char* suffix : {RecordSuffix, PartialSuffix, OldSuffix, NewSuffix})
+            if (whole.endsWith(suffix) && whole.contains('~'))
+                stems.emplace_back(whole.chopped(qsizetype(std::strlen(suffix))).toByteArray());
+    });
+    std::sort(stems.begin(), stems.end());
+    stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
+    int error = 0;
+    QString wrong;
+    const int filesFd = stems.empty() ? -1 : OpenKeptSubfolder(keptFd, FilesFolder, true, &error, &wrong);
+    for (const QByteArray& stem : filesFd >= 0 ? stems : std::vector<QByteArray>())
+        moveEarlierSave(keptFd, filesFd, stem);
+    if (filesFd >= 0) {
+        // All of it on disk at once, not folder by folder: thousands of them.
+        ::syncfs(keptFd);
+        ::close(filesFd);
     }
-
-    std::mutex mutex_;
-    bool valid_ = false;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-    struct timespec modified_ {};
-    QHash<QByteArray, QList<QByteArray>> byInode_;
-    QHash<QByteArray, QList<QByteArray>> byTag_;
-};
+    seen = changed();
+    ::fsetxattr(keptFd, Moved, seen.constData(), std::size_t(seen.size()), 0);
+}
 
 // Writes the record anew (under another name, flushed, then renamed over it).
 bool rewriteRecord(int folderFd, const QByteArray& stem, const KeptRecord& record, QString* error)
@@ -339,13 +310,12 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
 {
     const QByteArray record = QFile::encodeName(found.record);
     const QByteArray folder = KeptFolderPath();
-    // In the kept folder itself (an earlier version's), or in a file's folder in kept/files.
+    // In a file's folder in kept/files.
     const QByteArray below = record.startsWith(folder + '/') ? record.mid(folder.size() + 1) : QByteArray();
     const QList<QByteArray> parts = below.split('/');
-    const bool flat = parts.size() == 1;
     const bool inFiles = parts.size() == 3 && parts[0] == FilesFolder && parts[1].startsWith('i')
                       && parts[1] != "." && parts[1] != "..";
-    if (found.record.isEmpty() || !record.endsWith(RecordSuffix) || (!flat && !inFiles)) {
+    if (found.record.isEmpty() || !record.endsWith(RecordSuffix) || !inFiles) {
         *error = QStringLiteral("there is no record of that save");
         return false;
     }
@@ -354,25 +324,19 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
         *error = opened.refusal;
         return false;
     }
-    held->folder.fd = opened.fd;
-    held->folder.path = opened.path;
-    if (inFiles) {
-        int number = 0;
-        QString wrong;
-        held->filesFd = OpenKeptSubfolder(opened.fd, FilesFolder, false, &number, &wrong);
-        const int inner = held->filesFd >= 0 ? OpenKeptSubfolder(held->filesFd, parts[1], false, &number, &wrong) : -1;
-        ::close(opened.fd);
-        held->folder.fd = inner;
-        if (inner < 0) {
-            *error = QStringLiteral("the folder of the record %1 %2").arg(found.record, wrong);
-            return false;
-        }
-        held->folder.path = opened.path + '/' + FilesFolder + '/' + parts[1];
-        held->folder.name = parts[1];
+    int number = 0;
+    QString wrong;
+    held->filesFd = OpenKeptSubfolder(opened.fd, FilesFolder, false, &number, &wrong);
+    held->folder.fd = held->filesFd >= 0 ? OpenKeptSubfolder(held->filesFd, parts[1], false, &number, &wrong) : -1;
+    ::close(opened.fd);
+    if (held->folder.fd < 0) {
+        *error = QStringLiteral("the folder of the record %1 %2").arg(found.record, wrong);
+        return false;
     }
+    held->folder.path = opened.path + '/' + FilesFolder + '/' + parts[1];
+    held->folder.name = parts[1];
     const QByteArray name = parts.last();
     held->stem = name.chopped(qsizetype(sizeof RecordSuffix) - 1);
-    QString wrong;
     held->fd = openRecord(held->folder.fd, name, &wrong);
     if (held->fd < 0) {
         *error = QStringLiteral("the record %1 %2").arg(found.record, wrong);
@@ -408,10 +372,13 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     if (path.isEmpty())
         return outcome;
     ConvertOldJournals();
-    // The file as the kernel finds it: links followed by open(), whatever
-    // path it is opened by; O_NONBLOCK keeps a FIFO from holding the open.
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // The file as a save reaches it, links followed part by part (a path
+    // may be longer than the kernel takes whole); O_NONBLOCK keeps a FIFO
+    // from holding the open.
+    const SaveTarget target(QFile::encodeName(path));
+    const int fd = target.ok() ? ::openat(target.folder(), target.name().constData(),
+                                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
+                               : -1;
     if (fd < 0)
         return outcome;
     struct stat status {};
@@ -431,33 +398,35 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
         return folder.missing || none ? outcome : refusedOutcome(path, folder.refusal);
     }
-    // The paths a record of another file once here may name (the
-    // canonical one found only when a record asks).
-    const QString absolute = absoluteName(path);
-    std::optional<QString> canonicalFound;
-    const auto canonical = [&]() -> const QString& {
-        if (!canonicalFound)
-            canonicalFound = QFileInfo(path).canonicalFilePath();
-        return *canonicalFound;
+    // What a killed save left goes only while no save of the file holds
+    // its turn (one that does may just have made its folder, empty yet);
+    // the turn is held for that moment only.
+    const auto whileNoSave = [&](const auto& sweep) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            sweep();
+            ::flock(fd, LOCK_UN);
+        }
     };
+    // The paths a record of another file once here may name.
+    const QString absolute = absoluteName(path);
+    const QString canonical = QFile::decodeName(target.path());
     const auto samePath = [&](const QByteArray& recorded) {
         const QString saved = QFile::decodeName(recorded);
-        return saved == absolute || saved == canonical();
+        return saved == absolute || saved == canonical;
     };
     // Their tags, only where records of paths are there to be found.
     std::vector<QByteArray> tags;
     const auto pathTags = [&]() -> const std::vector<QByteArray>& {
         if (tags.empty()) {
             tags.push_back(PathTag(QFile::encodeName(absolute)));
-            if (!canonical().isEmpty() && canonical() != absolute)
-                tags.push_back(PathTag(QFile::encodeName(canonical())));
+            if (!canonical.isEmpty() && canonical != absolute)
+                tags.push_back(PathTag(QFile::encodeName(canonical)));
         }
         return tags;
     };
 
-    // The folders read: the kept folder itself, for records of earlier
-    // versions (its names read once while it does not change), the file's
-    // own folder, and those of saves noted under its path.
+    // The folders read: the file's own folder and those of saves noted
+    // under its path (the first, the kept folder itself, stands for none).
     std::vector<LookFolder> folders{LookFolder{folder.fd, folder.path, QByteArray()}};
     struct Found {
         std::size_t folder = 0;
@@ -466,6 +435,8 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     };
     std::vector<Found> found;
     std::vector<Found> partials;
+    std::vector<QByteArray> done;  // stems of finished saves in the file's own folder
+    std::size_t ownAt = 0;
     const auto take = [&](std::size_t in, const KeptNameFilter& filter, const char* name, std::size_t length) {
         const KeptNameFilter::Kind kind = filter.KindOf(name, length);
         const QByteArrayView whole(name, qsizetype(length));
@@ -489,14 +460,7 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         if (filesFd >= 0)
             ::close(filesFd);
     });
-    {
-        const QByteArray inode = QByteArray::number(identity.inode, 16);
-        bool tagged = false;
-        const std::vector<QByteArray> flat = FlatNames::instance().find(folder.fd, inode, pathTags, &tagged);
-        const KeptNameFilter filter(identity, tagged ? pathTags() : std::vector<QByteArray>());
-        for (const QByteArray& name : flat)
-            take(0, filter, name.constData(), std::size_t(name.size()));
-    }
+    moveEarlierSaves(folder.fd);
     int error = 0;
     QString folderWrong;
     const QByteArray filesPath = folder.path + '/' + FilesFolder;
@@ -519,7 +483,13 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
             return refusedIn(filesPath + '/' + ownName, folderWrong);
         if (own != 0) {
             const KeptNameFilter filter(identity, {});
-            listNames(folders[own].fd, [&](const char* name, std::size_t length) { take(own, filter, name, length); });
+            listNames(folders[own].fd, [&](const char* name, std::size_t length) {
+                take(own, filter, name, length);
+                if (const std::size_t stem = length - (sizeof DoneSuffix - 1);
+                    QByteArrayView(name, qsizetype(length)).endsWith(DoneSuffix) && filter.OfIdentity(name, stem))
+                    done.emplace_back(name, qsizetype(stem));
+            });
+            ownAt = own;
         }
         // Saves noted under its path, of files in folders of their own.
         const int pathsFd = OpenKeptSubfolder(filesFd, PathsFolder, false, &error, &folderWrong);
@@ -561,11 +531,11 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
                 take(in, filter, record.constData(), std::size_t(record.size()));
             }
             ::close(tagFd);
-            DropEmptyFolder(pathsFd, tag);
+            whileNoSave([&] { DropEmptyFolder(pathsFd, tag); });
         }
         if (pathsFd >= 0) {
+            whileNoSave([&] { DropEmptyFolder(filesFd, PathsFolder); });
             ::close(pathsFd);
-            DropEmptyFolder(filesFd, PathsFolder);
         }
     }
     const auto closeFolders = qScopeGuard([&] {
@@ -573,11 +543,18 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
             ::close(folders[i].fd);
             // Left empty (a crash as a save's files went): it goes.
             if (folders[i].name == ownName)
-                DropEmptyFolder(filesFd, ownName);
+                whileNoSave([&] { DropEmptyFolder(filesFd, ownName); });
         }
+        ::close(fd);
     });
-    for (const Found& partial : partials)
-        removeLeftover(filesFd, folders[partial.folder], partial.stem);
+    whileNoSave([&] {
+        for (const Found& partial : partials)
+            removeLeftover(filesFd, folders[partial.folder], partial.stem);
+        // Copies of a save that finished (its record marked done) and was
+        // killed as they went.
+        for (const QByteArray& stem : done)
+            removeSave(filesFd, folders[ownAt], stem);
+    });
     // The newest first.
     std::vector<std::size_t> order(found.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -645,16 +622,6 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         }
         QByteArray bytes;
         const bool read = readSmall(recordFd, MaxRecordSize, &bytes);
-        StemParts named;
-        if (read && bytes.isEmpty() && ofFile && ParseKeptStem(stem, &named) && named.pathTag.isEmpty()) {
-            // An earlier version made the record first and wrote it last:
-            // empty and unheld, its save was killed before it touched the
-            // file, and its copies may be cut short.
-            if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
-                removeSave(filesFd, in, stem);
-            ::close(recordFd);
-            continue;
-        }
         const std::optional<KeptRecord> record = read ? KeptRecord::Parse(bytes) : std::nullopt;
         if (!record) {
             ::close(recordFd);
@@ -730,7 +697,6 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     if (outcome.kind == RecoveryOutcome::Kind::Nothing && damaged.kind != RecoveryOutcome::Kind::Nothing)
         outcome = damaged;
     ::close(folder.fd);
-    ::close(fd);
     return outcome;
 }
 

@@ -1,8 +1,12 @@
 #include "platform/files/Sha256.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -10,9 +14,11 @@ namespace {
 EVP_MD_CTX* context(void* pointer) { return static_cast<EVP_MD_CTX*>(pointer); }
 }  // namespace
 
-Sha256::Sha256() : context_(EVP_MD_CTX_new())
+Sha256::Sha256() : context_((OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr), EVP_MD_CTX_new()))
 {
-    // Without memory for a few hundred bytes nothing else would run either.
+    // No configuration file is read for it (the first sum of a process would
+    // take milliseconds); without memory for a few hundred bytes nothing
+    // else would run either.
     if (context_ == nullptr || EVP_DigestInit_ex(context(context_), EVP_sha256(), nullptr) != 1)
         std::abort();
 }
@@ -23,6 +29,24 @@ void Sha256::add(QByteArrayView bytes)
 {
     if (!bytes.isEmpty())
         EVP_DigestUpdate(context(context_), bytes.data(), std::size_t(bytes.size()));
+}
+
+qint64 Sha256::addFile(int fd, Sha256* also)
+{
+    std::vector<char> buffer(std::size_t(1) << 20);
+    qint64 at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? -1 : at;
+        const QByteArrayView chunk(buffer.data(), got);
+        add(chunk);
+        if (also != nullptr)
+            also->add(chunk);
+        at += got;
+    }
 }
 
 QByteArray Sha256::result()

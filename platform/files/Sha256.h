@@ -17,6 +17,9 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void add(QByteArrayView bytes);
+    // Adds all that fd holds, read from its start (to `also` as well, when
+    // given); its length, or -1 when it cannot be read.
+    qint64 addFile(int fd, Sha256* also = nullptr);
     // The sum of all added (32 bytes); the object is spent.
     QByteArray result();
 

@@ -13,6 +13,7 @@
 #include "platform/forms/ScriptedAnswers.h"
 #include "shell/FileTestHelpers.h"
 #include "support/CutShortCases.h"
+#include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 #include "support/ToolbarLook.h"
 #include "support/WindowFits.h"
@@ -355,14 +356,15 @@ private slots:
         f.window.Editor[1]->ExecuteCmd(191);
         f.window.Editor[1]->AddText(QStringLiteral("\r\nN4"));
         QVERIFY(f.window.Changed());
-        // A full disk: the save fails.
-        platform::SetSimulatedFreeSpaceForTests(0);
-        f.answers.scriptModal(ChooseFiles(f.dir.path(), {QStringLiteral("FULL.NC")}));
-        f.window.Button(QStringLiteral("Save"))->trigger();
-        platform::SetSimulatedFreeSpaceForTests(-1);
-        QVERIFY(f.window.Changed());
-        QCOMPARE(f.answers.msgBoxes().size(), 1);
-        QVERIFY(f.answers.msgBoxes()[0].prompt.startsWith(QStringLiteral("The file was not saved: ")));
+        // A full disk (where a small one can be had): the save fails.
+        if (SmallDisk disk(64 * 1024); disk.mounted()) {
+            disk.fillLeaving(0);
+            f.answers.scriptModal(ChooseFiles(disk.path(QString()), {QStringLiteral("FULL.NC")}));
+            f.window.Button(QStringLiteral("Save"))->trigger();
+            QVERIFY(f.window.Changed());
+            QCOMPARE(f.answers.msgBoxes().size(), 1);
+            QVERIFY(f.answers.msgBoxes()[0].prompt.startsWith(QStringLiteral("The file was not saved: ")));
+        }
         f.answers.scriptModal(ChooseFiles(f.dir.path(), {QStringLiteral("COPY.NC")}));
         f.window.Button(QStringLiteral("Save"))->trigger();
         QVERIFY(!f.window.Changed());

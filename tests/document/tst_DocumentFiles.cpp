@@ -12,6 +12,7 @@
 #include "shell/MRecentFiles.h"
 #include "support/CutShortCases.h"
 #include "support/DesktopFont.h"
+#include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
 
@@ -335,17 +336,20 @@ private slots:
     // texts are kept.
     void chosenTextThatCannotBeWrittenLosesNothing()
     {
+        SmallDisk disk(256 * 1024);
+        REQUIRE_SMALL_DISK(disk);
         cut_short::KeptFolders folders;
         DocumentFixture fixture;
         QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
         cut_short::Case left;
-        QVERIFY(left.Leave(fixture.Path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
+        // Longer than the file: written in place, it needs room the disk has not.
+        left.next += cut_short::Program("3.5");
+        QVERIFY(left.Leave(disk.path(QStringLiteral("torn.nc")), int(cut_short::Left::Torn)));
         const auto& [path, old, next, theirs, torn, found, toSay] = left;
 
         platform::ScriptedAnswers answers;
         QList<Asked> asked;
-        answers.scriptModal(Answer(BeingSaved, asked, [] { platform::SetSimulatedFreeSpaceForTests(100); }));
-        const auto roomBack = qScopeGuard([] { platform::SetSimulatedFreeSpaceForTests(-1); });
+        answers.scriptModal(Answer(BeingSaved, asked, [&] { disk.fillLeaving(0); }));
         QVERIFY(OpenFileInWindow(path, false));
         QTRY_COMPARE(answers.msgBoxes().size(), 1);
         QCOMPARE(asked.size(), 1);
@@ -362,7 +366,6 @@ private slots:
         QCOMPARE(FileBytes(found.newCopy), next);
         QCOMPARE(FileBytes(found.oldCopy), old);
         // Nothing was settled: the next open asks again.
-        platform::SetSimulatedFreeSpaceForTests(-1);
         QCOMPARE(platform::LookForKeptSaveUnreported(path).kind, platform::RecoveryOutcome::Kind::CutShort);
     }
 

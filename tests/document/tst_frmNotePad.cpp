@@ -288,20 +288,12 @@ private slots:
 
     // A save onto a nearly full disk once left the program cut off at
     // 4,096 bytes, said nothing and cleared "modified".
-    void fullDiskSaveNamesTheCauseAndKeepsTheOldFile_data()
-    {
-        QTest::addColumn<bool>("realDisk");
-        QTest::newRow("small disk") << true;
-        QTest::newRow("simulated") << false;
-    }
     void fullDiskSaveNamesTheCauseAndKeepsTheOldFile()
     {
-        QFETCH(bool, realDisk);
         DocumentFixture fixture;
         SmallDisk disk(64 * 1024);
-        if (realDisk)
-            REQUIRE_SMALL_DISK(disk);
-        const QString path = realDisk ? disk.path(QStringLiteral("PART.NC")) : fixture.Path(QStringLiteral("PART.NC"));
+        REQUIRE_SMALL_DISK(disk);
+        const QString path = disk.path(QStringLiteral("PART.NC"));
         QByteArray old;
         for (int n = 10; old.size() < 2000; n += 10)
             old += "N" + QByteArray::number(n) + " G01 X12.5 Y-3.25 F200\r\n";
@@ -313,12 +305,8 @@ private slots:
         QVERIFY(DocumentState[1].Modified);
 
         platform::ScriptedAnswers answers;
-        if (realDisk)
-            disk.fillLeaving(4096);
-        else
-            platform::SetSimulatedFreeSpaceForTests(4096);
+        disk.fillLeaving(4096);
         window->mnuFSave->trigger();
-        platform::SetSimulatedFreeSpaceForTests(-1);
 
         QCOMPARE(answers.msgBoxes().size(), 1);
         QCOMPARE(answers.msgBoxes()[0].title, QStringLiteral("Talvex Editor Program Error."));

@@ -208,9 +208,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("LOG.NC"));
         const QByteArray old = Program(300);
-        const QByteArray more = Program(9000);
+        const QByteArray more = Program((1 << 20) + 9000);  // two writes: killed between them
         QVERIFY(Write(path, old));
-        QVERIFY(cut_short::LeaveSaveStoppedAfter(path, more, 1, true));
+        QVERIFY(cut_short::LeaveSaveKilled(path, more, true, 1));
         const QByteArray torn = Read(path);
         QVERIFY(torn.size() > old.size() && torn.size() < old.size() + more.size());
         const auto control = NewControl();

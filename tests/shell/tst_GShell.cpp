@@ -2,6 +2,7 @@
 // and the shell's open with its error table.
 
 #include "ShellFixture.h"
+#include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 
 #include "platform/files/AtomicWrite.h"
@@ -118,14 +119,14 @@ private slots:
 
     void failedWriteKeepsTheOldFileWhole()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("list.ccf"));
+        SmallDisk disk(64 * 1024);
+        REQUIRE_SMALL_DISK(disk);
+        const QString path = disk.path(QStringLiteral("list.ccf"));
         ShellFixture::WriteBytes(path, "old content");
         SetTimesAndMode(path, 0444);
         KillFileKeepInfo(path);
-        platform::SetSimulatedFreeSpaceForTests(3);
+        disk.fillLeaving(0);
         const platform::WriteOutcome outcome = platform::WriteFileAtomically(path, "a longer new content");
-        platform::SetSimulatedFreeSpaceForTests(-1);
         QVERIFY(!outcome);
         RestoreFileInfo();
         QCOMPARE(ShellFixture::ReadBytes(path), QByteArray("old content"));

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 #include "platform/files/AtomicWrite.h"
 #include "platform/forms/ScriptedAnswers.h"
@@ -36,18 +37,22 @@ private slots:
 
     void defaultFilesOnAFullDiskAreNotLeftCut()
     {
+        SmallDisk disk(64 * 1024);
+        REQUIRE_SMALL_DISK(disk);
         ShellFixture fixture;
         ScriptedAnswers answers;
-        SetSimulatedFreeSpaceForTests(64);
+        IniFile = disk.path(QStringLiteral("Editor.ini"));
+        MacroIniFile = disk.path(QStringLiteral("Macro.ini"));
+        disk.fillLeaving(0);
         CreateDefaultIni();
-        SetSimulatedFreeSpaceForTests(-1);
         QVERIFY(!QFileInfo::exists(IniFile));
         QVERIFY(!QFileInfo::exists(MacroIniFile));
         QCOMPARE(answers.msgBoxes().size(), 2);
         QCOMPARE(answers.msgBoxes()[0].prompt,
                  QStringLiteral("Unable to write the settings file %1: No space left on device.").arg(IniFile));
         QVERIFY(answers.msgBoxes()[1].prompt.contains(MacroIniFile));
-        // The next start writes them whole.
+        // The next start, with room again, writes them whole.
+        QVERIFY(QFile::remove(disk.path(QStringLiteral(".filler"))));
         CreateDefaultIni();
         QCOMPARE(ShellFixture::ReadBytes(IniFile), ShellFixture::ReadBytes(ShellFixture::Fixture("Editor.ini")));
     }

@@ -1,13 +1,13 @@
 #pragma once
 // A save in place cut short, made for real through the save path: the file
 // has a second name (a hard link), so it is written in place; both texts
-// are kept, the first block of the new one goes over the old, and the save
-// stops there as a killed one would, leaving the record and both copies in
-// the kept folder. The next open of the file only says so; the kept folder
+// are kept, and the save is killed as it is about to write the file,
+// leaving the record and both copies in the kept folder. The next open of the file only says so; the kept folder
 // is one of the test's own.
 
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/KeptSave.h"
+#include "support/KillAtCall.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QByteArray>
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,10 +28,6 @@
 #include <unistd.h>
 
 namespace cut_short {
-
-// The writes of a save in place into the file go in blocks of this size
-// while a test stops it.
-inline constexpr qsizetype Block = 4096;
 
 // Points $XDG_DATA_HOME (the kept folder) and $XDG_CACHE_HOME (where earlier
 // versions left their journals) into a temporary folder while it lives.
@@ -88,7 +85,7 @@ private:
 inline QByteArray Program(const char* value)
 {
     QByteArray text;
-    for (int line = 1; text.size() < 3 * Block + 100; ++line)
+    for (int line = 1; text.size() < 3 * 4096 + 100; ++line)
         text += "N" + QByteArray::number(line).rightJustified(4, '0') + " G01 X" + value + " Y" + value + " Z-" + value
                 + " F250.\r\n";
     return text;
@@ -128,11 +125,7 @@ inline bool GiveSecondName(const QString& path)
     return ::link(file.constData(), beside.constData()) == 0;
 }
 
-// Leaves a save of `next` into the file at path (which must have a second
-// name; or with `append`, an append of `next`) stopped as a kill would after
-// `blocks` blocks went into the file (0: before the first; more than it
-// has: after the last, before the copies went): the record and both copies
-// stay in the kept folder.
+// The save (or with `append`, the append) of `next` into the file at path.
 inline platform::WriteOutcome SaveOrAppend(const QString& path, const QByteArray& next, bool append)
 {
     const QByteArrayView piece(next);
@@ -140,36 +133,35 @@ inline platform::WriteOutcome SaveOrAppend(const QString& path, const QByteArray
                   : platform::WriteFileAtomically(path, next);
 }
 
-inline bool LeaveSaveStoppedAfter(const QString& path, const QByteArray& next, qsizetype blocks, bool append = false)
+// Leaves a save of `next` into the file at path (which must have a second
+// name) killed after `blocks` writes into the file (blocks of a megabyte;
+// 0: as it was about to touch it, before it reserved room for the new
+// text), both texts kept and recorded: the record and both copies stay in
+// the kept folder. A kill from outside (KillAtCall.h), the save as users
+// run it.
+inline bool LeaveSaveKilled(const QString& path, const QByteArray& next, bool append = false, int blocks = 0)
 {
-    // A save run whole first finds the step of its first block; then the
-    // file's text again, and the same save stopped there.
-    const QByteArray before = Bytes(path);
-    platform::SetStopInPlaceAtForTests(INT_MAX);
-    const bool whole = SaveOrAppend(path, next, append).ok;
-    const int first = platform::FirstFileStepForTests();
-    platform::SetStopInPlaceAtForTests(-1);
-    if (!whole || first < 0 || !Overwrite(path, before))
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
         return false;
-    const qsizetype all = (next.size() + Block - 1) / Block;
-    platform::SetStopInPlaceAtForTests(first + int(std::min(blocks, all + 1)));
-    const platform::WriteOutcome stopped = SaveOrAppend(path, next, append);
-    platform::SetStopInPlaceAtForTests(-1);
-    return !stopped.ok && stopped.errorNumber == ECANCELED;
+    const auto intoFile = [file](pid_t child, const __ptrace_syscall_info& info) {
+        return kill_at::OnFile(child, info.entry.args[0], file);
+    };
+    const kill_at::Run run = kill_at::KillAt([&] { return SaveOrAppend(path, next, append).ok ? 0 : 1; },
+                                             {SYS_write, SYS_fallocate}, blocks + 1, intoFile);
+    return run.killed;
 }
 
 // Writes `old` to path, then leaves a save of `next` through the save path
-// cut short after its first block (`next` at least two blocks long): the
-// file torn, the record and both copies in the kept folder.
+// killed before its first write into the file: the record and both copies
+// in the kept folder, the file not the text being saved.
 inline bool LeaveTornSave(const QString& path, const QByteArray& old, const QByteArray& next)
 {
-    if (next.size() <= Block)
-        return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(old) != old.size() || !file.flush())
         return false;
     file.close();
-    return GiveSecondName(path) && LeaveSaveStoppedAfter(path, next, 1);
+    return GiveSecondName(path) && LeaveSaveKilled(path, next);
 }
 
 // The same, and then another program wrote `theirs` over the torn file (in place).

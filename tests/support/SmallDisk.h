@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -40,17 +41,21 @@ public:
     QString reason() const { return reason_; }
     QString path(const QString& name) const { return dir_.filePath(name); }
 
-    // Fills the disk until only about `left` bytes remain free.
+    // Fills the disk until only about `left` bytes remain free: written
+    // unbuffered to the last byte that fits, then cut by `left`.
     void fillLeaving(qint64 left) const
     {
-        QFile filler(path(QStringLiteral(".filler")));
-        if (!filler.open(QIODevice::WriteOnly))
+        const int fd = ::open(QFile::encodeName(path(QStringLiteral(".filler"))).constData(),
+                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0)
             return;
         const QByteArray block(1024, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        filler.close();
-        filler.resize(qMax<qint64>(0, filler.size() - left));
+        for (qsizetype size = block.size(); size > 0; size /= 2)
+            while (::write(fd, block.constData(), std::size_t(size)) == size) {
+            }
+        const off_t written = ::lseek(fd, 0, SEEK_END);
+        [[maybe_unused]] const int cut = ::ftruncate(fd, qMax<off_t>(0, written - left));
+        ::close(fd);
     }
 
 private:

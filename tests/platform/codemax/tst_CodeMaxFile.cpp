@@ -133,17 +133,23 @@ private slots:
         QTest::addColumn<bool>("noticed");
         QTest::newRow("none") << "none" << false;
         QTest::newRow("same size and time") << "rewrite" << true;
-        QTest::newRow("a failed save put back") << "failed save" << false;
+        QTest::newRow("a failed save") << "failed save" << false;
     }
     void changesOnDiskAreNoticedButNotOurOwn()
     {
         QFETCH(QString, change);
         QFETCH(bool, noticed);
-        const QString file = path("post.nc");
+        // A failed save: on a full disk.
+        SmallDisk disk(64 * 1024);
+        const bool failing = change == QLatin1String("failed save");
+        if (failing)
+            REQUIRE_SMALL_DISK(disk);
+        const QString file = failing ? disk.path(QStringLiteral("post.nc")) : path("post.nc");
+        const QString second = failing ? disk.path(QStringLiteral("post-link.nc")) : path("post-link.nc");
         writeFile(file, "N10 G01 X1\r\nM30\r\n");
         // A second name: the save writes in place.
-        QFile::remove(path("post-link.nc"));
-        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(path("post-link.nc")).constData()), 0);
+        QFile::remove(second);
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()), 0);
         CodeMax c;
         c.OpenFile(file);
         struct stat before {};
@@ -153,15 +159,15 @@ private slots:
             const timespec times[2] = {before.st_atim, before.st_mtim};
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
         } else if (change == QLatin1String("failed save")) {
-            c.ReplaceText(QString(3000, u'X'), {0, 0, 0, 0});
-            platform::SetSimulatedFreeSpaceForTests(100);
+            // Longer than the page the file has: the full disk has no room for it.
+            c.ReplaceText(QString(9000, u'X'), {0, 0, 0, 0});
+            disk.fillLeaving(0);
             bool thrown = false;
             try {
                 c.SaveFile(file, true);
             } catch (const platform::Error&) {
                 thrown = true;
             }
-            platform::SetSimulatedFreeSpaceForTests(-1);
             QVERIFY(thrown);
             QCOMPARE(readFile(file), QByteArray("N10 G01 X1\r\nM30\r\n"));
         }
@@ -301,14 +307,6 @@ private slots:
         writeFile(file, "OLD\r\n");
         disk.fillLeaving(4096);
         expectFailedSave(file, size);
-    }
-    void simulatedFullDiskSaveKeepsOldFile()
-    {
-        const QString file = path("simulated.nc");
-        writeFile(file, "OLD\r\n");
-        platform::SetSimulatedFreeSpaceForTests(4096);
-        expectFailedSave(file, 6000);
-        platform::SetSimulatedFreeSpaceForTests(-1);
     }
 
     // A program the user may write is saved also in a folder the user may

@@ -1,4 +1,5 @@
 #include "platform/files/AtomicWrite.h"
+#include "support/KillAtCall.h"
 #include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
@@ -44,7 +45,6 @@ private slots:
     void namesAsLongAsTheFolderTakesAreSaved();
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
-    void simulatedFullDiskKeepsOldFile();
     void missingFolderIsReported();
     void keepsPermissionsAndFollowsLinks();
     void piecesAreWrittenInOrder_data();
@@ -54,7 +54,6 @@ private slots:
     void keepsOwnerAndGroup();
     void hardLinksKeepSharingTheFile_data();
     void hardLinksKeepSharingTheFile();
-    void failedWriteOfALinkedFileKeepsItWhole_data();
     void failedWriteOfALinkedFileKeepsItWhole();
     void chainOfLinksLeadsToTheFile();
     void filesOfOthersAreSavedInPlace_data();
@@ -128,19 +127,6 @@ void tst_AtomicWrite::fullDiskKeepsOldFile()
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(disk.path(QString())).entryList({QStringLiteral(".PART.NC*")}, QDir::Files | QDir::Hidden),
              QStringList());
-}
-
-void tst_AtomicWrite::simulatedFullDiskKeepsOldFile()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("PART.NC"));
-    QVERIFY(WriteFileAtomically(path, "old").ok);
-    SetSimulatedFreeSpaceForTests(4096);
-    const WriteOutcome outcome = WriteFileAtomically(path, program(6000));
-    SetSimulatedFreeSpaceForTests(-1);
-    QVERIFY(!outcome);
-    QCOMPARE(outcome.error, QStringLiteral("No space left on device"));
-    QCOMPARE(readAll(path), QByteArray("old"));
 }
 
 void tst_AtomicWrite::missingFolderIsReported()
@@ -264,32 +250,18 @@ void tst_AtomicWrite::hardLinksKeepSharingTheFile()
 // Written in place, a failure half way must not leave a mixed file under
 // either name: the old content comes back (or, on a real full disk, no byte
 // of it changes).
-void tst_AtomicWrite::failedWriteOfALinkedFileKeepsItWhole_data()
-{
-    QTest::addColumn<bool>("realDisk");
-    QTest::newRow("small disk") << true;
-    QTest::newRow("simulated") << false;
-}
-
 void tst_AtomicWrite::failedWriteOfALinkedFileKeepsItWhole()
 {
-    QFETCH(bool, realDisk);
     SmallDisk disk(64 * 1024);
-    QTemporaryDir dir;
-    if (realDisk)
-        REQUIRE_SMALL_DISK(disk);
-    const auto at = [&](const QString& name) { return realDisk ? disk.path(name) : dir.filePath(name); };
+    REQUIRE_SMALL_DISK(disk);
+    const auto at = [&](const QString& name) { return disk.path(name); };
     const QString path = at(QStringLiteral("PART.NC"));
     const QString other = at(QStringLiteral("COPY.NC"));
     const QByteArray old = program(2000);
     QVERIFY(WriteFileAtomically(path, old).ok);
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
-    if (realDisk)
-        disk.fillLeaving(8192);
-    else
-        SetSimulatedFreeSpaceForTests(4096);
+    disk.fillLeaving(8192);
     const WriteOutcome outcome = WriteFileAtomically(path, program(20000).replace('G', 'H'));
-    SetSimulatedFreeSpaceForTests(-1);
     QVERIFY(!outcome);
     QCOMPARE(outcome.error, QStringLiteral("No space left on device"));
     QCOMPARE(outcome.errorNumber, ENOSPC);
@@ -373,21 +345,22 @@ void tst_AtomicWrite::piecesAreWrittenInOrder()
 // Cut inside a piece after many others: nothing of the new file replaces the old one.
 void tst_AtomicWrite::piecesOnAFullDiskKeepOldFile()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("HISTORY.CCF"));
+    SmallDisk disk(64 * 1024);
+    REQUIRE_SMALL_DISK(disk);
+    const QString path = disk.path(QStringLiteral("HISTORY.CCF"));
     QVERIFY(WriteFileAtomically(path, "old").ok);
     QList<QByteArray> pieces;
     for (int i = 0; i < 700; ++i)
         pieces.append(program(10 + i % 7));
     pieces.append(program(8000));
     const std::vector<QByteArrayView> views(pieces.begin(), pieces.end());
-    SetSimulatedFreeSpaceForTests(pieces.join().size() - 5000);
+    disk.fillLeaving(pieces.join().size() - 5000);
     const WriteOutcome outcome = WriteFileAtomically(path, views);
-    SetSimulatedFreeSpaceForTests(-1);
     QVERIFY(!outcome);
     QCOMPARE(outcome.error, QStringLiteral("No space left on device"));
     QCOMPARE(readAll(path), QByteArray("old"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("HISTORY.CCF")});
+    QCOMPARE(QDir(disk.path(QString())).entryList({QStringLiteral("*.CCF*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("HISTORY.CCF")});
 }
 
 namespace {
@@ -657,21 +630,31 @@ void tst_AtomicWrite::fileReplacedBeforeTheOpenIsNotWritten()
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(copy).constData()), 0);
     const QByteArray file = QFile::encodeName(path);
     bool swapped = false;
-    SetBeforeOpenInPlaceHookForTests([&] {
+    const auto swap = [&] {
         swapped = ::unlink(file.constData()) == 0
                   && (swapIn == QLatin1String("link")   ? ::symlink("private.txt", file.constData()) == 0
                       : swapIn == QLatin1String("file") ? ::rename(QFile::encodeName(secret).constData(), file.constData()) == 0
                                                          : ::mkfifo(file.constData(), 0644) == 0);
-    });
-    const auto unhook = qScopeGuard([] { SetBeforeOpenInPlaceHookForTests({}); });
+    };
+    // The save, in a process of its own held (ptrace) as it opens the file
+    // it checked, while the file is swapped.
+    const QString said = dir.filePath(QStringLiteral("said"));
     const QByteArray content = program(5000).replace('G', 'H');
-    const QByteArrayView piece(content);
-    const WriteOutcome outcome = append ? AppendToFile(path, std::span<const QByteArrayView>(&piece, 1))
-                                        : WriteFileAtomically(path, content);
+    const auto save = [&] {
+        const QByteArrayView piece(content);
+        const WriteOutcome outcome = append ? AppendToFile(path, std::span<const QByteArrayView>(&piece, 1))
+                                            : WriteFileAtomically(path, content);
+        QFile out(said);
+        return out.open(QIODevice::WriteOnly) && out.write(outcome.error.toUtf8()) >= 0 && !outcome.ok ? 0 : 1;
+    };
+    const auto opensTheFile = [&](pid_t child, const __ptrace_syscall_info& info) {
+        return kill_at::TextArgument(child, info, 1) == "O1000.NC" && (info.entry.args[2] & O_PATH) == 0;
+    };
+    const kill_at::Run run = kill_at::KillAt(save, {SYS_openat}, 1, opensTheFile, swap);
     QVERIFY(swapped);
-    QVERIFY(!outcome);
-    QCOMPARE(outcome.error, QStringLiteral("The file %1 was replaced while it was being saved; nothing was written to it")
-                                .arg(path));
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QString::fromUtf8(readAll(said)),
+             QStringLiteral("The file %1 was replaced while it was being saved; nothing was written to it").arg(path));
     const struct stat now = statusOf(path);
     if (swapIn == QLatin1String("link")) {
         QVERIFY(S_ISLNK(now.st_mode));

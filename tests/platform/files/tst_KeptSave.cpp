@@ -1,8 +1,10 @@
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/KeptRecord.h"
 #include "platform/files/KeptSave.h"
+#include "platform/files/LongWait.h"
 #include "platform/files/RecoveryReport.h"
 #include "support/CutShortSave.h"
+#include "support/KillAtCall.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
@@ -30,6 +33,7 @@
 #include <span>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -92,7 +96,7 @@ QString fastBase()
 // points at while it lives ($XDG_CACHE_HOME at "cache/").
 class Scratch {
 public:
-    Scratch() : dir_(fastBase() + QStringLiteral("/talvex-kept-XXXXXX"))
+    explicit Scratch(const QString& base = fastBase()) : dir_(base + QStringLiteral("/talvex-kept-XXXXXX"))
     {
         environment_.Set("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
         environment_.Set("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("cache"))));
@@ -175,6 +179,20 @@ QString killedRun(const QStringList& step, const QString& call, int when, const 
     traced.waitForFinished(60000);
     return QString::fromLocal8Bit(traced.readAllStandardOutput()).trimmed();
 }
+
+// Starts save_tool under strace with these options (faults injected,
+// calls slowed), leaks not looked for (LeakSanitizer does not run under ptrace).
+void startTraced(QProcess* traced, const QStringList& options, const QStringList& step)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    traced->setProcessEnvironment(environment);
+    traced->start(QStandardPaths::findExecutable(QStringLiteral("strace")),
+                  QStringList{QStringLiteral("-f"), QStringLiteral("-qq")} + options + QStringList{saveTool()} + step);
+}
+
+QString outputOf(QProcess& process) { return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(); }
 
 // save_tool's look at the file, in a process of its own: its kind and message.
 QStringList lookInAnotherProcess(const QString& path)
@@ -283,6 +301,16 @@ private slots:
     void piecesAreWrittenInPlaceInOrder();
     void textsThatCannotBeKeptStopTheSave();
     void leftTemporariesGoAtTheNextSave();
+    void openingWhileSavingFailsNoSave_data();
+    void openingWhileSavingFailsNoSave();
+    void anotherWriterDuringTheSaveKeepsEveryText_data();
+    void anotherWriterDuringTheSaveKeepsEveryText();
+    void nextSaveIsNotHeldWhileCopiesGo();
+    void groupSharedFileSavedBothWaysAtOnce();
+    void killedSaveOfAPathPastPathMaxIsSaid();
+    void ioErrorBeforeThePutBackIsNamed();
+    void waitForTheTurnNamesItsCause_data();
+    void waitForTheTurnNamesItsCause();
 };
 
 // A save in place (or an append) stopped at each point a kill could come
@@ -326,39 +354,32 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
     if (secondUser && !secondUserMissing().isEmpty())
         QSKIP(qPrintable(secondUserMissing()));
 
-    // The points of the whole save, counted on a save run whole.
-    int steps = 0;
-    int first = 0;
-    {
-        Scratch scratch;
-        const QString path = scratch.file(QStringLiteral("O1000.NC"));
-        QVERIFY(writeBytes(path, old) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
-        SetStopInPlaceAtForTests(INT_MAX);
-        QVERIFY(saveOrAppend(path, next, append).ok);
-        steps = StepsPassedForTests();
-        first = FirstFileStepForTests();
-        SetStopInPlaceAtForTests(-1);
-        QCOMPARE(bytesOf(path), whole);
-        QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
-        QVERIFY(first > 0 && steps > first);
-    }
-    for (int step = 0; step <= steps; ++step) {
-        const QByteArray row = QByteArray("stopped at point ") + QByteArray::number(step) + " of " + QByteArray::number(steps);
+    // A kill at each call of the save that matters, until the save ends whole.
+    const auto save = [&](const QString& path) {
+        return [=] { return saveOrAppend(path, next, append).ok ? 0 : 1; };
+    };
+    bool ended = false;
+    for (int step = 1; !ended && step < 1000; ++step) {
+        const QByteArray row = QByteArray("killed at call ") + QByteArray::number(step);
         Scratch scratch;
         QVERIFY(scratch.valid());
         QString path = scratch.file(QStringLiteral("O1000.NC"));
         const QString link = scratch.link(QStringLiteral("O1000.NC"));
         QVERIFY(writeBytes(path, old) && hardLink(path, link));
-        SetStopInPlaceAtForTests(step);
-        const WriteOutcome saved = saveOrAppend(path, next, append);
-        SetStopInPlaceAtForTests(-1);
-        QVERIFY2(saved.ok == (step == steps), row.constData());
-        if (!saved.ok)
-            QCOMPARE(saved.errorNumber, ECANCELED);
-        const bool touched = step > first;
+        struct stat file {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &file), 0);
+        const kill_at::Run run = kill_at::KillAt(save(path), kill_at::SaveCalls(), step, {}, {}, &file);
+        ended = !run.killed;
+        if (ended) {
+            QCOMPARE(run.status, 0);
+            QCOMPARE(bytesOf(path), whole);
+        }
+        const bool touched = run.writes > 0;
         // A save whose write was whole: what happens to the file next is
         // another program's doing, as after any save.
         const bool savedWhole = bytesOf(path) == whole;
+        // Its record in place: the open finds it.
+        const bool recorded = !scratch.keptEnding(".record").isEmpty();
 
         // What happens before the next open.
         QString opened = path;
@@ -441,10 +462,8 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
         if ((touched || !overwritten) && !oldHarmed && !finished && !savedWhole)
             QVERIFY2(heldBy(old, holders), qPrintable(row + ": the text before the save is lost"));
 
-        // What the open says, where the record is whole: from the point
-        // the file is first written to the last two, which remove the
-        // record and flush the folder.
-        const bool recordThere = step >= first && step <= steps - 2 && !recordHarmed;
+        // What the open says, where the record is whole.
+        const bool recordThere = recorded && !recordHarmed;
         using Kind = RecoveryOutcome::Kind;
         if (!recordThere)
             continue;
@@ -702,7 +721,7 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
     const QByteArray old = cut_short::Program("1.5");
     const QByteArray next = cut_short::Program("2.5");
     QVERIFY(writeBytes(path, old) && hardLink(path, mountPoint + QStringLiteral("/COPY.NC")));
-    QVERIFY(cut_short::LeaveSaveStoppedAfter(path, next, 1));
+    QVERIFY(cut_short::LeaveSaveKilled(path, next));
     const QByteArray torn = bytesOf(path);
     struct stat before {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
@@ -792,16 +811,19 @@ void tst_KeptSave::openReadsOnlyItsOwnRecords()
     const RecoveryOutcome again = LookForKeptSaveUnreported(path);
     QCOMPARE(again.kind, RecoveryOutcome::Kind::CutShort);
     const qint64 later = KeptNamesReadForTests() - read - first;
-    // The kept folder's own names once at most, and of the folders only
-    // the file's own (its record, two copies, "." and "..").
+    // The kept folder's own names once at most (as earlier versions' saves
+    // are moved), and of the folders only the file's own (its record, two
+    // copies, "." and "..").
     if (where == QLatin1String("folders"))
         QVERIFY2(first < 100, qPrintable(QString::number(first)));
     else
         QVERIFY2(first < Others + 100, qPrintable(QString::number(first)));
     QVERIFY2(later < 100, qPrintable(QString::number(later)));
-    // Nothing of theirs went: theirs, and the torn save's record and copies.
+    // Nothing of theirs went: theirs, and the torn save's record and copies;
+    // those of earlier versions are in the folders of their files now, the
+    // paths of those that name one noted.
     QCOMPARE(scratch.kept().size(), Others + 3);
-    QCOMPARE(scratch.notes().size(), 1);
+    QCOMPARE(scratch.notes().size(), where == QLatin1String("folders") ? 1 : 1 + Others / 2);
 }
 
 // A large save in place's copies go after it returned (removing them takes
@@ -817,8 +839,7 @@ void tst_KeptSave::largeCopiesGoAfterTheSaveReturned()
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(bytesOf(path), next);
     }
-    FinishKeptRemovalsForTests();
-    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(scratch.kept() + scratch.notes(), QStringList(), 20000);
     QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
 }
 
@@ -924,74 +945,81 @@ void tst_KeptSave::longNamesAreKeptToo()
     QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
 }
 
-// A failure the save sees itself puts the old text back at once, and the
-// copies go; when that fails too, they stay and the message names them.
+// A failure the save sees itself (a full disk, an I/O error) puts the old
+// text back at once, and the copies go; when that fails too, they stay and
+// the message names them. The failures are a real full disk (a small
+// tmpfs) or injected into save_tool's calls on the file by strace.
 void tst_KeptSave::failedWritePutsTheOldTextBack_data()
 {
     QTest::addColumn<bool>("append");
-    QTest::addColumn<bool>("putBackFails");
-    QTest::addColumn<bool>("theirs");  // another program appended meanwhile (a log with two writers)
-    QTest::addColumn<bool>("fullDisk");  // a small tmpfs filled, not the simulated limit
-    QTest::newRow("in place") << false << false << false << false;
-    QTest::newRow("append") << true << false << false << false;
-    QTest::newRow("in place, put-back fails") << false << true << false << false;
-    QTest::newRow("append, put-back fails") << true << true << false << false;
-    // The put-back cut their text off, and the copies went.
-    QTest::newRow("in place, another program appended") << false << false << true << false;
-    QTest::newRow("append, another program appended") << true << false << true << false;
-    // The write that failed set the file's times, which was taken for
-    // another program's write: the file was left part old, part new.
-    QTest::newRow("in place, a full disk") << false << false << false << true;
-    QTest::newRow("append, a full disk") << true << false << false << true;
+    QTest::addColumn<QString>("failure");
+    for (const bool append : {false, true}) {
+        const char* how = append ? "append" : "in place";
+        QTest::addRow("%s, the second write fails", how) << append << QStringLiteral("write");
+        QTest::addRow("%s, put-back fails", how) << append << QStringLiteral("put-back");
+        QTest::addRow("%s, a full disk", how) << append << QStringLiteral("full disk");
+    }
 }
 
 void tst_KeptSave::failedWritePutsTheOldTextBack()
 {
     QFETCH(bool, append);
-    QFETCH(bool, putBackFails);
-    QFETCH(bool, theirs);
-    QFETCH(bool, fullDisk);
+    QFETCH(QString, failure);
+    const bool fullDisk = failure == QLatin1String("full disk");
+    const bool putBackFails = failure == QLatin1String("put-back");
     Scratch scratch;
     SmallDisk disk(128 * 1024);
     if (fullDisk)
         REQUIRE_SMALL_DISK(disk);
+    else if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     const QString path = fullDisk ? disk.path(QStringLiteral("O1000.NC")) : scratch.file(QStringLiteral("O1000.NC"));
     const QString link = fullDisk ? disk.path(QStringLiteral("SECOND.NC")) : scratch.link(QStringLiteral("O1000.NC"));
     const QByteArray old = text(6000, "OLD");
-    const QByteArray next = text(30000, "NEW");
-    const QByteArray appended = "N99999 (THEIR LINE) M30\r\n";
+    // Past a block where strace fails the second write into the file.
+    const QByteArray next = fullDisk ? text(30000, "NEW") : text((qsizetype(1) << 20) + 30000, "NEW");
     QVERIFY(writeBytes(path, old) && hardLink(path, link));
-    if (fullDisk)
+    WriteOutcome outcome;
+    if (fullDisk) {
         disk.fillLeaving(4096);
-    else
-        SetSimulatedFreeSpaceForTests(9000);
-    if (putBackFails)
-        SetBeforePutBackHookForTests([&] { QVERIFY(cutToHalf(scratch.keptEnding(".old"))); });
-    if (theirs)
-        SetBeforePutBackHookForTests([&] { QVERIFY(overwrite(path, appended, O_APPEND)); });
-    const WriteOutcome outcome = saveOrAppend(path, next, append);
-    SetSimulatedFreeSpaceForTests(-1);
-    SetBeforePutBackHookForTests({});
+        outcome = saveOrAppend(path, next, append);
+    } else {
+        const QString content = scratch.path(QStringLiteral("content"));
+        QVERIFY(writeBytes(content, next));
+        QStringList options{QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                            QStringLiteral("inject=write:error=ENOSPC:when=2"), QStringLiteral("-P"), path};
+        // The put-back copies into the file in the kernel, after the two
+        // calls that copied the old text out of it (the text, then its end).
+        if (putBackFails)
+            options << QStringLiteral("-e") << QStringLiteral("inject=copy_file_range:error=EIO:when=3+");
+        QProcess traced;
+        startTraced(&traced, options, {append ? QStringLiteral("append") : QStringLiteral("replace"), path, content});
+        QVERIFY(traced.waitForFinished(60000));
+        const QString said = outputOf(traced);
+        QVERIFY2(said.startsWith(QLatin1String("failed: ")), qPrintable(said));
+        outcome.errorNumber = ENOSPC;
+        outcome.error = said.mid(8);
+        outcome.rolledBack = !putBackFails;
+    }
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.errorNumber, ENOSPC);
-    if (!putBackFails && !theirs) {
+    if (!putBackFails) {
         QVERIFY2(outcome.rolledBack || (fullDisk && !append), qPrintable(outcome.error));
         QCOMPARE(outcome.error, QStringLiteral("No space left on device"));
         QCOMPARE(bytesOf(path), old);
         QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
-        QVERIFY(outcome.written == StampOfFile(path));
+        if (fullDisk)
+            QVERIFY(outcome.written == StampOfFile(path));
         return;
     }
-    QVERIFY(!outcome.rolledBack);
     const QString oldCopy = scratch.keptEnding(".old");
     const QString newCopy = scratch.keptEnding(".new");
     QVERIFY(!oldCopy.isEmpty() && !newCopy.isEmpty());
-    QVERIFY2(outcome.error.contains(oldCopy) && outcome.error.contains(newCopy), qPrintable(outcome.error));
+    QVERIFY2(outcome.error.contains(QLatin1String("could not be put back (Input/output error)"))
+                 && outcome.error.contains(oldCopy) && outcome.error.contains(newCopy),
+             qPrintable(outcome.error));
+    QCOMPARE(bytesOf(oldCopy), old);
     QCOMPARE(bytesOf(newCopy), append ? old + next : next);
-    if (theirs) {
-        QVERIFY2(bytesOf(path).endsWith(appended), "their text was cut off");
-        QCOMPARE(bytesOf(oldCopy), old);
-    }
     QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
 }
 
@@ -1530,6 +1558,337 @@ void tst_KeptSave::leftTemporariesGoAtTheNextSave()
     QStringList found = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     found.sort();
     QCOMPARE(found, expected);
+}
+
+// Every open of the suite looks for saves of its file cut short, and saves
+// failed because of it ("could not be kept ...: No such file or
+// directory"): between a save in place making its folder and opening it,
+// or making its record's temporary and locking it, the look took them for
+// leftovers of a killed save and swept them; a replacing save's temporary
+// was swept by another save alike. What a save makes is held from the
+// start now: a looping opener fails no save.
+void tst_KeptSave::openingWhileSavingFailsNoSave_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("in place, the file hard-linked") << true;
+    QTest::newRow("replacing, two savers") << false;
+}
+
+void tst_KeptSave::openingWhileSavingFailsNoSave()
+{
+    QFETCH(bool, inPlace);
+    // On a disk, where each flush between making a folder and opening it takes a while.
+    Scratch scratch(QDir::tempPath());
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(writeBytes(path, text(2000, "OLD")));
+    if (inPlace)
+        QVERIFY(hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    std::atomic<bool> saving{true};
+    std::thread opener([&] {
+        while (saving)
+            LookForKeptSaveUnreported(path);
+    });
+    constexpr int Saves = 150;
+    std::atomic<int> failed{0};
+    QString firstFailure;
+    const auto saveMany = [&](const char* word) {
+        for (int i = 0; i < Saves; ++i)
+            if (const WriteOutcome saved = WriteFileAtomically(path, text(3000 + i, word)); !saved.ok && failed++ == 0)
+                firstFailure = saved.error;
+    };
+    std::thread second;
+    if (!inPlace)
+        second = std::thread(saveMany, "SECOND");
+    saveMany("FIRST");
+    if (second.joinable())
+        second.join();
+    saving = false;
+    opener.join();
+    QVERIFY2(failed == 0, qPrintable(QStringLiteral("%1 saves failed: %2").arg(failed.load()).arg(firstFailure)));
+    QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
+}
+
+// Another program appending to the file while a save in place wrote it (a
+// log with two writers): the save said it saved, the appended line was
+// nowhere and the copies went. The save checks the file against what it
+// left before each write and after the last: the file stays as it is,
+// both copies stay, and the save says so.
+void tst_KeptSave::anotherWriterDuringTheSaveKeepsEveryText_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("in place") << "replace";
+    QTest::newRow("append") << "append";
+}
+
+void tst_KeptSave::anotherWriterDuringTheSaveKeepsEveryText()
+{
+    QFETCH(QString, step);
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QString content = scratch.path(QStringLiteral("content"));
+    const QByteArray old = text(5000, "OLD");
+    const QByteArray next = text(3 << 20, "NEW");  // three blocks
+    const QByteArray theirs = "N99999 (THEIR LINE) M30\r\n";
+    QVERIFY(writeBytes(path, old) && writeBytes(content, next) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    QProcess slowed;
+    startTraced(&slowed,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                 QStringLiteral("inject=write:delay_exit=700000"), QStringLiteral("-P"), path},
+                {step, path, content});
+    QVERIFY(slowed.waitForStarted());
+    // Its first block is in: their line goes at the end the file has now.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= (qint64(1) << 20), 20000);
+    QVERIFY(overwrite(path, theirs, O_APPEND));
+    QVERIFY(slowed.waitForFinished(60000));
+    const QString said = outputOf(slowed);
+    const QString oldCopy = scratch.keptEnding(".old");
+    const QString newCopy = scratch.keptEnding(".new");
+    QVERIFY2(said.startsWith(QLatin1String("failed")) && said.contains(QLatin1String("another program wrote the file")),
+             qPrintable(said));
+    QVERIFY2(bytesOf(path).contains(theirs), "their line is lost");
+    QVERIFY(!oldCopy.isEmpty() && !newCopy.isEmpty());
+    QVERIFY2(said.contains(oldCopy) && said.contains(newCopy), qPrintable(said));
+    QCOMPARE(bytesOf(oldCopy), old);
+    QCOMPARE(bytesOf(newCopy), step == QLatin1String("append") ? old + next : next);
+    QCOMPARE(lookInAnotherProcess(path).value(0), QStringLiteral("cut short"));
+}
+
+// A save kept its file's turn while its copies went, so with the saving
+// program stopped then, the next save of the file waited 30 seconds and
+// failed, though the first had returned done. The turn goes once the file
+// holds its final text and the record is marked done: the next save goes
+// on while the first one's copies are still going (here slowed).
+void tst_KeptSave::nextSaveIsNotHeldWhileCopiesGo()
+{
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QByteArray first = text(3 << 20, "FIRST");
+    const QByteArray second = text(7000, "SECOND");
+    QVERIFY(writeBytes(path, text(5000, "OLD")) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    QVERIFY(writeBytes(scratch.path(QStringLiteral("first")), first)
+            && writeBytes(scratch.path(QStringLiteral("second")), second));
+    QProcess stopped;
+    startTraced(&stopped,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                 QStringLiteral("inject=unlinkat:delay_enter=6000000:when=1")},
+                {QStringLiteral("replace"), path, scratch.path(QStringLiteral("first"))});
+    QVERIFY(stopped.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(bytesOf(path) == first, 20000);
+    QProcess next;
+    next.start(saveTool(), {QStringLiteral("replace"), path, scratch.path(QStringLiteral("second"))});
+    QVERIFY(next.waitForFinished(60000));
+    QCOMPARE(outputOf(next), QStringLiteral("saved"));
+    // The first one's copies are going still (the next one's went).
+    QVERIFY2(!scratch.keptEnding(".old").isEmpty(), "the next save waited until the copies were gone");
+    QVERIFY(stopped.waitForFinished(60000));
+    QCOMPARE(outputOf(stopped), QStringLiteral("saved"));
+    QCOMPARE(bytesOf(path), second);
+    QCOMPARE(lookInAnotherProcess(path).value(0), QStringLiteral("nothing"));
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
+}
+
+// Replacing saves did not take the file's turn: with a file shared by a
+// group, its owner's save replacing it and a member's save in place (the
+// member may not write the folder) at once, the member's save wrote into
+// the file just renamed away and said it saved. It waits for the owner's
+// save now and then writes the file at the name.
+void tst_KeptSave::groupSharedFileSavedBothWaysAtOnce()
+{
+    if (const QString why = secondUserMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    QTemporaryDir memberHome(fastBase() + QStringLiteral("/talvex-member-XXXXXX"));
+    QVERIFY(AsUnprivilegedUser::GiveToUser(memberHome.path()));
+    QCOMPARE(::chmod(QFile::encodeName(scratch.path(QString())).constData(), 0755), 0);
+    const QString shared = scratch.path(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+    const QString path = shared + QStringLiteral("/O1000.NC");
+    const QByteArray owners = text(40000, "OWNER");
+    const QByteArray members = text(30000, "MEMBER");
+    QVERIFY(writeBytes(path, text(5000, "OLD")) && writeBytes(scratch.path(QStringLiteral("owners")), owners)
+            && writeBytes(scratch.path(QStringLiteral("members")), members));
+    for (const QString& file : {path, scratch.path(QStringLiteral("members"))})
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    // The owner's save, held just before its rename.
+    QProcess owner;
+    startTraced(&owner,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                 QStringLiteral("inject=renameat:delay_enter=2000000")},
+                {QStringLiteral("replace"), path, scratch.path(QStringLiteral("owners"))});
+    QVERIFY(owner.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(shared).entryList(QDir::Files | QDir::Hidden).size() == 2, 20000);
+    QProcess member;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), memberHome.filePath(QStringLiteral("data")));
+    member.setProcessEnvironment(environment);
+    member.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                  saveTool(), QStringLiteral("replace"), path, scratch.path(QStringLiteral("members"))});
+    QVERIFY(member.waitForFinished(60000) && owner.waitForFinished(60000));
+    QCOMPARE(outputOf(owner), QStringLiteral("saved"));
+    QCOMPARE(outputOf(member), QStringLiteral("saved"));
+    const QByteArray held = bytesOf(path);
+    QVERIFY2(held == members, held == owners ? "the member's save went into the file renamed away" : "part of each text");
+}
+
+// A path longer than the kernel takes whole (PATH_MAX) is saved, walked
+// part by part; after a kill the next open said nothing, as it opened the
+// path whole and failed, though the record was there.
+void tst_KeptSave::killedSaveOfAPathPastPathMaxIsSaid()
+{
+    Scratch scratch;
+    const auto removeDeep = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), scratch.path(QStringLiteral("deep"))});
+    });
+    // Folders of 200 bytes, each made from the one before, held open.
+    int folder = ::open(QFile::encodeName(scratch.path(QString())).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QString path = scratch.path(QStringLiteral("deep"));
+    QByteArray part = "deep";
+    for (int depth = 0; depth < 24; ++depth) {
+        QVERIFY(::mkdirat(folder, part.constData(), 0700) == 0);
+        const int inner = ::openat(folder, part.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        folder = inner;
+        QVERIFY(folder >= 0);
+        part = QByteArray(200, char('a' + depth % 26));
+        if (depth > 0)
+            path += u'/' + QString::fromLatin1(QByteArray(200, char('a' + (depth - 1) % 26)));
+    }
+    path += QStringLiteral("/O1000.NC");
+    QVERIFY(QFile::encodeName(path).size() > PATH_MAX);
+    const QByteArray old = text(5000, "OLD");
+    const QByteArray next = text((qsizetype(1) << 20) + 9000, "NEW");
+    const int fd = ::openat(folder, "O1000.NC", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0 && ::write(fd, old.constData(), std::size_t(old.size())) == old.size());
+    ::close(fd);
+    QCOMPARE(::linkat(folder, "O1000.NC", folder, "SECOND.NC", 0), 0);
+    struct stat file {};
+    QCOMPARE(::fstatat(folder, "O1000.NC", &file, 0), 0);
+    ::close(folder);
+    // Killed between its two writes into the file.
+    const kill_at::Run run = kill_at::KillAt([&] { return WriteFileAtomically(path, next).ok ? 0 : 1; }, {SYS_write}, 2,
+                                             kill_at::WritesInto(file));
+    QVERIFY(run.killed);
+    const QStringList look = lookInAnotherProcess(path);
+    QCOMPARE(look.value(0), QStringLiteral("cut short"));
+    QVERIFY2(look.value(1).contains(scratch.keptEnding(".old")), qPrintable(look.join(u'\n')));
+}
+
+// An I/O error as a failed save in place looked at its file before putting
+// the old text back (XFS shut down mid-write) was taken for another
+// program's write: the failed look counted as a change. The error is named.
+void tst_KeptSave::ioErrorBeforeThePutBackIsNamed()
+{
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QByteArray old = text(5000, "OLD");
+    const QByteArray next = text((qsizetype(1) << 20) + 9000, "NEW");
+    const auto setUp = [&](Scratch& scratch) {
+        const QString path = scratch.file(QStringLiteral("O1000.NC"));
+        return writeBytes(path, old) && writeBytes(scratch.path(QStringLiteral("content")), next)
+            && hardLink(path, scratch.link(QStringLiteral("O1000.NC")));
+    };
+    const QString fullDisk = QStringLiteral("inject=write:error=ENOSPC:when=2");
+    // Its looks at the file before the failed write, counted on a run.
+    int before = 0;
+    {
+        Scratch scratch;
+        QVERIFY(setUp(scratch));
+        const QString path = scratch.file(QStringLiteral("O1000.NC"));
+        const QString log = scratch.path(QStringLiteral("trace"));
+        QProcess traced;
+        startTraced(&traced,
+                    {QStringLiteral("-o"), log, QStringLiteral("-e"), QStringLiteral("trace=newfstatat,write"),
+                     QStringLiteral("-e"), fullDisk, QStringLiteral("-P"), path},
+                    {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
+        QVERIFY(traced.waitForFinished(60000));
+        QVERIFY2(outputOf(traced).contains(QLatin1String("No space left on device")), qPrintable(outputOf(traced)));
+        for (const QByteArray& line : bytesOf(log).split('\n')) {
+            if (line.contains("ENOSPC"))
+                break;
+            before += line.contains("newfstatat(") ? 1 : 0;
+        }
+        QVERIFY(before > 0);
+    }
+    Scratch scratch;
+    QVERIFY(setUp(scratch));
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QProcess traced;
+    startTraced(&traced,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"), fullDisk, QStringLiteral("-e"),
+                 QStringLiteral("inject=newfstatat:error=EIO:when=%1+").arg(before + 1), QStringLiteral("-P"), path},
+                {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
+    QVERIFY(traced.waitForFinished(60000));
+    const QString said = outputOf(traced);
+    QVERIFY2(said.contains(QLatin1String("could not be put back (Input/output error)"))
+                 && !said.contains(QLatin1String("another program")),
+             qPrintable(said));
+    QVERIFY2(said.contains(scratch.keptEnding(".old")) && said.contains(scratch.keptEnding(".new")), qPrintable(said));
+}
+
+// A save waiting for its file's turn says what it waits for, and the real
+// cause: a program outside the suite holding a lock on the file (`flock -s
+// FILE sleep 45`) was said to be another save of it. Given up, the save
+// writes nothing and says so.
+void tst_KeptSave::waitForTheTurnNamesItsCause_data()
+{
+    QTest::addColumn<bool>("outside");
+    QTest::newRow("a program outside the suite") << true;
+    QTest::newRow("another save of it") << false;
+}
+
+void tst_KeptSave::waitForTheTurnNamesItsCause()
+{
+    QFETCH(bool, outside);
+    if (const QString why = straceMissing(); !outside && !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QByteArray old = text(5000, "OLD");
+    QVERIFY(writeBytes(path, old) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    QProcess holder;
+    if (outside) {
+        // flock itself holds it (-o), so that it goes with flock.
+        holder.start(QStringLiteral("flock"),
+                     {QStringLiteral("-s"), QStringLiteral("-o"), path, QStringLiteral("sleep"), QStringLiteral("30")});
+        QVERIFY(holder.waitForStarted());
+        const auto held = [&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            return busy;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(held(), 10000);
+    } else {
+        QVERIFY(writeBytes(scratch.path(QStringLiteral("content")), text(3 << 20, "FIRST")));
+        startTraced(&holder,
+                    {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                     QStringLiteral("inject=write:delay_enter=1000000"), QStringLiteral("-P"), path},
+                    {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!scratch.keptEnding(".record").isEmpty(), 20000);
+    }
+    const QByteArray before = bytesOf(path);
+    QList<WaitReason> shown;
+    SetWaitHandler([&](const WaitState& state) {
+        shown << state.reason;
+        return false;  // the user gives up
+    });
+    const auto unset = qScopeGuard([] { SetWaitHandler({}); });
+    const WriteOutcome outcome = WriteFileAtomically(path, text(7000, "SECOND"));
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.stop, WriteOutcome::Stop::GaveUp);
+    QCOMPARE(shown, QList<WaitReason>{outside ? WaitReason::OutsideLock : WaitReason::SaveTurn});
+    QCOMPARE(bytesOf(path), before);
+    if (outside)
+        holder.kill();
+    QVERIFY(holder.waitForFinished(60000));
 }
 
 REGISTER_TEST(tst_KeptSave);

@@ -1,5 +1,6 @@
 #include "platform/files/AtomicWrite.h"
 #include "platform/profile/PrivateProfile.h"
+#include "support/SmallDisk.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -397,12 +398,15 @@ private slots:
 
     void fullDiskKeepsOldFile()
     {
-        SetSimulatedFreeSpaceForTests(64);
-        const bool written = WritePrivateProfileString("Window", "Left", QString(4096, u'x'), file_);
-        SetSimulatedFreeSpaceForTests(-1);
+        SmallDisk disk(64 * 1024);
+        REQUIRE_SMALL_DISK(disk);
+        const QString file = disk.path(QStringLiteral("Editor.ini"));
+        QVERIFY(QFile::copy(file_, file));
+        disk.fillLeaving(1024);
+        const bool written = WritePrivateProfileString("Window", "Left", QString(16384, u'x'), file);
         QVERIFY(!written);
-        QCOMPARE(contents(file_), Fixture);
-        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter("Editor.ini").size(), 1);
+        QCOMPARE(contents(file), Fixture);
+        QCOMPARE(QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden).filter("Editor.ini").size(), 1);
     }
 
     void readOnlyFileIsNotWritten()

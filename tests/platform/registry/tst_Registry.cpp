@@ -1,6 +1,7 @@
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/FileLock.h"
 #include "platform/registry/Registry.h"
+#include "support/SmallDisk.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -450,12 +451,14 @@ private slots:
 
     void fullDiskKeepsOldHive()
     {
+        SmallDisk disk(64 * 1024);
+        REQUIRE_SMALL_DISK(disk);
+        SetRegistryFolder(disk.path(QString()));
         Key key(HKEY_CURRENT_USER, "Software\\Keep");
         QCOMPARE(RegSetValueEx(key, "old", REG_SZ, RegStringData("value")), ERROR_SUCCESS);
         const QByteArray before = contents(hivePath(HKEY_CURRENT_USER));
-        SetSimulatedFreeSpaceForTests(before.size() + 10);
-        const LSTATUS status = RegSetValueEx(key, "big", REG_BINARY, QByteArray(4096, 'x'));
-        SetSimulatedFreeSpaceForTests(-1);
+        disk.fillLeaving(1024);
+        const LSTATUS status = RegSetValueEx(key, "big", REG_BINARY, QByteArray(16384, 'x'));
         QCOMPARE(status, ERROR_ACCESS_DENIED);
         QCOMPARE(contents(hivePath(HKEY_CURRENT_USER)), before);
         QCOMPARE(RegQueryValueEx(key, "big", nullptr, nullptr), ERROR_FILE_NOT_FOUND);

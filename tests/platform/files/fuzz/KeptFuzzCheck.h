@@ -5,9 +5,10 @@
 // text before the save, the one being saved once the file was touched,
 // another program's); hand back a kept text only when it is that text.
 // The input gives the old text, the new one (or the appended bytes), the
-// point at which the save stopped, and what happened afterwards; or raw
+// system call at which the save was killed, and what happened afterwards; or raw
 // bytes to stand as a record (as they are, or with a right check line
-// added, so that the fields are read), under either form of name. Shared by the fuzz target and the
+// added, so that the fields are read), under either form of name, with or
+// without a stray record temporary (.partial) nobody holds beside it. Shared by the fuzz target and the
 // replay of its seeds in the tests. Each input works in a scratch folder
 // of its own, removed before it returns.
 
@@ -15,12 +16,14 @@
 #include "platform/files/KeptRecord.h"
 #include "platform/files/KeptSave.h"
 #include "support/FuzzScratchFolder.h"
+#include "support/KillAtCall.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -160,21 +163,28 @@ inline void CheckCutShort(Input& input, bool append, const QString& folder)
     const QByteArray old = Content(input.word() % MaxLength, input.byte());
     const QByteArray next = Content(input.word() % MaxLength, input.byte() + 256);
     const QByteArray whole = append ? old + next : next;
-    const int step = int(input.byte() % 40);
+    const int step = int(input.byte());
     const unsigned event = input.byte();
     const unsigned how = input.byte();
     const unsigned where = input.word();
     const QByteArray theirs = Content(input.word() % MaxLength, input.byte() + 512);
     Require(WriteBytes(path, old) && ::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0,
             "setting up the file");
-    platform::SetStopInPlaceAtForTests(step);
-    const QByteArrayView piece(next);
-    const platform::WriteOutcome saved = append ? platform::AppendToFile(path, std::span<const QByteArrayView>(&piece, 1))
-                                                : platform::WriteFileAtomically(path, next);
-    const int first = platform::FirstFileStepForTests();
-    platform::SetStopInPlaceAtForTests(-1);
-    Require(saved.ok || saved.errorNumber == ECANCELED, "a save failed for another cause than the stop");
-    const bool touched = first >= 0 && step > first;
+    // Killed from outside on entering one of its calls (past the last: not killed).
+    struct stat file {};
+    Require(::stat(QFile::encodeName(path).constData(), &file) == 0, "the file");
+    const kill_at::Run run = kill_at::KillAt(
+        [&] {
+            const QByteArrayView piece(next);
+            return (append ? platform::AppendToFile(path, std::span<const QByteArrayView>(&piece, 1))
+                           : platform::WriteFileAtomically(path, next))
+                           .ok
+                       ? 0
+                       : 1;
+        },
+        kill_at::SaveCalls(), step + 1, {}, {}, &file);
+    Require(run.killed || run.status == 0, "a save failed without a kill");
+    const bool touched = run.writes > 0;
     // A save whose write was whole: what happens to the file next is
     // another program's doing, as after any save.
     const bool savedWhole = ReadBytes(path) == whole;
@@ -246,7 +256,7 @@ inline void CheckCutShort(Input& input, bool append, const QString& folder)
 // them now, in the folder of the file's own.
 enum class RecordPlace { FirstForm, SecondForm, FileFolder };
 
-inline void CheckRawRecord(const QByteArray& raw, bool addCheck, RecordPlace place, const QString& folder)
+inline void CheckRawRecord(const QByteArray& raw, bool addCheck, RecordPlace place, bool strayPartial, const QString& folder)
 {
     const QString path = folder + QStringLiteral("/files/O1000.NC");
     const QByteArray old = Content(700, 1);
@@ -281,7 +291,8 @@ inline void CheckRawRecord(const QByteArray& raw, bool addCheck, RecordPlace pla
     }
     const QString stem = where + QStringLiteral("/O1000.NC~%1~20260101-000000-fuzz").arg(identity);
     Require(WriteBytes(stem + QStringLiteral(".record"), bytes) && WriteBytes(stem + QStringLiteral(".old"), Content(300, 2))
-                && WriteBytes(stem + QStringLiteral(".new"), Content(300, 3)),
+                && WriteBytes(stem + QStringLiteral(".new"), Content(300, 3))
+                && (!strayPartial || WriteBytes(stem + QStringLiteral(".partial"), QByteArray())),
             "writing the record");
     const platform::RecoveryOutcome found = platform::LookForKeptSaveUnreported(path);
     Require(ReadBytes(path) == old, "the open changed the file");
@@ -309,13 +320,14 @@ inline void CheckInput(const char* data, size_t size)
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
     Input input(data, size);
-    const unsigned mode = input.byte() % 8;
+    const unsigned first = input.byte();
+    const unsigned mode = first % 8;
     if (mode < 2)
         CheckCutShort(input, mode == 1, dir.path());
     else
         CheckRawRecord(input.rest(), mode % 2 == 1,
                        mode >= 6 ? RecordPlace::FileFolder : mode >= 4 ? RecordPlace::SecondForm : RecordPlace::FirstForm,
-                       dir.path());
+                       first >= 128, dir.path());
     qputenv("XDG_DATA_HOME", data0);
     qputenv("XDG_CACHE_HOME", cache0);
 }
