@@ -1,8 +1,8 @@
 #include "platform/files/FileLock.h"
 #include "platform/files/LongWait.h"
+#include "support/OutsideFlock.h"
 #include "support/TestRegistry.h"
 
-#include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,40 +11,9 @@
 #include <algorithm>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 using namespace platform;
 
 namespace {
-
-// Another process's lock on a file: flock locks of two opens conflict even
-// within one process.
-class OutsideFlock {
-public:
-    explicit OutsideFlock(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~OutsideFlock() { Release(); }
-    OutsideFlock(const OutsideFlock&) = delete;
-    OutsideFlock& operator=(const OutsideFlock&) = delete;
-    bool Held() const { return fd_ >= 0; }
-    void Release()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // Records each call of the handler and answers from `answer`.
 struct Recorder {
