@@ -3,18 +3,15 @@
 #include "platform/forms/WaitWindow.h"
 #include "support/OutsideFlock.h"
 #include "support/TestRegistry.h"
+#include "support/WaitLook.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,27 +45,7 @@ struct ProgramWindow {
         window.activateWindow();
         edit->setFocus();
     }
-
-    // The window as it is on the screen, painted or not.
-    QImage OnScreen() const
-    {
-        return window.screen()->grabWindow(window.winId()).toImage();
-    }
 };
-
-// A click as the window system gives it: held back from a window a modal
-// window blocks.
-void ClickAsUser(QWidget* widget)
-{
-    QWidget* top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
-}
-
-// Runs `step` from the event loop, which only a wait's window lets run.
-void WhileWaiting(QObject* context, std::function<void()> step)
-{
-    QMetaObject::invokeMethod(context, std::move(step), Qt::QueuedConnection);
-}
 
 // A save's turn as a save takes it: a lock on the file itself.
 WaitOutcome WaitForFileTurn(const QString& path, WaitReason reason)
@@ -81,8 +58,6 @@ WaitOutcome WaitForFileTurn(const QString& path, WaitReason reason)
     ::close(fd);
     return outcome;
 }
-
-const QColor Changed(200, 30, 30);
 
 }  // namespace
 
@@ -122,50 +97,30 @@ private slots:
         ProgramWindow program;
         QVERIFY(QTest::qWaitForWindowExposed(&program.window));
         QTRY_COMPARE(QApplication::focusWidget(), program.edit);
-        QVERIFY(program.OnScreen().pixelColor(2, 2) != Changed);
         OutsideFlock holder(isSave ? file : LockFileOf(file));
         QVERIFY(holder.Held());
 
-        bool checked = false;
-        bool painted = false;
-        QString shownText;
-        bool hadButton = false;
-        int looks = 0;
+        WaitLook look;
         int ticksWhileWaiting = -1;
         bool focusOnButton = false;
-        std::function<void()> look;
-        WhileWaiting(&program.window, [&] {
-            auto* window = qobject_cast<WaitWindow*>(QApplication::activeModalWidget());
-            QVERIFY(window != nullptr && window->isVisible());
-            shownText = window->lblWaitingFor->text();
-            hadButton = window->cmdGiveUp != nullptr;
-            // QTest's input lets every event run, timers too: counted first.
-            ticksWhileWaiting = program.ticks;
-            ClickAsUser(program.command);
-            QPalette changed = program.window.palette();
-            changed.setColor(QPalette::Window, Changed);
-            program.window.setPalette(changed);
-            checked = true;
-            WhileWaiting(&program.window, look);
-        });
-        look = [&] {
-            auto* window = qobject_cast<WaitWindow*>(QApplication::activeModalWidget());
-            if (window == nullptr)
-                return;
-            painted = program.OnScreen().pixelColor(2, 2) == Changed;
-            if (!painted && ++looks < 500) {
-                WhileWaiting(&program.window, look);
-                return;
-            }
-            if (window->cmdGiveUp != nullptr) {
-                focusOnButton = QApplication::focusWidget() == window->cmdGiveUp;
-                ClickAsUser(window->cmdGiveUp);
-                return;
-            }
-            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-            QVERIFY(window->isVisible());
-            holder.Release();
-        };
+        bool escapeLeftItOn = false;
+        look.During(
+            program.window,
+            [&](WaitWindow& wait) {
+                if (wait.cmdGiveUp != nullptr) {
+                    focusOnButton = QApplication::focusWidget() == wait.cmdGiveUp;
+                    WaitLook::ClickAsUser(wait.cmdGiveUp);
+                    return;
+                }
+                QTest::keyClick(wait.windowHandle(), Qt::Key_Escape);
+                escapeLeftItOn = wait.isVisible();
+                holder.Release();
+            },
+            [&](WaitWindow&) {
+                // QTest's input lets every event run, timers too: counted first.
+                ticksWhileWaiting = program.ticks;
+                WaitLook::ClickAsUser(program.command);
+            });
 
         const int ticksBefore = program.ticks;
         WaitOutcome outcome = WaitOutcome::Failed;
@@ -176,12 +131,12 @@ private slots:
             outcome = lock.lock(20000, reason) == FileLock::Outcome::Locked ? WaitOutcome::Done : WaitOutcome::TimedOut;
         }
 
-        QVERIFY(checked);
-        QVERIFY2(painted, "the program's window did not repaint while it waited");
+        QVERIFY2(look.painted, "the program's window did not repaint while it waited");
         QCOMPARE(outcome, isSave ? WaitOutcome::GaveUp : WaitOutcome::Done);
-        QCOMPARE(hadButton, isSave);
-        QVERIFY2(shownText.startsWith(QStringLiteral("Waiting for ") + (reason == WaitReason::Registration ? QString() : file)),
-                 qPrintable(shownText));
+        QCOMPARE(look.hadGiveUp, isSave);
+        QCOMPARE(escapeLeftItOn, !isSave);
+        QVERIFY2(look.text.startsWith(QStringLiteral("Waiting for ") + (reason == WaitReason::Registration ? QString() : file)),
+                 qPrintable(look.text));
         QCOMPARE(program.clicks, 0);
         QCOMPARE(ticksWhileWaiting, ticksBefore);
         QCOMPARE(focusOnButton, isSave);
