@@ -1,9 +1,12 @@
 #include "platform/files/AtomicWrite.h"
 
 #include "platform/files/FileName.h"
+#include "platform/files/HeldFile.h"
 #include "platform/files/KeptCopies.h"
 #include "platform/files/SaveTarget.h"
+#include "platform/files/SaveTurn.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -144,8 +147,9 @@ int createTemporaryBeside(const SaveTarget& target, mode_t mode, QByteArray* tem
         *temporary = stem;
         for (int i = 0; i < TemporaryRandom; ++i)
             *temporary += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
-        const int fd = ::openat(target.folder(), temporary->constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
+        // Held from the start: a sweep by another save leaves it alone.
+        const int fd = CreateHeld(target.folder(), *temporary, mode);
+        if (fd >= 0 || (errno != EEXIST && errno != ENOENT))
             return fd;
     }
     errno = EEXIST;
@@ -167,18 +171,8 @@ void removeLeftTemporaries(const SaveTarget& target)
     const int folderFd = ::dirfd(listing);
     while (const dirent* entry = ::readdir(listing)) {
         const QByteArrayView name(entry->d_name);
-        if (name.size() != prefix.size() + TemporaryRandom || !name.startsWith(prefix))
-            continue;
-        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-            ::unlinkat(folderFd, entry->d_name, 0);
-        ::close(fd);
+        if (name.size() == prefix.size() + TemporaryRandom && name.startsWith(prefix))
+            RemoveIfUnheld(folderFd, entry->d_name);
     }
     ::closedir(listing);
 }
@@ -299,8 +293,6 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
     const int fd = createTemporaryBeside(target, old != nullptr ? 0600 : 0666, &temporary);
     if (fd < 0)
         return refusedBy(errno, "folder", target.folderPath());
-    // Held while it is written: a later save leaves it alone meanwhile.
-    ::flock(fd, LOCK_EX);
     if (old != nullptr && !carryIdentity(fd, target, *old)) {
         ::unlinkat(target.folder(), temporary.constData(), 0);
         ::close(fd);
@@ -377,7 +369,7 @@ WriteOutcome replacedWhileSaving(const SaveTarget& target)
 // stop the save between two of them), going on after a partial write; at
 // most `limit` bytes fit (negative: no limit). *stopped when a test stopped it.
 bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start, qint64 limit, int* error,
-                   bool* stopped, KeptCopies& kept)
+                   bool* stopped, KeptCopies& kept, bool* changedMeanwhile)
 {
     const qint64 Chunk = StoppingForTests() ? 4096 : qint64(1) << 20;
     const qint64 total = totalOf(pieces);
@@ -418,6 +410,12 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
             *stopped = true;
             return false;
         }
+        // Another writer since the last block (a log with two writers):
+        // what it wrote would be written over.
+        if (!kept.StillAsLeft(fd, error)) {
+            *changedMeanwhile = *error == 0;
+            return false;
+        }
         for (qint64 written = 0; written < size;) {
             const ssize_t n = ::write(fd, data + written, std::size_t(size - written));
             if (n < 0 && errno == EINTR)
@@ -431,7 +429,11 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
                 return failWith(error, failed);
             }
             written += n;
-            kept.NoteChange(fd);
+            // Longer than this write makes it: another writer came in.
+            if (!kept.NoteWrite(fd, at + written)) {
+                *changedMeanwhile = true;
+                return false;
+            }
         }
         // Its way to the disk starts now: the flush after the last write
         // then finds little left to do.
@@ -447,42 +449,83 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
     return true;
 }
 
-// Ends a change in place: a failed one is undone from the kept copy of the
-// old text (`changing`: the file was touched), and the copies go once the
-// file is whole, old or new.
-WriteOutcome endInPlace(int fd, KeptCopies& kept, bool ok, int error, bool changing, bool stopped)
+// What a save that could not take its file's turn says.
+WriteOutcome notItsTurn(const SaveTarget& target, WriteOutcome outcome)
 {
-    if (stopped) {
+    const QString file = QFile::decodeName(target.path());
+    if (outcome.stop == WriteOutcome::Stop::GaveUp)
+        outcome.error = QStringLiteral("%1 was not saved: the wait for it was given up, and nothing was written to it").arg(file);
+    else if (outcome.stop == WriteOutcome::Stop::Busy && outcome.waitedFor == WaitReason::OutsideLock)
+        outcome.error = QStringLiteral("%1 was not saved, and nothing was written to it: a program outside the suite has "
+                                       "held a lock on it for %2 seconds").arg(file).arg(SaveTurnWaitMs / 1000);
+    else if (outcome.stop == WriteOutcome::Stop::Busy)
+        outcome.error = QStringLiteral("%1 was not saved, and nothing was written to it: another save of it has been "
+                                       "going on for %2 seconds").arg(file).arg(SaveTurnWaitMs / 1000);
+    else
+        outcome.error = QStringLiteral("%1 was not saved, and nothing was written to it: %2").arg(file, systemError(outcome.errorNumber));
+    return outcome;
+}
+
+// How a change in place went, for endInPlace.
+struct InPlace {
+    bool ok = true;
+    int error = 0;
+    bool changing = false;          // the file was touched
+    bool stopped = false;           // a test stopped it
+    bool changedMeanwhile = false;  // another program wrote the file during the save
+};
+
+// Ends a change in place: a failed one is undone from the kept copy of the
+// old text (the file was touched), and the copies go once the file is
+// whole, old or new. A file another program wrote meanwhile is left as it
+// is, its copies kept.
+WriteOutcome endInPlace(int fd, KeptCopies& kept, SaveTurn& turn, InPlace run)
+{
+    if (run.stopped) {
         // As a kill leaves it: the file as far as it got, the copies and the record.
         ::close(fd);
         return StoppedForTests();
     }
-    int putBackError = 0;
-    if (!ok && changing && beforePutBackHook)
+    if (!run.ok && run.changing && beforePutBackHook)
         beforePutBackHook();
-    // Put back only over what this save left: a program that wrote the
-    // file meanwhile (a second writer's append) keeps its text, and the
-    // copies stay beside it.
-    const bool changedMeanwhile = !ok && changing && !kept.StillAsLeft(fd);
-    const bool restored = !ok && !changedMeanwhile && (!changing || kept.PutBack(fd, &putBackError));
+    int checkError = 0;
+    // Just after the last write (or before a put-back): the file is as this
+    // save left it, else another program wrote it meanwhile.
+    if (!run.changedMeanwhile && run.changing && !kept.StillAsLeft(fd, &checkError)) {
+        run.changedMeanwhile = checkError == 0;
+        if (run.ok && checkError != 0)
+            run.error = checkError;
+        run.ok = false;
+    }
+    int putBackError = checkError;
+    const bool restored = !run.ok && !run.changedMeanwhile && checkError == 0
+                       && (!run.changing || kept.PutBack(fd, &putBackError));
     // After the last change: what the caller records as its own write.
     const FileStamp stamp = StampOfFile(fd);
-    if (::close(fd) != 0 && ok)
-        ok = failWith(&error, errno);
-    if (ok)
-        return kept.RemoveSoon() ? success(stamp) : StoppedForTests();
+    if (::close(fd) != 0 && run.ok)
+        run.ok = failWith(&run.error, errno);
+    if (run.ok)
+        return kept.Finish(turn) ? success(stamp) : StoppedForTests();
     if (restored && !kept.Remove())
         return StoppedForTests();
-    WriteOutcome outcome = failure(error);
+    WriteOutcome outcome = failure(run.changedMeanwhile && run.error == 0 ? EBUSY : run.error);
     if (restored) {
-        outcome.rolledBack = changing;
+        outcome.rolledBack = run.changing;
         outcome.written = stamp;
-    } else if (changedMeanwhile) {
-        outcome.error += QStringLiteral("; another program wrote the file meanwhile, so it was left as it is (part "
-                                        "old, part new, and that program's text): the text before the save is kept "
-                                        "in %1, the text being saved in %2")
-                             .arg(kept.OldCopy(), kept.NewCopy());
+        return outcome;
+    }
+    outcome.oldCopy = kept.OldCopy();
+    outcome.newCopy = kept.NewCopy();
+    if (run.changedMeanwhile) {
+        outcome.stop = WriteOutcome::Stop::ChangedMeanwhile;
+        outcome.error = (run.error == 0 ? QString() : outcome.error + QStringLiteral("; "))
+                      + QStringLiteral("another program wrote the file meanwhile, so it was left as it is (part old, part "
+                                       "new, and that program's text): the text before the save is kept in %1, the text "
+                                       "being saved in %2")
+                            .arg(kept.OldCopy(), kept.NewCopy());
     } else {
+        outcome.stop = WriteOutcome::Stop::NotPutBack;
+        outcome.putBackError = putBackError;
         outcome.error += QStringLiteral("; the file may be part old, part new, and could not be put back (%1): the "
                                         "text before the save is kept in %2, the text being saved in %3")
                              .arg(systemError(putBackError), kept.OldCopy(), kept.NewCopy());
@@ -490,11 +533,30 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, bool ok, int error, bool chang
     return outcome;
 }
 
+// Takes the file's turn for a save; false with *outcome set (or *again:
+// the file was replaced meanwhile) when it cannot.
+bool takeTurn(SaveTurn& turn, const SaveTarget& target, int fd, WriteOutcome* outcome, bool* again)
+{
+    WriteOutcome refusal;
+    switch (turn.Take(target, fd, &refusal)) {
+    case SaveTurn::Taken::Held:
+        return true;
+    case SaveTurn::Taken::Replaced:
+        *again = true;
+        return false;
+    case SaveTurn::Taken::Refused:
+        break;
+    }
+    *outcome = notItsTurn(target, refusal);
+    return false;
+}
+
 // The file itself is written: for one with other names (hard links), whose
 // folder the user may not write, or which a new file cannot stand in for.
 // Both texts are kept first; the old one is put back should the write
 // fail, and both stay should the save be cut short.
-WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std::span<const QByteArrayView> pieces)
+WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std::span<const QByteArrayView> pieces,
+                          bool* again)
 {
     const int fd = openCheckedFile(target, old, O_RDWR);
     if (fd < 0) {
@@ -505,36 +567,41 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
             outcome.error += QStringLiteral(" (the file %1 may not be read)").arg(QFile::decodeName(target.path()));
         return outcome;
     }
+    SaveTurn turn;
     KeptCopies kept;
     WriteOutcome refusal;
     bool stopped = false;
-    if (!kept.TakeTurn(target, fd, &refusal) || !kept.Keep(target.path(), fd, pieces, false, &refusal, &stopped)) {
+    if (!takeTurn(turn, target, fd, &refusal, again)
+        || !kept.Keep(target.path(), fd, pieces, false, &refusal, &stopped)) {
         ::close(fd);
         return refusal;
     }
-    int error = 0;
+    InPlace run;
     const qint64 total = totalOf(pieces);
-    bool ok = true;
     // Room for the new content before a byte of the old changes: a full
     // disk stops the save here.
     if (total > kept.OldLength() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, total) != 0 && errno != EOPNOTSUPP
         && errno != ENOSYS)
-        ok = failWith(&error, errno);
-    const bool changing = ok;
+        run.ok = failWith(&run.error, errno);
+    run.changing = run.ok;
     kept.NoteChange(fd);
-    if (ok && ::lseek(fd, 0, SEEK_SET) != 0)
-        ok = failWith(&error, errno);
-    ok = ok && writeInBlocks(fd, pieces, 0, simulatedFree.load(), &error, &stopped, kept);
-    if (ok && (stopped = StopHereForTests()))
-        ok = false;
-    if (ok && ::ftruncate(fd, total) != 0)
-        ok = failWith(&error, errno);
-    kept.NoteChange(fd);
-    if (ok && (stopped = StopHereForTests()))
-        ok = false;
-    if (ok && ::fsync(fd) != 0)
-        ok = failWith(&error, errno);
-    return endInPlace(fd, kept, ok, error, changing, stopped);
+    if (run.ok && ::lseek(fd, 0, SEEK_SET) != 0)
+        run.ok = failWith(&run.error, errno);
+    run.ok = run.ok
+          && writeInBlocks(fd, pieces, 0, simulatedFree.load(), &run.error, &run.stopped, kept, &run.changedMeanwhile);
+    if (run.ok && (run.stopped = StopHereForTests()))
+        run.ok = false;
+    if (run.ok && ::ftruncate(fd, total) != 0)
+        run.ok = failWith(&run.error, errno);
+    if (run.ok && !kept.NoteWrite(fd, total, true)) {
+        run.ok = false;
+        run.changedMeanwhile = true;
+    }
+    if (run.ok && (run.stopped = StopHereForTests()))
+        run.ok = false;
+    if (run.ok && ::fsync(fd) != 0)
+        run.ok = failWith(&run.error, errno);
+    return endInPlace(fd, kept, turn, run);
 }
 
 // The walk to the file's folder; false with the outcome to give when it failed.
@@ -554,25 +621,36 @@ bool lookAt(const SaveTarget& target, struct stat* status)
     return ::fstatat(target.folder(), target.name().constData(), status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-}  // namespace
-
-void SetSimulatedFreeSpaceForTests(qint64 bytes) { simulatedFree.store(bytes); }
-
-void SetBeforeOpenInPlaceHookForTests(std::function<void()> hook) { beforeOpenHook = std::move(hook); }
-
-void SetBeforePutBackHookForTests(std::function<void()> hook) { beforePutBackHook = std::move(hook); }
-
-WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes)
+// A replacing save of an existing file, in its turn; *cannotCarry when the
+// new file could not stand in for the old one (nothing happened then).
+WriteOutcome replaceInTurn(const SaveTarget& target, const struct stat& old, std::span<const QByteArrayView> pieces,
+                           bool* cannotCarry, bool* again)
 {
-    return WriteFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
+    // The turn is taken on the file as it is, open for reading or, failing
+    // that, for writing (a save asked that it may write it).
+    int fd = openCheckedFile(target, old, O_RDONLY);
+    if (fd < 0 && errno == EACCES)
+        fd = openCheckedFile(target, old, O_WRONLY);
+    if (fd < 0 && errno == ESTALE) {
+        *again = true;
+        return failure(ESTALE);
+    }
+    SaveTurn turn;
+    WriteOutcome outcome;
+    if (fd >= 0 && !takeTurn(turn, target, fd, &outcome, again)) {
+        ::close(fd);
+        return outcome;
+    }
+    outcome = writeBeside(target, &old, pieces, cannotCarry);
+    if (fd >= 0)
+        ::close(fd);
+    return outcome;
 }
 
-WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArrayView> pieces)
+// One try of a save; *again when the file was replaced meanwhile by
+// another save, and the save is to start over on the file there now.
+WriteOutcome saveOnce(const SaveTarget& target, std::span<const QByteArrayView> pieces, bool* again)
 {
-    const SaveTarget target(QFile::encodeName(path));
-    WriteOutcome refusal;
-    if (!prepare(target, &refusal))
-        return refusal;
     struct stat old {};
     const bool existed = lookAt(target, &old);
     if (existed && S_ISDIR(old.st_mode))
@@ -590,13 +668,47 @@ WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArray
         const WriteOutcome outcome = writeBeside(target, existed ? &old : nullptr, pieces, &cannotCarry);
         return cannotCarry ? refusedBy(EPERM, "file", target.path()) : outcome;
     }
+    // Renamed over by another save between the lookup and the look.
+    if (old.st_nlink == 0) {
+        *again = true;
+        return {};
+    }
     if (mayReplace && old.st_nlink == 1) {
         bool cannotCarry = false;
-        WriteOutcome outcome = writeBeside(target, &old, pieces, &cannotCarry);
+        WriteOutcome outcome = replaceInTurn(target, old, pieces, &cannotCarry, again);
         if (!cannotCarry)
             return outcome;
     }
-    return writeInPlace(target, old, pieces);
+    return writeInPlace(target, old, pieces, again);
+}
+
+}  // namespace
+
+void SetSimulatedFreeSpaceForTests(qint64 bytes) { simulatedFree.store(bytes); }
+
+void SetBeforeOpenInPlaceHookForTests(std::function<void()> hook) { beforeOpenHook = std::move(hook); }
+
+void SetBeforePutBackHookForTests(std::function<void()> hook) { beforePutBackHook = std::move(hook); }
+
+WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes)
+{
+    return WriteFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
+}
+
+WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArrayView> pieces)
+{
+    const SaveTarget target(QFile::encodeName(path));
+    WriteOutcome outcome;
+    if (!prepare(target, &outcome))
+        return outcome;
+    // Saves of one file replacing it one after the other: each one starts
+    // over on the file the one before left, for as long as a turn is waited for.
+    bool again = true;
+    for (const QDeadlineTimer deadline(SaveTurnWaitMs); again && !deadline.hasExpired();) {
+        again = false;
+        outcome = saveOnce(target, pieces, &again);
+    }
+    return again ? replacedWhileSaving(target) : outcome;
 }
 
 WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces)
@@ -616,20 +728,25 @@ WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> p
     const int fd = openCheckedFile(target, checked, O_RDWR | O_APPEND);
     if (fd < 0)
         return errno == ESTALE ? replacedWhileSaving(target) : refusedBy(errno, "file", target.path());
+    SaveTurn turn;
     KeptCopies kept;
     bool stopped = false;
-    if (!kept.TakeTurn(target, fd, &refusal) || !kept.Keep(target.path(), fd, pieces, true, &refusal, &stopped)) {
+    // Appended to a file replaced meanwhile, the text would go to the wrong one.
+    bool replaced = false;
+    if (!takeTurn(turn, target, fd, &refusal, &replaced)
+        || !kept.Keep(target.path(), fd, pieces, true, &refusal, &stopped)) {
         ::close(fd);
-        return refusal;
+        return replaced ? replacedWhileSaving(target) : refusal;
     }
-    int error = 0;
-    bool ok = writeInBlocks(fd, pieces, kept.OldLength(), simulatedFree.load(), &error, &stopped, kept);
-    if (ok && (stopped = StopHereForTests()))
-        ok = false;
-    if (ok && ::fsync(fd) != 0)
-        ok = failWith(&error, errno);
-    // What was appended goes again: the file stays exactly as it was.
-    return endInPlace(fd, kept, ok, error, true, stopped);
+    InPlace run;
+    run.changing = true;  // what was appended goes again: the file stays exactly as it was
+    run.ok = writeInBlocks(fd, pieces, kept.OldLength(), simulatedFree.load(), &run.error, &run.stopped, kept,
+                           &run.changedMeanwhile);
+    if (run.ok && (run.stopped = StopHereForTests()))
+        run.ok = false;
+    if (run.ok && ::fsync(fd) != 0)
+        run.ok = failWith(&run.error, errno);
+    return endInPlace(fd, kept, turn, run);
 }
 
 }  // namespace platform

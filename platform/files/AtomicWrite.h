@@ -30,6 +30,7 @@
 // the folder's default ACL gives.
 
 #include "platform/files/FileStamp.h"
+#include "platform/files/LongWait.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -46,6 +47,19 @@ struct WriteOutcome {
     int errorNumber = 0;   // the cause as the system's error number (errno), 0 when ok
     FileStamp written{};   // the file as written, when ok (or as put back, when rolledBack)
     bool rolledBack = false;  // failed after the file was touched, and its old content was put back
+    // Why a save in place stopped, beyond the cause, when it did.
+    enum class Stop {
+        None,
+        Busy,              // the file stayed busy for the whole wait (waitedFor: with what); nothing written
+        GaveUp,            // the user gave up waiting for the file; nothing written
+        ChangedMeanwhile,  // another program wrote the file during the save: it was left as it is
+        NotPutBack,        // the write failed and the old text could not be put back (putBackError)
+    };
+    Stop stop = Stop::None;
+    WaitReason waitedFor = WaitReason::SaveTurn;
+    int putBackError = 0;
+    QString oldCopy;  // where a save that stopped so keeps the text before it
+    QString newCopy;  // and the text being saved
     explicit operator bool() const { return ok; }
 };
 

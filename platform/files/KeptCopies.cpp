@@ -1,18 +1,17 @@
 #include "platform/files/KeptCopies.h"
 
 #include "platform/files/FileName.h"
+#include "platform/files/HeldFile.h"
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
 #include "platform/files/SaveTarget.h"
+#include "platform/files/SaveTurn.h"
 #include "platform/files/Sha256.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QScopeGuard>
-
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -183,9 +182,9 @@ private:
     std::thread worker_;  // last: it starts once the rest is made
 };
 
-// Removes the files of finished saves after the saves returned, one at a
-// time, on a thread of its own; each save's file stays held until its
-// copies are gone. The process's end waits for what is queued.
+// Removes the copies of finished saves after the saves returned, one at a
+// time, on a thread of its own; their records are gone already, and the
+// files' turns let go. The process's end waits for what is queued.
 class Removals {
 public:
     struct Job {
@@ -193,7 +192,6 @@ public:
         int folderFd = -1;
         QByteArray folderName;
         int recordFd = -1;
-        int turnFd = -1;
         QByteArray stem;
     };
     static Removals& instance()
@@ -244,7 +242,7 @@ private:
                 working_ = true;
             }
             RemoveKeptFiles(job.filesFd, job.folderFd, job.folderName, job.stem);
-            for (const int fd : {job.recordFd, job.turnFd, job.folderFd, job.filesFd})
+            for (const int fd : {job.recordFd, job.folderFd, job.filesFd})
                 if (fd >= 0)
                     ::close(fd);
         }
@@ -301,52 +299,26 @@ WriteOutcome StoppedForTests()
 
 KeptCopies::~KeptCopies()
 {
-    for (const int fd : {recordFd_, turnFd_, folderFd_, filesFd_})
+    for (const int fd : {recordFd_, folderFd_, filesFd_})
         if (fd >= 0)
             ::close(fd);
 }
 
-bool KeptCopies::TakeTurn(const SaveTarget& target, int fd, WriteOutcome* refusal)
-{
-    const auto refuse = [&](int error, const QString& why) {
-        refusal->ok = false;
-        refusal->errorNumber = error;
-        refusal->error = QStringLiteral("%1 was not saved, and nothing was written to it: %2")
-                             .arg(QFile::decodeName(target.path()), why);
-        return false;
-    };
-    // A descriptor of its own: the lock is on it, and it outlives the
-    // caller's while the copies go.
-    turnFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (turnFd_ < 0)
-        return refuse(errno, words(errno));
-    const QDeadlineTimer deadline(SaveTurnWaitMs);
-    int pause = 1;
-    while (::flock(turnFd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        // A file system without such locks: the check before the write stays.
-        if (errno != EWOULDBLOCK)
-            break;
-        if (deadline.hasExpired())
-            return refuse(EBUSY, QStringLiteral("another save of it has been going on for %1 seconds")
-                                     .arg(SaveTurnWaitMs / 1000));
-        QThread::msleep(ulong(pause));
-        pause = std::min(pause * 2, 20);
-    }
-    // The other save may have put another file at its name meanwhile.
-    struct stat named {};
-    struct stat held {};
-    if (::fstatat(target.folder(), target.name().constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
-        || ::fstat(turnFd_, &held) != 0 || named.st_dev != held.st_dev
-        || named.st_ino != held.st_ino)
-        return refuse(ESTALE, QStringLiteral("it was replaced while it waited for another save of it"));
-    return true;
-}
-
 void KeptCopies::NoteChange(int fd) { left_ = stampOf(fd); }
 
-bool KeptCopies::StillAsLeft(int fd) const { return left_.size >= 0 && stampOf(fd) == left_; }
+bool KeptCopies::NoteWrite(int fd, qint64 end, bool cut)
+{
+    const qint64 size = cut ? end : std::max(left_.size, end);
+    left_ = stampOf(fd);
+    return left_.size == size;
+}
+
+bool KeptCopies::StillAsLeft(int fd, int* error) const
+{
+    const Stamp now = stampOf(fd);
+    *error = now.size < 0 ? errno : 0;
+    return left_.size >= 0 && now == left_;
+}
 
 QString KeptCopies::OldCopy() const { return QFile::decodeName(folder_ + '/' + stem_ + OldSuffix); }
 
@@ -412,13 +384,12 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     int made = 0;
     for (int attempt = 0; recordFd_ < 0 && attempt < 100; ++attempt) {
         stem_ = KeptStem(target, record.identity, record.time, longest);
-        recordFd_ = ::openat(folderFd_, (stem_ + PartialSuffix).constData(),
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        recordFd_ = CreateHeld(folderFd_, stem_ + PartialSuffix, 0600);
         made = errno;
-        if (recordFd_ >= 0 || made == EEXIST)
-            continue;
         // The folder, found empty, was removed meanwhile by an open: made again.
-        if (made != ENOENT || !openFolder())
+        if (recordFd_ < 0 && made == ENOENT && !openFolder())
+            break;
+        if (recordFd_ < 0 && made != EEXIST && made != ENOENT)
             break;
     }
     if (recordFd_ < 0) {
@@ -426,7 +397,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         return refuse(made, QStringLiteral("the record could not be made in %1: %2")
                                 .arg(QFile::decodeName(folder_), words(made)));
     }
-    ::flock(recordFd_, LOCK_EX);
     if (StopHereForTests())
         return stop();
     // What the file is as its old text is kept: checked again before the
@@ -638,16 +608,26 @@ bool KeptCopies::Remove()
     return true;
 }
 
-bool KeptCopies::RemoveSoon()
+bool KeptCopies::Finish(SaveTurn& turn)
 {
-    if (StoppingForTests() || oldLength_ + newLength_ < RemoveSoonFrom)
-        return Remove();
+    // The record first: once it is marked done the save is over, and the
+    // next one need not wait for the copies to go. Copies of a record
+    // marked done (a kill now) are swept by the next open of the file.
+    if (StopHereForTests())
+        return false;
+    ::renameat(folderFd_, (stem_ + RecordSuffix).constData(), folderFd_, (stem_ + DoneSuffix).constData());
+    turn.Release();
+    if (StopHereForTests())
+        return false;
+    if (StoppingForTests() || oldLength_ + newLength_ < RemoveSoonFrom) {
+        RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
+        return true;
+    }
     Removals::Job job;
     job.filesFd = std::exchange(filesFd_, -1);
     job.folderFd = std::exchange(folderFd_, -1);
     job.folderName = folderName_;
     job.recordFd = std::exchange(recordFd_, -1);
-    job.turnFd = std::exchange(turnFd_, -1);
     job.stem = stem_;
     Removals::instance().add(std::move(job));
     return true;

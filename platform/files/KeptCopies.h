@@ -7,10 +7,6 @@
 // (as .partial, then as .record) stays locked while the save runs, so that
 // a look on open leaves it alone; a .partial nobody holds is a leftover of
 // a save killed before it touched the file.
-//
-// Saves of one file take turns: each holds the kernel's lock (flock) on the
-// file itself from before it keeps the texts until its copies are gone,
-// across processes and users; the kernel drops it when its holder ends.
 // Internal to platform/files.
 
 #include "platform/files/AtomicWrite.h"
@@ -23,7 +19,7 @@
 
 namespace platform {
 
-class SaveTarget;
+class SaveTurn;
 
 class KeptCopies {
 public:
@@ -34,11 +30,6 @@ public:
     KeptCopies(const KeptCopies&) = delete;
     KeptCopies& operator=(const KeptCopies&) = delete;
 
-    // Waits for another save of the file open as `fd` to end, then holds
-    // the file until this one's copies are gone; checks that `target` still
-    // names that file. False with *refusal set when it does not, or the
-    // other save goes on too long.
-    bool TakeTurn(const SaveTarget& target, int fd, WriteOutcome* refusal);
     // Keeps the content of the open file `fd` (readable) and what `pieces`
     // make of it (the whole new text; when `append`, the pieces added at
     // its end). False with *refusal set when they could not be kept (then
@@ -49,18 +40,22 @@ public:
     // times), so that a put-back can tell whether another program changed
     // it since.
     void NoteChange(int fd);
-    // The file is as this save last left it.
-    bool StillAsLeft(int fd) const;
+    // The same after this save wrote the file up to `end` (or `cut` it
+    // there): false when its size is not what that makes it, as another
+    // writer came in.
+    bool NoteWrite(int fd, qint64 end, bool cut = false);
+    // The file is as this save last left it; false (*error 0) when another
+    // program changed it since, or (*error set) when that cannot be told.
+    bool StillAsLeft(int fd, int* error) const;
     // Puts the kept old text back into fd (whole, flushed).
     bool PutBack(int fd, int* error);
-    // The file is whole: the copies and then the record go, and the folder
-    // is flushed. False when a test stopped it part way.
+    // The file holds its old text again: the copies and then the record go,
+    // and the folder is flushed. False when a test stopped it part way.
     bool Remove();
-    // The same after the save has returned, on a thread of its own, for
-    // large copies; the file stays held until they are gone. A process
-    // that ends first leaves them to the next open (a finished save).
-    // False when a test stopped it part way.
-    bool RemoveSoon();
+    // The file holds the text saved, flushed: the record goes, then the
+    // turn, then the copies (large ones after the save returned, on a
+    // thread of their own). False when a test stopped it part way.
+    bool Finish(SaveTurn& turn);
     QString OldCopy() const;
     QString NewCopy() const;
     qint64 OldLength() const { return oldLength_; }
@@ -77,16 +72,12 @@ private:
     int folderFd_ = -1;  // kept/files/iINODE, the save's files
     QByteArray folderName_;
     int recordFd_ = -1;
-    int turnFd_ = -1;  // the file, held (flock) while this save runs
     QByteArray folder_;
     QByteArray stem_;
     qint64 oldLength_ = 0;
     qint64 newLength_ = 0;
     Stamp left_;
 };
-
-// How long a save waits for another save of the same file.
-inline constexpr int SaveTurnWaitMs = 30000;
 
 // Test seam of the kill table: the `step`th point of a save in place (or
 // an append) at which a kill could come stops it there, leaving what a

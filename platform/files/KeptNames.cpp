@@ -143,11 +143,13 @@ QByteArray InodeFolderName(quint64 inode) { return 'i' + QByteArray::number(inod
 
 int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // A folder found empty is removed by an open at any moment: one made
+    // here may be gone again before it is opened, and is made again.
+    for (int attempt = 0; attempt < 64; ++attempt) {
         const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             *error = errno;
-            if (errno == ENOENT && make && attempt == 0) {
+            if (errno == ENOENT && make) {
                 if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST) {
                     *error = errno;
                     *wrong = QString::fromLocal8Bit(std::strerror(errno));
@@ -244,7 +246,7 @@ void DropPathOfSave(int filesFd, const QByteArray& stem)
 
 void RemoveKeptFiles(int filesFd, int folderFd, const QByteArray& folderName, const QByteArray& stem)
 {
-    for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix, PartialSuffix})
+    for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix, PartialSuffix, DoneSuffix})
         ::unlinkat(folderFd, (stem + suffix).constData(), 0);
     FlushFolder(folderFd);
     if (filesFd < 0)

@@ -6,7 +6,8 @@
 // hand whose texts they are:
 //   NAME~iINODE.BIRTH~pPATHTAG~YYYYMMDD-HHMMSS-XXXX.record
 //   (.old: the text before, .new: the text being saved, .partial: the
-//   record while the save keeps the texts)
+//   record while the save keeps the texts, .done: the record of a save that
+//   finished, while its copies go)
 // Records of the first form, NAME~INODE~YYYYMMDD-HHMMSS-XXXX.record, are
 // still found by their inode.
 //
@@ -34,6 +35,7 @@ inline constexpr char RecordSuffix[] = ".record";
 inline constexpr char OldSuffix[] = ".old";
 inline constexpr char NewSuffix[] = ".new";
 inline constexpr char PartialSuffix[] = ".partial";
+inline constexpr char DoneSuffix[] = ".done";  // the record of a save that finished, while its copies go
 
 // A fresh stem (random letters make it one no other save has).
 QByteArray KeptStem(const QByteArray& path, const FileIdentity& identity, const QDateTime& when, long longest);

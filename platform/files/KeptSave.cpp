@@ -1,6 +1,8 @@
 #include "platform/files/KeptSave.h"
 
+#include "platform/files/HeldFile.h"
 #include "platform/files/KeptFolder.h"
+#include "platform/files/SaveTarget.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
 #include "platform/files/Sha256.h"
@@ -141,6 +143,13 @@ struct LookFolder {
     QByteArray name;  // in kept/files; empty for the kept folder
 };
 
+void removeCopies(const LookFolder& folder, const QByteArray& stem)
+{
+    for (const char* suffix : {NewSuffix, OldSuffix})
+        ::unlinkat(folder.fd, (stem + suffix).constData(), 0);
+    FlushFolder(folder.fd);
+}
+
 void removeSave(int filesFd, const LookFolder& folder, const QByteArray& stem)
 {
     RemoveKeptFiles(folder.name.isEmpty() ? -1 : filesFd, folder.fd, folder.name, stem);
@@ -148,30 +157,17 @@ void removeSave(int filesFd, const LookFolder& folder, const QByteArray& stem)
 
 // The temporary of a record that no save holds: its save was killed while
 // it kept the texts, before the file was touched, and its copies may be
-// cut short. They go with it (and the note of its path). One held is a
-// save going on.
+// cut short. They go with it (and the note of its path), unless a record
+// of the same name is there, which names them. One held is a save going on.
 void removeLeftover(int filesFd, const LookFolder& folder, const QByteArray& stem)
 {
-    const QByteArray name = stem + PartialSuffix;
-    const int fd = ::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (!RemoveIfUnheld(folder.fd, (stem + PartialSuffix).constData()) || exists(folder.fd, stem + RecordSuffix))
         return;
-    struct stat held {};
-    struct stat named {};
-    // Still that temporary once the lock is had: not renamed into a record meanwhile.
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
-        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder.fd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
-        for (const char* suffix : {NewSuffix, OldSuffix})
-            ::unlinkat(folder.fd, (stem + suffix).constData(), 0);
-        ::unlinkat(folder.fd, name.constData(), 0);
-        FlushFolder(folder.fd);
-        if (!folder.name.isEmpty()) {
-            DropPathOfSave(filesFd, stem);
-            DropEmptyFolder(filesFd, folder.name);
-        }
+    removeCopies(folder, stem);
+    if (!folder.name.isEmpty()) {
+        DropPathOfSave(filesFd, stem);
+        DropEmptyFolder(filesFd, folder.name);
     }
-    ::close(fd);
 }
 
 // Calls `each` with every name in the folder (but "." and ".."), counted.
@@ -408,10 +404,13 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     if (path.isEmpty())
         return outcome;
     ConvertOldJournals();
-    // The file as the kernel finds it: links followed by open(), whatever
-    // path it is opened by; O_NONBLOCK keeps a FIFO from holding the open.
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // The file as a save reaches it, links followed part by part (a path
+    // may be longer than the kernel takes whole); O_NONBLOCK keeps a FIFO
+    // from holding the open.
+    const SaveTarget target(QFile::encodeName(path));
+    const int fd = target.ok() ? ::openat(target.folder(), target.name().constData(),
+                                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
+                               : -1;
     if (fd < 0)
         return outcome;
     struct stat status {};
@@ -434,12 +433,8 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     // The paths a record of another file once here may name (the
     // canonical one found only when a record asks).
     const QString absolute = absoluteName(path);
-    std::optional<QString> canonicalFound;
-    const auto canonical = [&]() -> const QString& {
-        if (!canonicalFound)
-            canonicalFound = QFileInfo(path).canonicalFilePath();
-        return *canonicalFound;
-    };
+    const QString canonicalPath = QFile::decodeName(target.path());
+    const auto canonical = [&]() -> const QString& { return canonicalPath; };
     const auto samePath = [&](const QByteArray& recorded) {
         const QString saved = QFile::decodeName(recorded);
         return saved == absolute || saved == canonical();
@@ -466,6 +461,8 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     };
     std::vector<Found> found;
     std::vector<Found> partials;
+    std::vector<QByteArray> done;  // stems of finished saves in the file's own folder
+    std::size_t ownAt = 0;
     const auto take = [&](std::size_t in, const KeptNameFilter& filter, const char* name, std::size_t length) {
         const KeptNameFilter::Kind kind = filter.KindOf(name, length);
         const QByteArrayView whole(name, qsizetype(length));
@@ -519,7 +516,13 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
             return refusedIn(filesPath + '/' + ownName, folderWrong);
         if (own != 0) {
             const KeptNameFilter filter(identity, {});
-            listNames(folders[own].fd, [&](const char* name, std::size_t length) { take(own, filter, name, length); });
+            listNames(folders[own].fd, [&](const char* name, std::size_t length) {
+                take(own, filter, name, length);
+                if (const std::size_t stem = length - (sizeof DoneSuffix - 1);
+                    QByteArrayView(name, qsizetype(length)).endsWith(DoneSuffix) && filter.OfIdentity(name, stem))
+                    done.emplace_back(name, qsizetype(stem));
+            });
+            ownAt = own;
         }
         // Saves noted under its path, of files in folders of their own.
         const int pathsFd = OpenKeptSubfolder(filesFd, PathsFolder, false, &error, &folderWrong);
@@ -578,6 +581,10 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
     });
     for (const Found& partial : partials)
         removeLeftover(filesFd, folders[partial.folder], partial.stem);
+    // Copies of a save that finished (its record marked done) and was
+    // killed as they went: they go.
+    for (const QByteArray& stem : done)
+        removeSave(filesFd, folders[ownAt], stem);
     // The newest first.
     std::vector<std::size_t> order(found.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -645,16 +652,6 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         }
         QByteArray bytes;
         const bool read = readSmall(recordFd, MaxRecordSize, &bytes);
-        StemParts named;
-        if (read && bytes.isEmpty() && ofFile && ParseKeptStem(stem, &named) && named.pathTag.isEmpty()) {
-            // An earlier version made the record first and wrote it last:
-            // empty and unheld, its save was killed before it touched the
-            // file, and its copies may be cut short.
-            if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
-                removeSave(filesFd, in, stem);
-            ::close(recordFd);
-            continue;
-        }
         const std::optional<KeptRecord> record = read ? KeptRecord::Parse(bytes) : std::nullopt;
         if (!record) {
             ::close(recordFd);

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
@@ -30,6 +31,7 @@
 #include <span>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -176,6 +178,20 @@ QString killedRun(const QStringList& step, const QString& call, int when, const 
     return QString::fromLocal8Bit(traced.readAllStandardOutput()).trimmed();
 }
 
+// Starts save_tool under strace with these options (faults injected,
+// calls slowed), leaks not looked for (LeakSanitizer does not run under ptrace).
+void startTraced(QProcess* traced, const QStringList& options, const QStringList& step)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    traced->setProcessEnvironment(environment);
+    traced->start(QStandardPaths::findExecutable(QStringLiteral("strace")),
+                  QStringList{QStringLiteral("-f"), QStringLiteral("-qq")} + options + QStringList{saveTool()} + step);
+}
+
+QString outputOf(QProcess& process) { return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(); }
+
 // save_tool's look at the file, in a process of its own: its kind and message.
 QStringList lookInAnotherProcess(const QString& path)
 {
@@ -283,6 +299,14 @@ private slots:
     void piecesAreWrittenInPlaceInOrder();
     void textsThatCannotBeKeptStopTheSave();
     void leftTemporariesGoAtTheNextSave();
+    void openingWhileSavingFailsNoSave_data();
+    void openingWhileSavingFailsNoSave();
+    void anotherWriterDuringTheSaveKeepsEveryText_data();
+    void anotherWriterDuringTheSaveKeepsEveryText();
+    void nextSaveIsNotHeldWhileCopiesGo();
+    void groupSharedFileSavedBothWaysAtOnce();
+    void killedSaveOfAPathPastPathMaxIsSaid();
+    void ioErrorBeforeThePutBackIsNamed();
 };
 
 // A save in place (or an append) stopped at each point a kill could come
@@ -1530,6 +1554,277 @@ void tst_KeptSave::leftTemporariesGoAtTheNextSave()
     QStringList found = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     found.sort();
     QCOMPARE(found, expected);
+}
+
+// Every open of the suite looks for saves of its file cut short, and saves
+// failed because of it ("could not be kept ...: No such file or
+// directory"): between a save in place making its folder and opening it,
+// or making its record's temporary and locking it, the look took them for
+// leftovers of a killed save and swept them; a replacing save's temporary
+// was swept by another save alike. What a save makes is held from the
+// start now: a looping opener fails no save.
+void tst_KeptSave::openingWhileSavingFailsNoSave_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("in place, the file hard-linked") << true;
+    QTest::newRow("replacing, two savers") << false;
+}
+
+void tst_KeptSave::openingWhileSavingFailsNoSave()
+{
+    QFETCH(bool, inPlace);
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QVERIFY(writeBytes(path, text(2000, "OLD")));
+    if (inPlace)
+        QVERIFY(hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    std::atomic<bool> saving{true};
+    std::thread opener([&] {
+        while (saving)
+            LookForKeptSaveUnreported(path);
+    });
+    constexpr int Saves = 300;
+    std::atomic<int> failed{0};
+    QString firstFailure;
+    const auto saveMany = [&](const char* word) {
+        for (int i = 0; i < Saves; ++i)
+            if (const WriteOutcome saved = WriteFileAtomically(path, text(3000 + i, word)); !saved.ok && failed++ == 0)
+                firstFailure = saved.error;
+    };
+    std::thread second;
+    if (!inPlace)
+        second = std::thread(saveMany, "SECOND");
+    saveMany("FIRST");
+    if (second.joinable())
+        second.join();
+    saving = false;
+    opener.join();
+    QVERIFY2(failed == 0, qPrintable(QStringLiteral("%1 saves failed: %2").arg(failed.load()).arg(firstFailure)));
+    QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::Nothing);
+}
+
+// Another program appending to the file while a save in place wrote it (a
+// log with two writers): the save said it saved, the appended line was
+// nowhere and the copies went. The save checks the file against what it
+// left before each write and after the last: the file stays as it is,
+// both copies stay, and the save says so.
+void tst_KeptSave::anotherWriterDuringTheSaveKeepsEveryText_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("in place") << "replace";
+    QTest::newRow("append") << "append";
+}
+
+void tst_KeptSave::anotherWriterDuringTheSaveKeepsEveryText()
+{
+    QFETCH(QString, step);
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QString content = scratch.path(QStringLiteral("content"));
+    const QByteArray old = text(5000, "OLD");
+    const QByteArray next = text(3 << 20, "NEW");  // three blocks
+    const QByteArray theirs = "N99999 (THEIR LINE) M30\r\n";
+    QVERIFY(writeBytes(path, old) && writeBytes(content, next) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    QProcess slowed;
+    startTraced(&slowed,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                 QStringLiteral("inject=write:delay_exit=700000"), QStringLiteral("-P"), path},
+                {step, path, content});
+    QVERIFY(slowed.waitForStarted());
+    // Its first block is in: their line goes at the end the file has now.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= (qint64(1) << 20), 20000);
+    QVERIFY(overwrite(path, theirs, O_APPEND));
+    QVERIFY(slowed.waitForFinished(60000));
+    const QString said = outputOf(slowed);
+    const QString oldCopy = scratch.keptEnding(".old");
+    const QString newCopy = scratch.keptEnding(".new");
+    QVERIFY2(said.startsWith(QLatin1String("failed")) && said.contains(QLatin1String("another program wrote the file")),
+             qPrintable(said));
+    QVERIFY2(bytesOf(path).contains(theirs), "their line is lost");
+    QVERIFY(!oldCopy.isEmpty() && !newCopy.isEmpty());
+    QVERIFY2(said.contains(oldCopy) && said.contains(newCopy), qPrintable(said));
+    QCOMPARE(bytesOf(oldCopy), old);
+    QCOMPARE(bytesOf(newCopy), step == QLatin1String("append") ? old + next : next);
+    QCOMPARE(lookInAnotherProcess(path).value(0), QStringLiteral("cut short"));
+}
+
+// A save kept its file's turn while its copies went, so with the saving
+// program stopped then, the next save of the file waited 30 seconds and
+// failed, though the first had returned done. The turn goes once the file
+// holds its final text and the record is marked done: the next save goes
+// on while the first one's copies are still going (here slowed).
+void tst_KeptSave::nextSaveIsNotHeldWhileCopiesGo()
+{
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QByteArray first = text(3 << 20, "FIRST");
+    const QByteArray second = text(7000, "SECOND");
+    QVERIFY(writeBytes(path, text(5000, "OLD")) && hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    QVERIFY(writeBytes(scratch.path(QStringLiteral("first")), first)
+            && writeBytes(scratch.path(QStringLiteral("second")), second));
+    QProcess stopped;
+    startTraced(&stopped,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                 QStringLiteral("inject=unlinkat:delay_enter=6000000:when=1")},
+                {QStringLiteral("replace"), path, scratch.path(QStringLiteral("first"))});
+    QVERIFY(stopped.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(bytesOf(path) == first, 20000);
+    QProcess next;
+    next.start(saveTool(), {QStringLiteral("replace"), path, scratch.path(QStringLiteral("second"))});
+    QVERIFY(next.waitForFinished(60000));
+    QCOMPARE(outputOf(next), QStringLiteral("saved"));
+    QVERIFY2(stopped.state() != QProcess::NotRunning, "the next save waited until the copies were gone");
+    QVERIFY(stopped.waitForFinished(60000));
+    QCOMPARE(outputOf(stopped), QStringLiteral("saved"));
+    QCOMPARE(bytesOf(path), second);
+    QCOMPARE(lookInAnotherProcess(path).value(0), QStringLiteral("nothing"));
+    QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
+}
+
+// Replacing saves did not take the file's turn: with a file shared by a
+// group, its owner's save replacing it and a member's save in place (the
+// member may not write the folder) at once, the member's save wrote into
+// the file just renamed away and said it saved. It waits for the owner's
+// save now and then writes the file at the name.
+void tst_KeptSave::groupSharedFileSavedBothWaysAtOnce()
+{
+    if (const QString why = secondUserMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    QTemporaryDir memberHome(fastBase() + QStringLiteral("/talvex-member-XXXXXX"));
+    QVERIFY(AsUnprivilegedUser::GiveToUser(memberHome.path()));
+    QCOMPARE(::chmod(QFile::encodeName(scratch.path(QString())).constData(), 0755), 0);
+    const QString shared = scratch.path(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+    const QString path = shared + QStringLiteral("/O1000.NC");
+    const QByteArray owners = text(40000, "OWNER");
+    const QByteArray members = text(30000, "MEMBER");
+    QVERIFY(writeBytes(path, text(5000, "OLD")) && writeBytes(scratch.path(QStringLiteral("owners")), owners)
+            && writeBytes(scratch.path(QStringLiteral("members")), members));
+    for (const QString& file : {path, scratch.path(QStringLiteral("members"))})
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    // The owner's save, held just before its rename.
+    QProcess owner;
+    startTraced(&owner,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                 QStringLiteral("inject=renameat:delay_enter=2000000")},
+                {QStringLiteral("replace"), path, scratch.path(QStringLiteral("owners"))});
+    QVERIFY(owner.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(shared).entryList(QDir::Files | QDir::Hidden).size() == 2, 20000);
+    QProcess member;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), memberHome.filePath(QStringLiteral("data")));
+    member.setProcessEnvironment(environment);
+    member.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                  saveTool(), QStringLiteral("replace"), path, scratch.path(QStringLiteral("members"))});
+    QVERIFY(member.waitForFinished(60000) && owner.waitForFinished(60000));
+    QCOMPARE(outputOf(owner), QStringLiteral("saved"));
+    QCOMPARE(outputOf(member), QStringLiteral("saved"));
+    const QByteArray held = bytesOf(path);
+    QVERIFY2(held == members, held == owners ? "the member's save went into the file renamed away" : "part of each text");
+}
+
+// A path longer than the kernel takes whole (PATH_MAX) is saved, walked
+// part by part; after a kill the next open said nothing, as it opened the
+// path whole and failed, though the record was there.
+void tst_KeptSave::killedSaveOfAPathPastPathMaxIsSaid()
+{
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const auto removeDeep = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), scratch.path(QStringLiteral("deep"))});
+    });
+    // Folders of 200 bytes, each made from the one before, held open.
+    int folder = ::open(QFile::encodeName(scratch.path(QString())).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QString path = scratch.path(QStringLiteral("deep"));
+    QByteArray part = "deep";
+    for (int depth = 0; depth < 24; ++depth) {
+        QVERIFY(::mkdirat(folder, part.constData(), 0700) == 0);
+        const int inner = ::openat(folder, part.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        folder = inner;
+        QVERIFY(folder >= 0);
+        part = QByteArray(200, char('a' + depth % 26));
+        if (depth > 0)
+            path += u'/' + QString::fromLatin1(QByteArray(200, char('a' + (depth - 1) % 26)));
+    }
+    path += QStringLiteral("/O1000.NC");
+    QVERIFY(QFile::encodeName(path).size() > PATH_MAX);
+    const QByteArray old = text(5000, "OLD");
+    const QByteArray next = text((qsizetype(1) << 20) + 9000, "NEW");
+    const int fd = ::openat(folder, "O1000.NC", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0 && ::write(fd, old.constData(), std::size_t(old.size())) == old.size());
+    ::close(fd);
+    QCOMPARE(::linkat(folder, "O1000.NC", folder, "SECOND.NC", 0), 0);
+    ::close(folder);
+    const QString content = scratch.path(QStringLiteral("content"));
+    QVERIFY(writeBytes(content, next));
+    // Killed between its two writes into the file (it writes nothing else).
+    QVERIFY(!killedRun({QStringLiteral("replace"), path, content}, QStringLiteral("write"), 2).contains(QLatin1String("saved")));
+    const QStringList look = lookInAnotherProcess(path);
+    QCOMPARE(look.value(0), QStringLiteral("cut short"));
+    QVERIFY2(look.value(1).contains(scratch.keptEnding(".old")), qPrintable(look.join(u'\n')));
+}
+
+// An I/O error as a failed save in place looked at its file before putting
+// the old text back (XFS shut down mid-write) was taken for another
+// program's write: the failed look counted as a change. The error is named.
+void tst_KeptSave::ioErrorBeforeThePutBackIsNamed()
+{
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QByteArray old = text(5000, "OLD");
+    const QByteArray next = text((qsizetype(1) << 20) + 9000, "NEW");
+    const auto setUp = [&](Scratch& scratch) {
+        const QString path = scratch.file(QStringLiteral("O1000.NC"));
+        return writeBytes(path, old) && writeBytes(scratch.path(QStringLiteral("content")), next)
+            && hardLink(path, scratch.link(QStringLiteral("O1000.NC")));
+    };
+    const QString fullDisk = QStringLiteral("inject=write:error=ENOSPC:when=2");
+    // Its looks at the file before the failed write, counted on a run.
+    int before = 0;
+    {
+        Scratch scratch;
+        QVERIFY(setUp(scratch));
+        const QString path = scratch.file(QStringLiteral("O1000.NC"));
+        const QString log = scratch.path(QStringLiteral("trace"));
+        QProcess traced;
+        startTraced(&traced,
+                    {QStringLiteral("-o"), log, QStringLiteral("-e"), QStringLiteral("trace=newfstatat,write"),
+                     QStringLiteral("-e"), fullDisk, QStringLiteral("-P"), path},
+                    {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
+        QVERIFY(traced.waitForFinished(60000));
+        QVERIFY2(outputOf(traced).contains(QLatin1String("No space left on device")), qPrintable(outputOf(traced)));
+        for (const QByteArray& line : bytesOf(log).split('\n')) {
+            if (line.contains("ENOSPC"))
+                break;
+            before += line.contains("newfstatat(") ? 1 : 0;
+        }
+        QVERIFY(before > 0);
+    }
+    Scratch scratch;
+    QVERIFY(setUp(scratch));
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    QProcess traced;
+    startTraced(&traced,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"), fullDisk, QStringLiteral("-e"),
+                 QStringLiteral("inject=newfstatat:error=EIO:when=%1+").arg(before + 1), QStringLiteral("-P"), path},
+                {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
+    QVERIFY(traced.waitForFinished(60000));
+    const QString said = outputOf(traced);
+    QVERIFY2(said.contains(QLatin1String("could not be put back (Input/output error)"))
+                 && !said.contains(QLatin1String("another program")),
+             qPrintable(said));
+    QVERIFY2(said.contains(scratch.keptEnding(".old")) && said.contains(scratch.keptEnding(".new")), qPrintable(said));
 }
 
 REGISTER_TEST(tst_KeptSave);
