@@ -29,6 +29,18 @@ struct WaitLook {
     // The window as it is on the screen, painted or not.
     static QImage OnScreen(const QWidget& window) { return window.screen()->grabWindow(window.winId()).toImage(); }
 
+    // Whether the window shows the changed colour on the screen (where its
+    // background shows between what it holds).
+    static bool ShowsChange(const QWidget& window)
+    {
+        const QImage image = OnScreen(window).convertToFormat(QImage::Format_RGB32);
+        int seen = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                seen += image.pixelColor(x, y) == Changed ? 1 : 0;
+        return seen >= 100;
+    }
+
     // A click as the window system gives it: held back from a window a
     // modal window blocks (QTest's widget clicks are not).
     static void ClickAsUser(QWidget* widget)
@@ -37,7 +49,7 @@ struct WaitLook {
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
     }
 
-    // Posts the look; `window` must be shown, with a background it fills.
+    // Posts the look; `window` must be a shown top-level window.
     void During(QWidget& window, std::function<void(platform::WaitWindow&)> then,
                 std::function<void(platform::WaitWindow&)> first = {})
     {
@@ -60,7 +72,7 @@ struct WaitLook {
                 changed.setColor(QPalette::Window, Changed);
                 window.setPalette(changed);
             }
-            painted = OnScreen(window).pixelColor(2, 2) == Changed;
+            painted = ShowsChange(window);
             if (!painted && ++looks < 500) {
                 post(self.lock());
                 return;
