@@ -86,6 +86,15 @@ bool Save(DocumentForm& window, const QString& path, bool asNew)
             DocumentPaths[static_cast<size_t>(slot - 1)] = full;
         window.FilePath = full;
         return true;
+    } catch (const platform::Error& e) {
+        wait.reset();
+        if (e.is(platform::ErrSaveGivenUp))
+            platform::MsgBox(QStringLiteral("%1 was not saved, as you chose: nothing was written to it.")
+                                 .arg(QFileInfo(path).absoluteFilePath()),
+                             platform::vbInformation);
+        else
+            ShowProgramError();
+        return false;
     } catch (...) {
         wait.reset();
         ShowProgramError();

@@ -3,6 +3,7 @@
 #include "compare/MCompare.h"
 #include "compare/frmCompare.h"
 #include "platform/desktop/CloseRequest.h"
+#include "shell/WaitMessages.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevlin"));
     QApplication::setOrganizationName(QStringLiteral("Talvex"));
+    ShowWaitsOfProgram(QApplication::applicationName());
 
     frmCompare window;
     if (!window.Form_Load())

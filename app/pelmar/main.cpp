@@ -15,6 +15,7 @@
 #include "shell/DocumentTable.h"
 #include "shell/MDIMain.h"
 #include "shell/MEditor.h"
+#include "shell/WaitMessages.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -57,6 +58,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProgramName);
     QApplication::setOrganizationName(QStringLiteral("Talvex"));
+    ShowWaitsOfProgram(ProgramName);
 
     LoadMacroListHook = LoadMacroList;
     LoadMacrosHook = LoadMacros;

@@ -1,6 +1,7 @@
 // Prentil, the print program.
 
 #include "print/CTxtPrintApp.h"
+#include "shell/WaitMessages.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Prentil"));
+    ShowWaitsOfProgram(QApplication::applicationName());
     prentil::CTxtPrintApp printApp;
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

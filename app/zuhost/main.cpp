@@ -2,6 +2,7 @@
 // usage is below. A script takes the files it names from the working folder.
 #include "platform/files/RecoveryReport.h"
 #include "platform/forms/Error.h"
+#include "shell/WaitMessages.h"
 #include "zuhost/ZuHostScript.h"
 #include "zuhost/ZuHostWindow.h"
 
@@ -37,6 +38,9 @@ int main(int argc, char* argv[])
         QString& value = arguments[i] == QLatin1String("--script") ? scriptFile : progId;
         value = arguments[++i];
     }
+    // A script runs headless: its waits only sleep.
+    if (scriptFile.isEmpty())
+        ShowWaitsOfProgram(QStringLiteral("zuhost"));
     QTextStream out(stdout);
     ZuHostScript script;
     try {

@@ -667,6 +667,8 @@ void CodeMax::SaveFile(const QString& path, bool clearModified)
         // own write, not another program's change to ask about later.
         if (written.rolledBack && before == fileStamp_ && QFileInfo(path).absoluteFilePath() == filePath_)
             fileStamp_ = written.written;
+        if (written.stop == platform::WriteOutcome::Stop::GaveUp)
+            throw Error(ErrSaveGivenUp, written.error, source);
         throw Error(75, QStringLiteral("Cannot write %1: %2").arg(path, written.error), source);
     }
     filePath_ = QFileInfo(path).absoluteFilePath();

@@ -79,6 +79,10 @@ namespace platform {
 class CodeMaxMacro;
 class CodeMaxPane;
 
+// The error of a save whose wait for its file the user gave up ("User
+// interrupt occurred"): nothing was written, as the user chose.
+inline constexpr int ErrSaveGivenUp = 18;
+
 class CodeMax : public QWidget {
     Q_OBJECT
 public:
@@ -136,7 +140,9 @@ public:
     // not a regular file, and a file whose text would not fit in the memory
     // available (about 2.5 bytes for each byte of the file).
     void OpenFile(const QString& path);
-    // Writes the document atomically; clearModified marks it unmodified.
+    // Writes the document atomically; clearModified marks it unmodified. A
+    // failure raises error 75, a wait for the file the user gave up
+    // ErrSaveGivenUp (nothing was written).
     void SaveFile(const QString& path, bool clearModified);
     // Whether another program changed the file since this control read or
     // wrote it last (its size or modification time differs): only for that

@@ -61,7 +61,7 @@ RegistrationLock::Outcome RegistrationLock::lock(int timeoutMs)
     if (!QDir().mkpath(RegistryFolder()))
         return Outcome::Failed;
     auto held = std::make_unique<FileLock>(RegistrationLockFile());
-    switch (held->lock(timeoutMs)) {
+    switch (held->lock(timeoutMs, WaitReason::Registration)) {
     case FileLock::Outcome::Locked: break;
     case FileLock::Outcome::Busy: return Outcome::Busy;
     case FileLock::Outcome::Failed: return Outcome::Failed;

@@ -41,7 +41,8 @@ public:
     RegistrationLock(const RegistrationLock&) = delete;
     RegistrationLock& operator=(const RegistrationLock&) = delete;
 
-    // Waits at most timeoutMs milliseconds for the lock.
+    // Waits at most timeoutMs milliseconds for the lock; a long wait is
+    // shown (see platform/files/LongWait.h).
     Outcome lock(int timeoutMs = RegistrationWaitMs);
     void unlock();
     bool isLocked() const { return lock_ != nullptr; }

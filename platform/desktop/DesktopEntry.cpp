@@ -97,10 +97,17 @@ QString Home(const char* variable, const QString& fallback)
     return QDir::homePath() + fallback;
 }
 
+WriteOutcome Failed(const QString& why)
+{
+    WriteOutcome failed;
+    failed.error = why;
+    return failed;
+}
+
 WriteOutcome WriteMakingFolder(const QString& path, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return {false, QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath())};
+        return Failed(QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath()));
     return WriteFileAtomically(path, bytes);
 }
 
@@ -319,7 +326,7 @@ WriteOutcome InstallIcon(const QString& iconName, const QString& imageFile)
     const QSize size = reader.size();
     QFile file(imageFile);
     if (!size.isValid() || reader.format() != "png" || !file.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("%1 is no PNG image").arg(imageFile)};
+        return Failed(QStringLiteral("%1 is no PNG image").arg(imageFile));
     const QString path = XdgDataHome() + QStringLiteral("/icons/hicolor/%1x%2/apps/%3.png")
                                              .arg(size.width())
                                              .arg(size.height())

@@ -8,6 +8,8 @@
 // process that was killed (empty or not) is taken over at once. The lock
 // file is removed when the lock is released.
 
+#include "platform/files/LongWait.h"
+
 #include <QString>
 
 namespace platform {
@@ -28,8 +30,10 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Waits at most timeoutMs milliseconds (0: only tries) for the lock.
-    Outcome lock(int timeoutMs);
+    // Waits at most timeoutMs milliseconds (0: only tries) for the lock,
+    // through WaitWhileBusy: a long wait is shown as for `reason`, naming the
+    // file whose lock it is (none for a registration).
+    Outcome lock(int timeoutMs, WaitReason reason = WaitReason::FileLock);
     void unlock();
     bool isLocked() const { return fd_ >= 0; }
     // The system's words for a failure, e.g. "Permission denied".

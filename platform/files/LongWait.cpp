@@ -1,6 +1,7 @@
 #include "platform/files/LongWait.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -22,7 +23,13 @@ Handler& handler()
     return instance;
 }
 
+// A wait shown now on this thread: one that begins in an event its handler
+// let run is not shown over it.
+thread_local bool showing = false;
+
 }  // namespace
+
+bool MayGiveUp(WaitReason reason) { return reason == WaitReason::SaveTurn || reason == WaitReason::OutsideLock; }
 
 void SetWaitHandler(WaitHandler call)
 {
@@ -40,9 +47,17 @@ WaitOutcome WaitWhileBusy(WaitState& state, const std::function<Try()>& tryOnce)
     {
         Handler& h = handler();
         const std::lock_guard guard(h.mutex);
-        if (h.thread == QThread::currentThread())
+        if (h.thread == QThread::currentThread() && !showing)
             shown = h.call;
     }
+    bool handed = false;  // the handler has been called: it hears of the end
+    const auto end = qScopeGuard([&] {
+        if (!handed)
+            return;
+        showing = false;
+        state.ended = true;
+        shown(state);
+    });
     int pause = 1;  // milliseconds, doubled up to a limit while busy
     for (;;) {
         switch (tryOnce()) {
@@ -56,8 +71,11 @@ WaitOutcome WaitWhileBusy(WaitState& state, const std::function<Try()>& tryOnce)
         state.elapsedMs = clock.elapsed();
         if (state.elapsedMs >= state.limitMs)
             return WaitOutcome::TimedOut;
-        if (shown && state.elapsedMs >= WaitShownAfterMs && !shown(state))
-            return WaitOutcome::GaveUp;
+        if (shown && state.elapsedMs >= WaitShownAfterMs) {
+            handed = showing = true;
+            if (!shown(state) && MayGiveUp(state.reason))
+                return WaitOutcome::GaveUp;
+        }
         QThread::msleep(ulong(std::clamp<qint64>(state.limitMs - clock.elapsed(), 1, pause)));
         pause = std::min(pause * 2, 20);
     }

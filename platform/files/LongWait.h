@@ -5,8 +5,10 @@
 // growing pause. Once the wait has lasted longer than a moment, the
 // program's handler (set once at start, see SetWaitHandler) is called
 // between tries with what is waited for: a program with windows shows it,
-// keeps painting and lets the user give up. Without a handler, or on a
-// thread other than the one that set it, the wait just sleeps.
+// keeps painting and lets the user give up where that is allowed. Without a
+// handler, on a thread other than the one that set it, or for a wait that
+// begins while the handler shows another (an event it let run), the wait
+// just sleeps.
 //
 // What is waited for is said as data; the words are the program's.
 
@@ -28,13 +30,20 @@ struct WaitState {
     QString path;          // the file waited for (empty for a registration)
     qint64 elapsedMs = 0;  // since the wait began
     qint64 limitMs = 0;    // when the wait ends by itself
+    bool ended = false;    // set for the handler's last call, once a shown wait is over
 };
+
+// Whether the user may give up the wait: only a save, which then saves
+// nothing; the other waiters have nothing sound to do without the lock.
+bool MayGiveUp(WaitReason reason);
 
 // How long a wait lasts before it is shown.
 inline constexpr int WaitShownAfterMs = 300;
 
-// Called between tries once a wait has lasted WaitShownAfterMs; returns
-// false when the user gives up. Runs on the thread that set it.
+// Called between tries once a wait has lasted WaitShownAfterMs, and once
+// more with state.ended set when that wait is over (its answer then counts
+// for nothing); returns false when the user gives up, which counts only
+// where MayGiveUp. Runs on the thread that set it.
 using WaitHandler = std::function<bool(const WaitState&)>;
 void SetWaitHandler(WaitHandler handler);
 
@@ -42,7 +51,7 @@ enum class WaitOutcome {
     Done,      // tryOnce succeeded
     Failed,    // tryOnce failed for good
     TimedOut,  // still busy when the limit was reached
-    GaveUp,    // the user gave up
+    GaveUp,    // the user gave up (only where MayGiveUp)
 };
 
 // What one try found.

@@ -605,19 +605,25 @@ LSTATUS modify(HKEY key, Change change)
     LSTATUS status = ERROR_SUCCESS;
     {
         Registry& r = registry();
-        std::lock_guard lock(r.mutex);
         OpenKey open;
-        if (!resolve(r, key, &open))
-            return ERROR_INVALID_HANDLE;
-        const QString folder = folderLocked(r);
+        QString folder;
+        {
+            std::lock_guard lock(r.mutex);
+            if (!resolve(r, key, &open))
+                return ERROR_INVALID_HANDLE;
+            folder = folderLocked(r);
+        }
         if (!QDir().mkpath(folder))
             return ERROR_ACCESS_DENIED;
+        // Waited for without the registry's own lock: a long wait lets the
+        // program's events run, and they may read the registry meanwhile.
         FileLock hiveLock(LockFileOf(folder + u'/' + hiveFileName(open.root)));
         switch (hiveLock.lock(FileLockWaitMs)) {
         case FileLock::Outcome::Locked: break;
         case FileLock::Outcome::Busy: return ERROR_LOCK_VIOLATION;
         case FileLock::Outcome::Failed: return ERROR_ACCESS_DENIED;
         }
+        std::lock_guard lock(r.mutex);
         Hive& hive = freshHive(r, open.root, reports);
         if (!hive.loaded) {
             status = ERROR_ACCESS_DENIED;  // the hive exists but cannot be read

@@ -15,7 +15,15 @@
 #include <QWidget>
 #include "platform/com/LibraryFileCheck.h"
 #include "support/LibraryCuts.h"
+#include "support/OutsideFlock.h"
 #include "support/TestRegistry.h"
+#include "support/WaitLook.h"
+#include "platform/com/RegistrationLock.h"
+#include "platform/registry/Registry.h"
+#include "shell/WaitMessages.h"
+
+#include <QDir>
+#include <QScopeGuard>
 
 namespace {
 
@@ -105,6 +113,39 @@ private slots:
         second.Scan();
         QCOMPARE(second.Tags(), first.Tags());
         QCOMPARE(program_->RegistrationLog().size(), 4);
+    }
+
+    // A listing that must register waits for another process's
+    // registration: the wait is shown in the suite's words, with nothing to
+    // give up, and the window keeps painting; once the other lets go, the
+    // listing registers what is still missing and lists it.
+    void listingWaitsForAnotherRegistrationOnScreen()
+    {
+        QVERIFY(program_->AddTestPlugin("Alpha.so"));
+        QVERIFY(program_->LogRegistrations());
+        platform::ScriptedAnswers answers;
+        ShowWaitsOfProgram(QStringLiteral("Pelmar"));
+        const auto noWindow = qScopeGuard([] { platform::SetWaitHandler({}); });
+        QVERIFY(QDir().mkpath(platform::RegistryFolder()));
+        OutsideFlock other(platform::RegistrationLockFile());
+        QVERIFY(other.Held());
+
+        PluginWindow window;
+        window.window.resize(300, 200);
+        window.window.setAutoFillBackground(true);
+        window.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        WaitLook look;
+        look.During(window.window, [&](platform::WaitWindow&) { other.Release(); });
+        window.Scan();
+
+        QVERIFY2(look.painted, "the window did not repaint while the listing waited");
+        QVERIFY2(look.text.startsWith(QStringLiteral("Another program is registering its classes.")), qPrintable(look.text));
+        QVERIFY2(look.text.contains(QStringLiteral("of at most 60 seconds")), qPrintable(look.text));
+        QVERIFY(!look.hadGiveUp);
+        QCOMPARE(window.Tags(), QStringList{QStringLiteral("Alpha.Main")});
+        QCOMPARE(program_->RegistrationLog(), QStringList{Registration(program_->Library("Alpha.so"))});
+        QCOMPARE(answers.msgBoxes().size(), 0);
     }
 
     void progIdIsTheNameUpToTheFirstDot()

@@ -3,18 +3,23 @@
 
 #include "FileTestHelpers.h"
 #include "ShellFixture.h"
+#include "support/OutsideFlock.h"
 #include "support/TestRegistry.h"
+#include "support/WaitLook.h"
 
 #include "platform/codemax/CodeMax.h"
 #include "shell/MDIMain.h"
 #include "shell/MEditor.h"
 #include "shell/MRecentFiles.h"
 #include "shell/basFileDialogs.h"
+#include "shell/WaitMessages.h"
+#include "platform/forms/ScriptedAnswers.h"
 #include "platform/forms/WaitCursor.h"
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -446,6 +451,60 @@ private slots:
         QCOMPARE(window->FilePath, path);
         QCOMPARE(DocumentPaths[0], path);
         QVERIFY(window->Text1()->Modified());
+    }
+
+    // A save of a file that a program outside the suite holds locked waits
+    // in the open: the wait window names the file and the holder, the main
+    // window keeps painting, and the user either gives up (nothing is
+    // written, as Pelmar then says) or sees the save go on once the holder
+    // lets go.
+    void saveWaitingForTheFileKeepsPainting_data()
+    {
+        QTest::addColumn<bool>("giveUp");
+        QTest::newRow("the user gives up") << true;
+        QTest::newRow("the holder lets go") << false;
+    }
+    void saveWaitingForTheFileKeepsPainting()
+    {
+        QFETCH(bool, giveUp);
+        ShellFixture fixture;
+        const std::unique_ptr<MDIMain> main = Main({});
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        const QString path = fixture.ProgramPath(QStringLiteral("part.nc"));
+        QVERIFY(WriteFileBytes(path, "OLD\r\n"));
+        QVERIFY(OpenFileInWindow(path, false));
+        DocumentForm* window = main->ActiveForm();
+        window->Text1()->SetText(QStringLiteral("NEW\r\n"));
+        ShowWaitsOfProgram(ProgramName);
+        const auto noWindow = qScopeGuard([] { platform::SetWaitHandler({}); });
+        OutsideFlock holder(path);
+        QVERIFY(holder.Held());
+
+        platform::ScriptedAnswers answers;
+        WaitLook look;
+        look.During(*main, [&](platform::WaitWindow& wait) {
+            if (giveUp && wait.cmdGiveUp != nullptr)
+                WaitLook::ClickAsUser(wait.cmdGiveUp);
+            else
+                holder.Release();
+        });
+        const bool saved = SaveDocument(*window, path);
+
+        QVERIFY2(look.painted, "the main window did not repaint while the save waited");
+        QVERIFY2(look.text.startsWith(QStringLiteral("Another program holds a lock on %1.").arg(path)), qPrintable(look.text));
+        QVERIFY(look.hadGiveUp);
+        QCOMPARE(saved, !giveUp);
+        QCOMPARE(FileBytes(path), giveUp ? QByteArray("OLD\r\n") : QByteArray("NEW\r\n"));
+        QCOMPARE(window->Text1()->Modified(), giveUp);
+        if (giveUp) {
+            QCOMPARE(answers.msgBoxes().size(), 1);
+            QCOMPARE(answers.msgBoxes()[0].prompt,
+                     QStringLiteral("%1 was not saved, as you chose: nothing was written to it.").arg(path));
+            QCOMPARE(answers.msgBoxes()[0].style & 0x70, int(platform::vbInformation));
+        } else {
+            QCOMPARE(answers.msgBoxes().size(), 0);
+        }
     }
 
     void insertFileDialog()

@@ -8,6 +8,7 @@
 #include "platform/forms/ToolbarFace.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/WaitCursor.h"
+#include "support/TestRegistry.h"
 #include "support/ToolbarLook.h"
 
 #include <QApplication>
@@ -632,5 +633,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FormsTest)
+REGISTER_TEST(FormsTest);
 #include "tst_Forms.moc"

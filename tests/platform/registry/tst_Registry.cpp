@@ -1,11 +1,14 @@
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/FileLock.h"
+#include "platform/files/LongWait.h"
 #include "platform/registry/Registry.h"
 #include "support/SmallDisk.h"
+#include "support/OutsideFlock.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
@@ -505,6 +508,33 @@ private slots:
         QCOMPARE(RegQueryInfoKey(reread, nullptr, &values), ERROR_SUCCESS);
         QCOMPARE(values, quint32(2 * count + 50));
         QVERIFY2(damage_.isEmpty(), qPrintable(damage_.join('\n')));
+    }
+
+    // A write that waits for another process's hive lets the program's
+    // events run once the wait shows (see LongWait.h): a read of the
+    // registry among them is answered, and the write goes on after it.
+    void readWhileAWriteWaitsForTheHive()
+    {
+        Key key(HKEY_CURRENT_USER, "Waiting");
+        QCOMPARE(RegSetValueEx(key, "before", REG_DWORD, RegDwordData(1)), ERROR_SUCCESS);
+        OutsideFlock other(LockFileOf(hivePath(HKEY_CURRENT_USER)));
+        QVERIFY(other.Held());
+        LSTATUS readMeanwhile = -1;
+        QByteArray readData;
+        SetWaitHandler([&](const WaitState& state) {
+            if (!state.ended && readMeanwhile == -1) {
+                readMeanwhile = RegQueryValueEx(key, "before", nullptr, &readData);
+                other.Release();
+            }
+            return true;
+        });
+        const auto noHandler = qScopeGuard([] { SetWaitHandler({}); });
+        QCOMPARE(RegSetValueEx(key, "after", REG_DWORD, RegDwordData(2)), ERROR_SUCCESS);
+        QCOMPARE(readMeanwhile, ERROR_SUCCESS);
+        QCOMPARE(RegDwordFromData(readData), 1u);
+        QByteArray data;
+        QCOMPARE(RegQueryValueEx(key, "after", nullptr, &data), ERROR_SUCCESS);
+        QCOMPARE(RegDwordFromData(data), 2u);
     }
 
     // A lock left by a writer that was killed is taken over at once; an
