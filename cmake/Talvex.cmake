@@ -104,9 +104,7 @@ set(TALVEX_FILES_FUZZ_SOURCES
     "${CMAKE_SOURCE_DIR}/platform/files/KeptFolder.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptNames.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/KeptRecord.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptSave.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/OldJournal.cpp" "${CMAKE_SOURCE_DIR}/platform/files/Sha256.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/SaveTarget.cpp" "${CMAKE_SOURCE_DIR}/platform/files/TrustedFolder.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/HeldFile.cpp" "${CMAKE_SOURCE_DIR}/platform/files/SaveTurn.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/LongWait.cpp")
+    "${CMAKE_SOURCE_DIR}/platform/files/SaveTarget.cpp" "${CMAKE_SOURCE_DIR}/platform/files/TrustedFolder.cpp")
 
 # talvex_fuzzer(name WHAT text SOURCES ... [DEPENDS ...] [FLAGS ...] [LIBS ...] SEEDS dir [RUN_ARGS ...]
 #               [SCRATCH stem])
