@@ -1877,7 +1877,8 @@ void tst_KeptSave::waitForTheTurnNamesItsCause()
     const QByteArray before = bytesOf(path);
     QList<WaitReason> shown;
     SetWaitHandler([&](const WaitState& state) {
-        shown << state.reason;
+        if (!state.ended)  // the last call only says the wait is over
+            shown << state.reason;
         return false;  // the user gives up
     });
     const auto unset = qScopeGuard([] { SetWaitHandler({}); });
