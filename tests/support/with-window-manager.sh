@@ -28,15 +28,22 @@ trap 'exit 143' TERM
 # Each with a configuration of its own: the manager's defaults, but for
 # fluxbox's keys (Ctrl+F1 to F12 switch its workspaces), which would keep
 # the keys the editor's windows move by, and its wallpaper, whose setter
-# puts up a window of its own saying it is missing.
+# puts up a window of its own saying it is missing. Fluxbox without a
+# ~/.fluxbox of its own takes the first start for a new user's: it writes
+# its default configuration over the one given, and from the moment it reads
+# it again (sooner or later, with the load) it holds Ctrl+F6 itself. So it
+# has a home of its own, made beforehand, and a configuration of its version
+# (an older one is brought up to date the same way).
 case "$wm" in
     openbox) XDG_CONFIG_HOME="$config" openbox --sm-disable >"$config/log" 2>&1 & ;;
     icewm) ICEWM_PRIVCFG="$config" icewm >"$config/log" 2>&1 & ;;
     fluxbox)
         : >"$config/keys"
         echo "background: none" >"$config/overlay"
-        printf 'session.keyFile: %s/keys\nsession.styleOverlay: %s/overlay\n' "$config" "$config" >"$config/init"
-        fluxbox -rc "$config/init" >"$config/log" 2>&1 &
+        printf 'session.configVersion: 13\nsession.keyFile: %s/keys\nsession.styleOverlay: %s/overlay\n' \
+            "$config" "$config" >"$config/init"
+        mkdir "$config/.fluxbox"
+        HOME="$config" fluxbox -rc "$config/init" >"$config/log" 2>&1 &
         ;;
     *) echo "with-window-manager: no way known to start $wm" >&2; exit 1 ;;
 esac
