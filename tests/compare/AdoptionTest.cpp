@@ -498,7 +498,7 @@ private slots:
         }
 
         ::kill(pid_t(brevlin), SIGKILL);
-        QTRY_VERIFY(!Running(brevlin));
+        QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);  // a killed program takes a while to go on a loaded machine
         platform::ScriptedAnswers answers;  // the documents typed into are not saved
         answers.answerMsgBox(platform::vbNo);
         answers.answerMsgBox(platform::vbNo);

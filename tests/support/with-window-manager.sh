@@ -16,8 +16,17 @@ command -v "$wm" >/dev/null 2>&1 || { echo "SKIP: $wm is not installed (package 
 command -v xprop >/dev/null 2>&1 || { echo "SKIP: xprop is not installed (package x11-utils)"; exit 77; }
 config="$(mktemp -d "${TMPDIR:-/tmp}/talvex-wm.XXXXXX")" || exit 1
 manager=""
+# A manager that does not end on the request (fluxbox's handler can hang
+# when the signal comes at a bad moment, which the load makes likelier) is
+# ended all the same after a while: it held the test to its time limit.
 cleanup() {
-    if [ -n "$manager" ]; then kill "$manager" 2>/dev/null; wait "$manager" 2>/dev/null; fi
+    if [ -n "$manager" ]; then
+        kill "$manager" 2>/dev/null
+        (sleep 3; kill -KILL "$manager" 2>/dev/null) >/dev/null 2>&1 &
+        killer=$!
+        wait "$manager" 2>/dev/null
+        kill "$killer" 2>/dev/null
+    fi
     rm -rf "$config"
 }
 trap cleanup EXIT
