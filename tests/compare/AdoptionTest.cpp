@@ -199,6 +199,32 @@ quint64 InputFocus()
     return focus;
 }
 
+// Whether the keyboard is the editor's for the user: the X focus is in its
+// window and a window manager, where there is one, has it as the active
+// window. Qt takes a window for active on the first; a slow manager that
+// has not yet come to the same view may still move the focus elsewhere.
+bool EditorHasTheKeyboard(quint64 top)
+{
+    if (!Within(InputFocus(), top))
+        return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    const xcb_atom_t activeAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(atom);
+    if (activeAtom == XCB_ATOM_NONE)
+        return true;
+    xcb_get_property_reply_t* property =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, activeAtom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool managed = property != nullptr && xcb_get_property_value_length(property) >= 4;
+    const bool active =
+        !managed || *static_cast<const xcb_window_t*>(xcb_get_property_value(property)) == xcb_window_t(top);
+    free(property);
+    return active;
+}
+
 // Whether a pop-up (a menu) of the process is on the screen: a window the
 // window manager leaves alone, mapped straight on the root window.
 bool PopupOfProcessShown(qint64 pid)
@@ -410,6 +436,8 @@ private slots:
         QVERIFY(main);
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        // The user's first key or click comes once the desktop shows the editor as active.
+        QTRY_VERIFY_WITH_TIMEOUT(EditorHasTheKeyboard(main->winId()), 20000);
         QTemporaryDir parts;
         for (int i = 0; i < documents; ++i) {
             QFile file(parts.filePath(QStringLiteral("part%1.nc").arg(i)));
@@ -498,7 +526,7 @@ private slots:
         }
 
         ::kill(pid_t(brevlin), SIGKILL);
-        QTRY_VERIFY(!Running(brevlin));
+        QTRY_VERIFY_WITH_TIMEOUT(!Running(brevlin), 10000);  // a killed program takes a while to go on a loaded machine
         platform::ScriptedAnswers answers;  // the documents typed into are not saved
         answers.answerMsgBox(platform::vbNo);
         answers.answerMsgBox(platform::vbNo);
