@@ -124,6 +124,19 @@ bool IsWordValueChar(char c)
 }
 
 
+// The question a conversion asks for a doubt of the reader.
+ConversionQuestion QuestionOf(Doubt doubt)
+{
+    switch (doubt) {
+    case Doubt::UnitsChange: return ConversionQuestion::UnitsChange;
+    case Doubt::OtherAxis: return ConversionQuestion::OtherAxis;
+    case Doubt::LatheUW: return ConversionQuestion::LatheUW;
+    case Doubt::Frame: return ConversionQuestion::Frame;
+    case Doubt::UnknownCode: return ConversionQuestion::UnknownCode;
+    default: return ConversionQuestion::PositionNotKnown;
+    }
+}
+
 }  // namespace
 
 std::string RemoveBlockNumbers(std::string_view text)
@@ -359,22 +372,40 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
         out.Ensure(line.content.size() + line.lineBreak.size());
+        // Every line is read: a skip line's codes still act. It stays as written, and what it
+        // gives its axes is then not known.
+        const Block& block = reader.Read(first, last, textEnd);
         if (first == last || skip.Contains(*first)) {
+            for (const AxisWord& w : block.words)
+                if (w.role != Role::NoPosition && w.role != Role::ArcCentre)
+                    axis[w.axis].known = false;
+            for (int k = 0; k < 3; ++k)
+                if ((block.unknownAfter | block.unknownBefore) & (1u << k))
+                    axis[k].known = false;
             out.Put(line.content);
             out.Put(line.lineBreak);
             continue;
         }
-        const Block& block = reader.Read(first, last, textEnd);
         // Where the text does not give the position a value counts from, the value stays as
         // written; the command asks about the first such line before it writes anything.
-        const auto note = [&](const char* letter) {
+        const auto note = [&](const char* letter, ConversionQuestion reason = ConversionQuestion::PositionNotKnown) {
             if (notes && !notes->line) {
                 NcResult r = Refuse(NcErrorKind::UnknownCode, lineNumber, letter, first, last);
                 notes->line = lineNumber;
                 notes->word = std::move(r.error->word);
                 notes->block = std::move(r.error->block);
+                notes->reason = reason;
             }
         };
+        // The block's doubts, by the reader's rules: a refusal, or a question before the result.
+        for (unsigned char d = 0; d < block.doubtCount; ++d) {
+            const BlockDoubt& doubt = block.doubts[d];
+            const DoubtRule rule = RuleOf(doubt.doubt);
+            if (rule.convert == Action::Refuse)
+                return Refuse(rule.kind, lineNumber, doubt.word, first, last);
+            if (rule.convert == Action::Ask)
+                note(doubt.word, QuestionOf(doubt.doubt));
+        }
         for (int k = 0; k < 3; ++k)
             if (block.unknownBefore & (1u << k))
                 axis[k].known = false;
@@ -477,7 +508,7 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
                 return Refuse(NcErrorKind::UnreadableValue, lineNumber, p, first, last);
             if (word.kind == Word::NoValue)
                 continue;
-            if (block.doubt == Doubt::AmbiguousCycle || block.doubt == Doubt::LatheCycle)
+            if (block.doubt != Doubt::None && RuleOf(block.doubt).convert == Action::Refuse)
                 return Refuse(RefusalKind(block.doubt), lineNumber, block.doubtWord, first, last);
             Role role = w.role;
             if (role == Role::Intermediate)
@@ -486,7 +517,7 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
                 role = Role::Move;  // no G90 written: the program is taken as written under G91
             switch (role) {
             case Role::Unknown:
-                note(block.doubtWord ? block.doubtWord : p);
+                note(block.doubtWord ? block.doubtWord : p, QuestionOf(block.doubt));
                 continue;
             case Role::SetPosition:
                 placeAt(a, word);
@@ -566,10 +597,14 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
             }
             writeValue(word, result);
         }
-        // The cycle's hole ends at its return level.
+        // The cycle's hole ends at its return level. Under G98 with R above the initial level
+        // RS274/NGC returns to R and some controls to the initial level: the user is asked.
         if (cycleHere && block.hole) {
             const bool toR = block.retractToR;
-            if (toR ? rKnown : initialKnown)
+            if (!toR && rKnown && initialKnown && Compare(rLevel, initial) > 0) {
+                note(rLetter ? rLetter : block.words.begin()->letter, ConversionQuestion::ReturnLevel);
+                axis[c].known = false;
+            } else if (toR ? rKnown : initialKnown)
                 placeAtDecimal(axis[c], toR ? rLevel : initial, true);
             else
                 axis[c].known = false;

@@ -1,5 +1,7 @@
 #include "nc/NcBlockReader.h"
 
+#include "nc/NcCodeTable.h"
+
 namespace ncinternal {
 
 namespace {
@@ -46,29 +48,102 @@ bool IsGoto(const char* g, const char* last)
 
 unsigned char Bit(int axis) { return static_cast<unsigned char>(1u << axis); }
 
+// The work system a G54 to G59.3 code selects, as G10's P counts them (1 to 9).
+int SystemOf(int code)
+{
+    return code >= 591 && code <= 593 ? 7 + code - 591 : (code - 540) / 10 + 1;
+}
+
+// A whole number after the letter at `p` ("P2", "L 20", "Q100"), or -1 for none or another value.
+long long IntValue(const char* p, const char* last)
+{
+    ++p;
+    while (p < last && (*p == ' ' || *p == '\t'))
+        ++p;
+    long long value = 0;
+    int digits = 0;
+    for (; p < last && IsDigit(*p); ++p) {
+        if (++digits > 12)
+            return -1;
+        value = value * 10 + (*p - '0');
+    }
+    if (p < last && *p == '.')
+        for (++p; p < last && IsDigit(*p); ++p)
+            if (*p != '0')
+                return -1;
+    if (digits == 0 || (p < last && (*p == '#' || *p == '[' || *p == '=')))
+        return -1;
+    return value;
+}
+
+// The first word of the letter in the line that starts a word, outside comments; nullptr for none.
+const char* FindLetter(const char* first, const char* last, char letter)
+{
+    for (const char* p = first; p < last; ++p) {
+        if (*p == '(' || *p == ';') {
+            p = CommentEnd(p, last) - 1;
+            continue;
+        }
+        if ((*p & ~0x20) == letter && StartsWord(p, first))
+            return p;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+DoubtRule RuleOf(Doubt doubt)
+{
+    switch (doubt) {
+    case Doubt::UnknownCode: return {NcErrorKind::UnknownCode, Action::Refuse, Action::Ask};
+    case Doubt::AmbiguousCycle: return {NcErrorKind::AmbiguousCycle, Action::Refuse, Action::Refuse};
+    case Doubt::LatheCycle: return {NcErrorKind::LatheCycle, Action::Go, Action::Refuse};
+    case Doubt::UnitsChange: return {NcErrorKind::UnitsChange, Action::Refuse, Action::Ask};
+    case Doubt::RepeatCount: return {NcErrorKind::RepeatCount, Action::Go, Action::Refuse};
+    case Doubt::Polar: return {NcErrorKind::PolarWord, Action::Refuse, Action::Refuse};
+    case Doubt::OtherAxis: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask};
+    case Doubt::LatheUW: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask};
+    case Doubt::Frame: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask};
+    case Doubt::CyclePlane: return {NcErrorKind::CyclePlane, Action::Refuse, Action::Refuse};
+    case Doubt::None: break;
+    }
+    return {NcErrorKind::UnknownCode, Action::Go, Action::Go};
+}
 
 // The G, M and O words of one block, as far as they matter to the roles of its axis words.
 struct BlockReader::Codes {
     int motion = NoCode;   // the last motion or cycle code of the block (G0 to G3, G33, G73 to G89, G80)
     const char* cycleWord = nullptr;
-    const char* unknown = nullptr;  // the first G word the reader does not know
+    const char* profileWord = nullptr;  // a lathe cycle with a profile (G70 to G72)
+    const char* unknown = nullptr;  // the first G word outside the table
     int distance = 0;      // 900 or 910
     int arcs = 0;          // 901 or 911
     int plane = 0;         // 170, 180 or 190
     int retract = 0;       // 980 or 990
     int work = -1;         // G54 to G59.3
+    const char* workWord = nullptr;
+    int units = 0;         // 200 or 210
+    const char* unitsWord = nullptr;
+    const char* polar = nullptr;     // G16, G12.1
+    const char* scaling = nullptr;   // G51, G51.1
+    const char* rotation = nullptr;  // G68
+    bool polarEnd = false, scalingEnd = false, rotationEnd = false;
     bool dwell = false, g10 = false, setting = false, arguments = false, macroModal = false, macroEnd = false;
     bool localOffset = false, machine = false, reference = false, probe = false, setPosition = false;
-    bool lathePosition = false;  // G50: a lathe's position setting when axis words follow
-    bool frameReset = false, frameRestore = false;
-    bool call = false;     // M98, G65, an O word, GOTO: the text does not say where the tool is after it
+    bool g50 = false;      // a lathe's position setting with axis words, else the end of scaling
+    bool frameReset = false, frameRestore = false, toolLength = false;
+    bool call = false;     // M98, G65, an O word, GOTO, an M code outside the table: the tool's place after it is open
+    bool programEnd = false;  // M2, M30, M99
+    bool otherLetters = false;  // A, B, C, U, V, W, "@" or "^"
     // Set with every code above but the modes, G67 and the work system, and with a cycle or an
     // unknown code: the block is no plain move. Most blocks then cost one test, not one per kind.
     bool special = false;
 };
 
-BlockReader::BlockReader() : base_("XYZ"), cycle_("XYZR"), arcs_("XYZRIJK") {}
+BlockReader::BlockReader()
+    : base_("XYZ", "ABCUVW@^"), cycle_("XYZRKL", "ABCUVW@^"), arcs_("XYZRIJKL", "ABCUVW@^")
+{
+}
 
 inline __attribute__((always_inline)) void BlockReader::Scan(const char* first, const char* last, const char* end,
                                                           const WordTable& table, Codes& codes)
@@ -78,6 +153,11 @@ inline __attribute__((always_inline)) void BlockReader::Scan(const char* first, 
     ScanLine(first, last, end, table, [&](const char* p, WordTable::Kind kind) __attribute__((always_inline)) -> const char* {
         if (kind == WordTable::Letter) {
             *out++ = AxisWord{p, static_cast<unsigned char>((*p & ~0x20) - 'X'), Role::Position};
+            return p + 1;
+        }
+        if (kind == WordTable::OtherLetter) {
+            *out++ = AxisWord{p, 255, Role::NoPosition};
+            codes.otherLetters = codes.special = true;
             return p + 1;
         }
         if (kind == WordTable::GWord)
@@ -101,27 +181,30 @@ inline const char* BlockReader::ReadGWord(const char* p, const char* last, Codes
     return ReadCodeWord(p, last, WordTable::GWord, codes);
 }
 
-// A G, M or O word: what it tells of the block. Returns where the scan goes on.
+// A G, M or O word: what the table says it does to the block. Returns where the scan goes on.
 const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable::Kind kind, Codes& codes)
 {
     switch (kind) {
     case WordTable::MWord: {
         const int code = ReadCode(p + 1, last);
-        if (code == 980 || code == 1980)
+        switch (code == NoCode ? Effect::None : MEffect(code)) {
+        case Effect::None:
+            break;
+        case Effect::ProgramEnd:
+        case Effect::Return:
+            codes.programEnd = codes.special = true;
+            break;
+        default:  // a call, or an M code outside the table, which may call a macro
             codes.call = codes.special = true;
-        return p + 1;
-    }
-    case WordTable::OWord: {
-        codes.call = codes.special = true;
-        // A name in angle brackets ("o<x1> call") holds no words.
-        const char* q = p + 1;
-        if (q < last && *q == '<') {
-            while (q < last && *q != '>')
-                ++q;
-            return q < last ? q + 1 : last;
+            break;
         }
         return p + 1;
     }
+    case WordTable::OWord:
+        // A program number or an o-word: what follows is its keyword, condition or arguments
+        // ("o<x1> call [2]", "o100 if [#1 GT 0]"), not words.
+        codes.call = codes.special = true;
+        return last;
     case WordTable::GWord:
         break;
     default:
@@ -133,47 +216,46 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
             codes.call = codes.special = true;
         return p + 1;
     }
-    switch (code) {
-    case 0: case 10: case 20: case 30: case 330: case 320:
+    switch (GEffect(code)) {
+    case Effect::Line: case Effect::Arc: case Effect::CycleCancel:
         codes.motion = code;
         break;
-    case 730: case 740: case 760: case 810: case 820: case 830: case 840: case 850: case 860: case 870:
-    case 880: case 890:
+    case Effect::MillCycle: case Effect::CycleByPlane:
         codes.motion = code;
         codes.cycleWord = p;
         codes.special = true;
         break;
-    case 800:
-        codes.motion = code;
+    case Effect::LatheProfile: codes.profileWord = p; codes.special = true; break;
+    case Effect::Dwell: codes.dwell = codes.special = true; break;
+    case Effect::G10: codes.g10 = codes.special = true; break;
+    case Effect::Setting: codes.setting = codes.special = true; break;
+    case Effect::LathePositionOrScaleEnd: codes.g50 = codes.special = true; break;
+    case Effect::LocalOffset: codes.localOffset = codes.special = true; break;
+    case Effect::Machine: codes.machine = codes.special = true; break;
+    case Effect::Reference: codes.reference = codes.special = true; break;
+    case Effect::Probe: codes.probe = codes.special = true; break;
+    case Effect::Arguments: codes.arguments = codes.call = codes.special = true; break;
+    case Effect::MacroModal: codes.arguments = codes.macroModal = codes.special = true; break;
+    case Effect::MacroEnd: codes.macroEnd = true; break;
+    case Effect::SetPosition: codes.setPosition = codes.special = true; break;
+    case Effect::FrameReset: codes.frameReset = codes.special = true; break;
+    case Effect::FrameRestore: codes.frameRestore = codes.special = true; break;
+    case Effect::Distance: codes.distance = code; break;
+    case Effect::ArcDistance: codes.arcs = code; break;
+    case Effect::Plane: codes.plane = code; break;
+    case Effect::Retract: codes.retract = code; break;
+    case Effect::Units: codes.units = code; codes.unitsWord = p; codes.special = true; break;
+    case Effect::WorkSystem: codes.work = code; codes.workWord = p; break;
+    case Effect::ToolLength: codes.toolLength = codes.special = true; break;
+    case Effect::Scaling: codes.scaling = p; codes.special = true; break;
+    case Effect::ScalingEnd: codes.scalingEnd = codes.special = true; break;
+    case Effect::Rotation: codes.rotation = p; codes.special = true; break;
+    case Effect::RotationEnd: codes.rotationEnd = codes.special = true; break;
+    case Effect::Polar: codes.polar = p; codes.special = true; break;
+    case Effect::PolarEnd: codes.polarEnd = codes.special = true; break;
+    case Effect::Call: case Effect::Return: case Effect::ProgramEnd: case Effect::None:
         break;
-    case 40: codes.dwell = codes.special = true; break;
-    case 100: codes.g10 = codes.special = true; break;
-    case 220: case 501: case 510: case 511: codes.setting = codes.special = true; break;
-    case 500: codes.lathePosition = codes.special = true; break;
-    case 520: codes.localOffset = codes.special = true; break;
-    case 530: codes.machine = codes.special = true; break;
-    case 280: case 300: codes.reference = codes.special = true; break;
-    case 310: case 382: case 383: case 384: case 385: codes.probe = codes.special = true; break;
-    case 650: codes.arguments = codes.call = codes.special = true; break;
-    case 660: codes.arguments = codes.macroModal = codes.special = true; break;
-    case 670: codes.macroEnd = true; break;
-    case 920: codes.setPosition = codes.special = true; break;
-    case 921: case 922: codes.frameReset = codes.special = true; break;
-    case 923: codes.frameRestore = codes.special = true; break;
-    case 900: case 910: codes.distance = code; break;
-    case 901: case 911: codes.arcs = code; break;
-    case 170: case 180: case 190: codes.plane = code; break;
-    case 980: case 990: codes.retract = code; break;
-    case 540: case 550: case 560: case 570: case 580: case 590: case 541: case 591: case 592: case 593:
-        codes.work = code;
-        break;
-    // Known, and of no weight for the axis words: exact stop, units, reference check, cutter
-    // and length compensation, path modes, cancels, feed and spindle modes, lathe diameter mode.
-    case 70: case 80: case 90: case 150: case 200: case 210: case 230: case 270: case 281: case 301:
-    case 400: case 410: case 420: case 411: case 421: case 430: case 440: case 490: case 600: case 610:
-    case 611: case 620: case 630: case 640: case 690: case 930: case 940: case 950: case 960: case 970:
-        break;
-    default:
+    case Effect::NotKnown:
         if (!codes.unknown)
             codes.unknown = p;
         codes.special = true;
@@ -194,6 +276,36 @@ inline __attribute__((always_inline)) void BlockReader::NoteStateAfter(Block& b,
     b.plane = plane_;
 }
 
+void BlockReader::AddDoubt(Doubt doubt, const char* word, unsigned char axes)
+{
+    Block& b = block_;
+    if (b.doubtCount < sizeof b.doubts / sizeof b.doubts[0])
+        b.doubts[b.doubtCount++] = BlockDoubt{doubt, word, axes};
+}
+
+unsigned char BlockReader::PlaneAxes() const
+{
+    return plane_ == 18 ? 5 : plane_ == 19 ? 6 : 3;
+}
+
+// The state of a program's start: after M2 or M30 another program's body follows.
+void BlockReader::Reset()
+{
+    incremental_ = distanceWritten_ = arcAbsolute_ = false;
+    plane_ = 0;
+    motion_ = Motion::Line;
+    cycleCode_ = 0;
+    retractToR_ = false;
+    macroModal_ = false;
+    workSystem_ = -1;
+    units_ = 0;
+    positionsWritten_ = false;
+    polar_ = scaling_ = rotation_ = openMode_ = modesOpen_ = false;
+    profileEnd_ = -1;
+    known_ = everKnown_ = 0;
+    initialKnown_ = rGiven_ = rKnown_ = false;
+}
+
 // Inlined into Read, as is Scan: for most blocks these two are all the reader does.
 inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes,
                                                                  bool onlyAxes)
@@ -201,6 +313,7 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
     Block& b = block_;
     b.doubt = Doubt::None;
     b.doubtWord = nullptr;
+    b.doubtCount = 0;
     b.cycleStart = false;
     b.hole = false;
     b.frameReset = codes.frameReset;
@@ -233,13 +346,16 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
     }
 
     // Most blocks are plain moves: their X, Y and Z take the distance mode's role, nothing else.
-    const bool plain = !codes.special && (codes.work < 0 || codes.work == workSystem_) && !macroModal_ &&
-                       motion_ != Motion::Cycle && !(arcAbsolute_ && motion_ == Motion::Arc);
+    const bool plain = !codes.special && (codes.work < 0 || (codes.work != 541 && SystemOf(codes.work) == workSystem_)) &&
+                       !macroModal_ && !modesOpen_ && motion_ != Motion::Cycle &&
+                       !(arcAbsolute_ && motion_ == Motion::Arc) && !b.deleted;
     if (plain) {
         b.unknownBefore = 0;
         b.knownBefore = known_;
         b.cycle = false;
         b.retractToR = retractToR_;
+        b.repeats = 1;
+        b.profileCycle = b.backAtCycleStart = false;
         const Role role = incremental_ ? Role::Move : Role::Position;
         unsigned set = 0;
         if (onlyAxes) {
@@ -259,6 +375,7 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
             }
             b.words.last_ = kept;
         }
+        positionsWritten_ = positionsWritten_ || set != 0;
         if (!incremental_)
             known_ = static_cast<unsigned char>(known_ | set);
         NoteStateAfter(b, 0);
@@ -268,33 +385,87 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
     AssignOtherRoles(first, last, codes, wasCycle);
 }
 
-// A block with codes other than modes and plain moves.
+// A block with codes other than modes and plain moves: the table's events, then each word's role.
 void BlockReader::AssignOtherRoles(const char* first, const char* last, const Codes& codes, bool wasCycle)
 {
     Block& b = block_;
+    b.repeats = 1;
+    b.profileCycle = b.backAtCycleStart = false;
     // Events that move the frame before the block's own positions: those positions are in the new one.
     b.unknownBefore = 0;
-    if (codes.work >= 0 && codes.work != workSystem_) {
-        workSystem_ = codes.work;
-        b.unknownBefore = AllAxes;
+    if (codes.work >= 0) {
+        // G54.1 is one of many systems, told by its P (P1 when none is written).
+        int system = SystemOf(codes.work);
+        if (codes.work == 541) {
+            const char* pWord = FindLetter(first, last, 'P');
+            const long long n = pWord ? IntValue(pWord, last) : 1;
+            system = n >= 0 && n < 1000 ? 100 + static_cast<int>(n) : -2;
+        }
+        if (system != workSystem_ || system == -2) {
+            workSystem_ = system;
+            b.unknownBefore = AllAxes;
+        }
     }
     if (codes.frameReset || codes.frameRestore)
         b.unknownBefore = AllAxes;
+    if (codes.toolLength)
+        b.unknownBefore |= static_cast<unsigned char>(4 | (plane_ == 18 ? 2 : plane_ == 19 ? 1 : 0));
+    // A change of units after positions were written: no position converts exactly to the other unit.
+    if (codes.units && codes.units != units_) {
+        if (positionsWritten_ && units_ != 0) {
+            AddDoubt(Doubt::UnitsChange, codes.unitsWord, AllAxes);
+            b.unknownBefore = AllAxes;
+        }
+        units_ = codes.units;
+    }
     known_ &= static_cast<unsigned char>(~b.unknownBefore);
     b.knownBefore = known_;
 
+    // The modes that change what positions mean, each until its cancelling code.
+    if (codes.polar) {
+        polar_ = true;
+        AddDoubt(Doubt::Polar, codes.polar, PlaneAxes());
+    }
+    if (codes.scaling) {
+        scaling_ = true;
+        AddDoubt(Doubt::Frame, codes.scaling, AllAxes);
+    }
+    if (codes.rotation) {
+        rotation_ = true;
+        AddDoubt(Doubt::Frame, codes.rotation, PlaneAxes());
+    }
+    if (codes.unknown) {
+        // Outside the table: whether it is a mode, and what ends it, is not known.
+        openMode_ = true;
+        AddDoubt(Doubt::UnknownCode, codes.unknown, AllAxes);
+    }
+
     // The axis words, the letters of a longer word left out.
     bool axisWords = false;
-    for (const AxisWord& w : b.words)
-        if (w.axis <= 2)
-            axisWords = true;
+    bool anyAxisWords = false;  // other axes too
+    for (const AxisWord& w : b.words) {
+        axisWords = axisWords || w.axis <= 2;
+        anyAxisWords = anyAxisWords || w.axis <= 2 || (w.axis == 255 && *w.letter != '@' && *w.letter != '^');
+    }
+    if (codes.g50 && !axisWords)
+        scaling_ = false;  // a mill's end of scaling
+    if (codes.scalingEnd)
+        scaling_ = false;
+    if (codes.rotationEnd)
+        rotation_ = false;
+    if (codes.polarEnd)
+        polar_ = false;
 
     const bool cycle = motion_ == Motion::Cycle;
-    enum class CycleKind { Mill, Lathe, Ambiguous } cycleKind = CycleKind::Mill;
+    enum class CycleKind { Mill, Lathe, Ambiguous, OtherPlane } cycleKind = CycleKind::Mill;
     if (cycle && (cycleCode_ == 730 || cycleCode_ == 740 || cycleCode_ == 760))
         cycleKind = plane_ == 17 ? CycleKind::Mill : plane_ == 18 ? CycleKind::Lathe : CycleKind::Ambiguous;
+    else if (cycle && plane_ == 18)
+        cycleKind = CycleKind::OtherPlane;
+    const bool lathePosition = codes.g50 && axisWords;
     const bool nonModal = codes.dwell || codes.g10 || codes.setting || codes.arguments || codes.localOffset ||
-                          codes.setPosition || (codes.lathePosition && axisWords) || codes.machine || codes.reference;
+                          codes.setPosition || lathePosition || codes.machine || codes.reference ||
+                          codes.profileWord;
     const bool unknownCode = codes.unknown != nullptr && axisWords;
     const bool millCycle = cycle && !nonModal && !unknownCode && cycleKind == CycleKind::Mill;
     const int cycleAxis = plane_ == 18 ? 1 : plane_ == 19 ? 0 : 2;
@@ -310,16 +481,45 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
             rKnown_ = false;
         }
     }
+    if (cycle && cycleKind == CycleKind::OtherPlane && !nonModal)
+        AddDoubt(Doubt::CyclePlane, codes.cycleWord ? codes.cycleWord : first, 6);
 
-    // G10 L20 sets the current point as G92 does; the other G10 forms set offsets and tables.
-    bool l20 = false;
+    // G10 acts on the system its P names (P0: the one in force): L20 sets the current point as
+    // G92 does when that system is in force, L2 moves its frame; another system is a setting that
+    // matters once it is selected (a change of system). Tool tables (L1, L10, L11) move Z's frame.
+    enum class G10Kind { Setting, SetCurrent, FrameOpen } g10Kind = G10Kind::Setting;
     if (codes.g10) {
-        for (const char* p = first; p < last; ++p) {
-            if ((*p | 0x20) == 'l' && StartsWord(p, first)) {
-                const int code = ReadCode(p + 1, last);
-                l20 = code == 200;
-                break;
-            }
+        const char* l = FindLetter(first, last, 'L');
+        const char* pWord = FindLetter(first, last, 'P');
+        const long long form = l ? IntValue(l, last) : -1;
+        const long long system = pWord ? IntValue(pWord, last) : -1;
+        // None written: G54, as a control starts.
+        const int current = workSystem_ < 0 ? 1 : workSystem_;
+        const bool inForce = system == 0 || (current < 100 && system == current);
+        const bool maybe = !inForce && (system < 0 || current >= 100);
+        if (form == 20 || form == 2)
+            g10Kind = inForce && form == 20 ? G10Kind::SetCurrent : inForce || maybe ? G10Kind::FrameOpen
+                                                                                    : G10Kind::Setting;
+        else if (form != 1 && form != 10 && form != 11)
+            g10Kind = G10Kind::FrameOpen;  // a form outside the table
+    }
+
+    // A lathe's cycle with a profile: the blocks from its P to its Q describe the profile and
+    // the tool is back at the cycle's start after them (G70 walks a profile given before).
+    if (codes.profileWord) {
+        const char* qWord = FindLetter(first, last, 'Q');
+        const char* pWord = FindLetter(first, last, 'P');
+        const bool finishing = ReadCode(codes.profileWord + 1, last) == 700;
+        if (qWord)
+            AddDoubt(Doubt::LatheCycle, codes.profileWord, 0);
+        if (pWord && qWord && !finishing) {
+            profileEnd_ = IntValue(qWord, last);
+            profileStartKnown_ = known_;
+            b.profileCycle = true;
+            modesOpen_ = true;
+        } else if (!qWord && b.words.empty() && !FindLetter(first, last, 'P') && !FindLetter(first, last, 'D')) {
+            // G70 or G71 with no words of a cycle: inch or millimetre on older controls.
+            AddDoubt(Doubt::UnknownCode, codes.profileWord, AllAxes);
         }
     }
 
@@ -327,27 +527,70 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     unsigned char set = 0;            // axes given a position the text tells
     unsigned char unknownAfter = 0;
     bool holeWords = false;
+    bool movesOtherAxes = !nonModal || codes.reference;  // A, B, C, U, V, W words here are moves
     AxisWord* kept = b.words.first_;  // the words kept are written over the letters already read
     for (const AxisWord* w = b.words.first_; w != b.words.last_; ++w) {
         const char* const p = w->letter;
         const char upper = static_cast<char>(*p & ~0x20);
         Role role;
         int axis;
+        if (w->axis == 255) {
+            // The letters beyond X, Y and Z, by the table.
+            const LetterRole letter = RoleOfLetter(*p);
+            if (letter == LetterRole::PolarWord) {
+                AddDoubt(Doubt::Polar, p, PlaneAxes());
+                unknownAfter |= PlaneAxes();
+            } else if (codes.dwell || codes.g10 || codes.setting || codes.arguments || codes.profileWord ||
+                       (cycle && cycleKind == CycleKind::Lathe)) {
+                // a dwell's time (G04 U), a setting, an argument, a lathe cycle's amount
+            } else if (letter == LetterRole::LatheOrAxis) {
+                const auto bit = static_cast<unsigned char>(1u << (upper - 'U'));
+                if (movesOtherAxes || codes.machine || codes.setPosition || codes.g50)
+                    unknownAfter |= bit;
+                if (movesOtherAxes)  // a move's extent is open too; a return's end is given again later
+                    AddDoubt(Doubt::LatheUW, p, codes.reference ? 0 : bit);
+            } else if (movesOtherAxes) {
+                AddDoubt(Doubt::OtherAxis, p, 0);
+            }
+            continue;
+        }
         if (upper >= 'X') {
             axis = upper - 'X';
         } else if (upper == 'R') {
-            if (!millCycle)
+            if (!millCycle) {
+                if (cycle && cycleKind == CycleKind::OtherPlane && !nonModal) {
+                    *kept++ = AxisWord{p, static_cast<unsigned char>(cycleAxis), Role::Unknown};
+                    b.doubt = Doubt::CyclePlane;
+                    b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
+                }
                 continue;  // an arc's radius, a lathe cycle's amount, a rotation's angle
+            }
             axis = cycleAxis;
+        } else if (upper == 'L' || (upper == 'K' && millCycle)) {
+            // A cycle's repeat count (K on Fanuc's controls); G10's form is read above.
+            if (millCycle) {
+                const long long n = IntValue(p, last);
+                if (n != 1) {
+                    AddDoubt(Doubt::RepeatCount, p, 0);
+                    b.repeats = n > 1 && n < 1000000 ? static_cast<int>(n) : 0;  // 0: not a count it can read
+                }
+            }
+            continue;
         } else {
             // I, J, K: arc centres; only under G90.1 in an arc block are they positions.
-            if (!arcAbsolute_ || motion_ != Motion::Arc || nonModal || unknownCode)
+            if (upper == 'L' || !arcAbsolute_ || motion_ != Motion::Arc || nonModal || unknownCode)
                 continue;
             axis = upper - 'I';
         }
-        if (codes.dwell || (codes.g10 && !l20) || codes.setting || codes.arguments) {
+        if (codes.g10) {
+            role = g10Kind == G10Kind::SetCurrent ? Role::SetPosition : Role::NoPosition;
+            if (g10Kind == G10Kind::SetCurrent)
+                set |= Bit(axis);
+            else if (g10Kind == G10Kind::FrameOpen)
+                unknownAfter |= Bit(axis);
+        } else if (codes.dwell || codes.setting || codes.arguments) {
             role = Role::NoPosition;
-        } else if (codes.g10 || codes.setPosition || codes.lathePosition) {
+        } else if (codes.setPosition || lathePosition) {
             role = Role::SetPosition;
             set |= Bit(axis);
         } else if (codes.localOffset) {
@@ -358,12 +601,32 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
         } else if (codes.reference) {
             role = Role::Intermediate;
             unknownAfter |= Bit(axis);
+        } else if (codes.profileWord) {
+            role = Role::Unknown;  // LinuxCNC's start point of the cycle
+            b.doubt = Doubt::LatheCycle;
+            if (!b.doubtWord)
+                b.doubtWord = codes.profileWord;
         } else if (unknownCode) {
             role = Role::Unknown;
             b.doubt = Doubt::UnknownCode;
             if (!b.doubtWord)
                 b.doubtWord = codes.unknown;
             unknownAfter = AllAxes;
+        } else if (polar_ && (PlaneAxes() & Bit(axis))) {
+            role = Role::Unknown;  // a distance or an angle
+            b.doubt = Doubt::Polar;
+            if (!b.doubtWord)
+                b.doubtWord = p;
+            unknownAfter |= Bit(axis);
+        } else if ((codes.scaling || codes.rotation) && !(codes.motion != NoCode)) {
+            // The centre of the scaling, mirror or rotation: a position, never a move; under G91
+            // it is read differently by different controls.
+            role = incremental_ ? Role::Unknown : Role::ArcCentre;
+            if (incremental_) {
+                b.doubt = Doubt::Frame;
+                if (!b.doubtWord)
+                    b.doubtWord = codes.scaling ? codes.scaling : codes.rotation;
+            }
         } else if (upper >= 'I' && upper <= 'K') {
             role = Role::ArcCentre;
         } else if (cycle && cycleKind == CycleKind::Ambiguous) {
@@ -378,6 +641,12 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
             b.doubt = Doubt::LatheCycle;
             if (!b.doubtWord)  // in a later block of the cycle: the first word itself
                 b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
+        } else if (cycle && cycleKind == CycleKind::OtherPlane && axis == cycleAxis && !nonModal) {
+            role = Role::Unknown;  // a depth along Y, or a lathe's hole position
+            b.doubt = Doubt::CyclePlane;
+            if (!b.doubtWord)
+                b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
+            unknownAfter |= 6;
         } else if (millCycle && upper == 'R') {
             role = Role::CycleR;
             holeWords = true;
@@ -395,8 +664,11 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
         *kept++ = AxisWord{p, static_cast<unsigned char>(axis), role};
     }
     b.words.last_ = kept;
-    if (b.doubt == Doubt::LatheCycle)
+    if (b.doubt == Doubt::LatheCycle || b.doubt == Doubt::CyclePlane)
         set = 0;
+    if (cycle && cycleKind == CycleKind::OtherPlane && !nonModal && b.doubtCount > 0)
+        unknownAfter |= 6;
+    positionsWritten_ = positionsWritten_ || axisWords;
 
     // A cycle's hole: the tool ends at its return level.
     if (millCycle) {
@@ -410,13 +682,54 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
             set &= static_cast<unsigned char>(~Bit(cycleAxis));
             const bool level = retractToR_ ? rGiven_ && rKnown_ : initialKnown_;
             known_ = level ? (known_ | Bit(cycleAxis)) : (known_ & ~Bit(cycleAxis));
+            if (b.repeats != 1 && incremental_)
+                set = 0;  // the holes step on from where the last one left the tool
         }
     }
+    // G28 and G30 without axis words send every axis to its reference point.
+    if (codes.reference && !anyAxisWords)
+        unknownAfter = AllAxes;
     if (codes.call || (macroModal_ && axisWords))
         unknownAfter = AllAxes;
     if (codes.macroModal)
         macroModal_ = true;
+    // A block-delete line may or may not run: what it would change is not known after it; a mode
+    // it would set leaves every later role open.
+    if (b.deleted) {
+        for (const AxisWord& w : b.words)
+            if (w.role != Role::NoPosition && w.role != Role::ArcCentre)
+                unknownAfter |= Bit(w.axis);
+        if (codes.distance || codes.arcs || codes.plane || codes.units || codes.work >= 0 || codes.cycleWord ||
+            codes.retract || codes.motion == 800) {
+            AddDoubt(Doubt::UnknownCode, first, AllAxes);
+            openMode_ = true;
+        }
+    }
     known_ = static_cast<unsigned char>((known_ | set) & ~unknownAfter);
+    // Inside a mode whose positions the reader cannot tell, the axes stay not known.
+    if (polar_)
+        known_ &= static_cast<unsigned char>(~PlaneAxes());
+    if (rotation_)
+        known_ &= static_cast<unsigned char>(~PlaneAxes());
+    if (scaling_ || openMode_)
+        known_ = 0;
+    // The profile's last block: the tool is back at the cycle's start.
+    if (profileEnd_ >= 0 && !b.profileCycle) {
+        const char* n = first;
+        while (n < last && (*n == ' ' || *n == '\t' || *n == '/'))
+            ++n;
+        if (n < last && (*n & ~0x20) == 'N' && IntValue(n, last) == profileEnd_) {
+            b.backAtCycleStart = true;
+            known_ = profileStartKnown_;
+            profileEnd_ = -1;
+        }
+    }
+    modesOpen_ = polar_ || scaling_ || rotation_ || openMode_ || profileEnd_ >= 0;
+    if (codes.programEnd) {
+        Reset();
+        unknownAfter = AllAxes;
+        known_ = 0;
+    }
     NoteStateAfter(b, unknownAfter);
 }
 
@@ -438,8 +751,9 @@ const Block& BlockReader::Read(const char* first, const char* last, const char* 
         table = &cycle_;
         Rescan(first, last, end, *table, codes);
     }
-    // The base table stops at X, Y and Z only: every word of its scan is an axis word.
-    AssignRoles(first, last, codes, table == &base_);
+    block_.deleted = first < last && *first == '/';
+    // The base table stops at X, Y and Z and the other axes: a plain block's words are axis words.
+    AssignRoles(first, last, codes, table == &base_ && !codes.otherLetters);
     return block_;
 }
 
@@ -486,14 +800,7 @@ NcResult Refuse(NcErrorKind kind, std::int64_t line, const char* letter, const c
 
 NcErrorKind RefusalKind(Doubt doubt)
 {
-    switch (doubt) {
-    case Doubt::AmbiguousCycle:
-        return NcErrorKind::AmbiguousCycle;
-    case Doubt::LatheCycle:
-        return NcErrorKind::LatheCycle;
-    default:
-        return NcErrorKind::UnknownCode;
-    }
+    return RuleOf(doubt).kind;
 }
 
 }  // namespace ncinternal

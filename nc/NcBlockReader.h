@@ -38,12 +38,36 @@ enum class Role : unsigned char {
     Unknown,       // a word of a block whose meaning the reader cannot tell (see Block::why)
 };
 
-// Why the words of a block have no role the reader can tell.
+// Why the words of a block have no role the reader can tell, or why the block leaves open what
+// a command would write.
 enum class Doubt : unsigned char {
     None,
-    UnknownCode,     // a G code the reader does not know, in a block with axis words
+    UnknownCode,     // a G code outside the table, in any block: what it does is not known from then on
     AmbiguousCycle,  // G73, G74 or G76 with no plane written: a mill's drilling cycle or a lathe's cycle
-    LatheCycle,      // G73, G74 or G76 under G18: a lathe's cycle (end points and amounts)
+    LatheCycle,      // a lathe's cycle: end points and amounts, or a profile that is the cycle's description
+    UnitsChange,     // G20 or G21 changes the units after positions were written
+    RepeatCount,     // L or K above 1 in a drilling cycle: the holes repeat
+    Polar,           // "@" or "^", G16, G12.1: X and Y are a distance and an angle
+    OtherAxis,       // A, B or C moved: its value changes meaning once G90 and G91 are swapped
+    LatheUW,         // U, V or W moved: a lathe's move of X, Y or Z, or an axis of its own
+    Frame,           // G51, G51.1 or G68: scaling, mirror or rotation about a centre
+    CyclePlane,      // G81 to G89 under G18: RS274/NGC drills along Y, a lathe along Z
+};
+
+// What each command does with a doubt: go on, ask before it starts, or refuse the program.
+enum class Action : unsigned char { Go, Ask, Refuse };
+struct DoubtRule {
+    NcErrorKind kind;  // the refusal's kind
+    Action shift;
+    Action convert;
+};
+DoubtRule RuleOf(Doubt doubt);
+
+// A doubt of the block as a whole, at the word that raises it.
+struct BlockDoubt {
+    Doubt doubt = Doubt::None;
+    const char* word = nullptr;
+    unsigned char axes = 0;  // the axes (bit 0 X) whose extent the statistics no longer know
 };
 
 struct AxisWord {
@@ -86,6 +110,13 @@ struct Block {
     bool frameRestore = false;      // G92.3: the G92 offsets saved by G92.2 come back
     Doubt doubt = Doubt::None;
     const char* doubtWord = nullptr;  // the G word behind the doubt
+    // Doubts of the block as a whole, in the order of the text; most blocks have none.
+    BlockDoubt doubts[4];
+    unsigned char doubtCount = 0;
+    int repeats = 1;                // a drilling cycle's holes in this block (L or K)
+    bool profileCycle = false;      // a lathe cycle whose profile follows: the tool comes back here
+    bool backAtCycleStart = false;  // the block ends a lathe cycle's profile: the tool is at the cycle's start
+    bool deleted = false;           // a block-delete line ("/"): it may or may not run
 };
 
 class BlockReader {
@@ -107,10 +138,13 @@ private:
     void AssignRoles(const char* first, const char* last, Codes& codes, bool onlyAxes);
     void AssignOtherRoles(const char* first, const char* last, const Codes& codes, bool wasCycle);
     void NoteStateAfter(Block& b, unsigned char unknownAfter);
+    void AddDoubt(Doubt doubt, const char* word, unsigned char axes);
+    unsigned char PlaneAxes() const;
+    void Reset();
 
-    WordTable base_;   // X, Y, Z and the G, M, O words
-    WordTable cycle_;  // and R, read in drilling cycles
-    WordTable arcs_;   // and R, I, J, K, read under G90.1
+    WordTable base_;   // X, Y, Z, the other axes, the polar words and the G, M, O words
+    WordTable cycle_;  // and R, K and L, read in drilling cycles
+    WordTable arcs_;   // and R, I, J, K and L, read under G90.1
     Block block_;
     // Every letter of the table the scan stops at, as a word of X (its axis still to be told);
     // AssignRoles keeps the axis words among them in place.
@@ -125,7 +159,14 @@ private:
     int cycleCode_ = 0;
     bool retractToR_ = false;
     bool macroModal_ = false;  // G66 until G67: every move calls the macro
-    int workSystem_ = -1;      // the G54 to G59.3 code in force (times ten); -1 none written
+    int workSystem_ = -1;      // the work system in force: 1 to 9 (G54 to G59.3), 100 + P (G54.1); -1 none written
+    int units_ = 0;            // 200 or 210 as last written; 0 none
+    bool positionsWritten_ = false;  // an X, Y or Z word has been read
+    // Modes that change what positions mean, each until its cancelling code.
+    bool polar_ = false, scaling_ = false, rotation_ = false, openMode_ = false;
+    bool modesOpen_ = false;   // any of the above, or a lathe profile being read
+    long long profileEnd_ = -1;  // the block number that ends a lathe cycle's profile; -1 none
+    unsigned char profileStartKnown_ = 0;
     unsigned char known_ = 0;
     unsigned char everKnown_ = 0;
     // The cycle's levels, as far as the text gives them.

@@ -31,12 +31,19 @@ namespace ncinternal {
 // The bytes a scan of a block stops at.
 class WordTable {
 public:
-    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter, MWord, OWord };
+    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter, MWord, OWord, OtherLetter };
 
     // `letters`: the address letters of interest, in capitals; their lower case is added. G, M and
-    // O words are always stopped at: they tell what the block's other words mean.
-    explicit WordTable(std::string_view letters)
+    // O words are always stopped at: they tell what the block's other words mean. `others`: more
+    // letters (and "@", "^") to stop at, told apart as OtherLetter.
+    explicit WordTable(std::string_view letters, std::string_view others = {})
     {
+        for (const char c : others) {
+            kind_[static_cast<unsigned char>(c)] = OtherLetter;
+            if (c >= 'A' && c <= 'Z')
+                kind_[static_cast<unsigned char>(c - 'A' + 'a')] = OtherLetter;
+            folded_[foldedCount_++] = static_cast<char>(c | 0x20);
+        }
         kind_['G'] = kind_['g'] = GWord;
         folded_[foldedCount_++] = 'g';
         kind_['M'] = kind_['m'] = MWord;

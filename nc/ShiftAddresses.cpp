@@ -73,6 +73,13 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
         const Block& block = reader.Read(first, last, textEnd);
+        // What the reader's rules say a shift cannot write: a change of units (the shift has one
+        // unit), polar words, a code outside the table.
+        for (unsigned char d = 0; d < block.doubtCount; ++d) {
+            const DoubtRule rule = RuleOf(block.doubts[d].doubt);
+            if (rule.shift == Action::Refuse)
+                return Refuse(rule.kind, lineNumber, block.doubts[d].word, first, last);
+        }
         if (block.frameReset) {
             for (int a = 0; a < 3; ++a) {
                 savedFrozen[a] = frozen[a];

@@ -276,7 +276,7 @@ private slots:
         QTest::newRow("G76 with no plane written") << QByteArray("G0 X1 Z1\nG76 X0.9 Z-0.5 R2.0")
                                                    << QByteArray("X unknown, Z unknown") << QByteArray();
         QTest::newRow("o-word name") << QByteArray("G0 X1\no<x1> call [2]") << QByteArray() << QByteArray();
-        QTest::newRow("G code it does not know") << QByteArray("G0 X1 Y1\nG12.1 X1") << QByteArray("X unknown")
+        QTest::newRow("G code it does not know") << QByteArray("G0 X1 Y1\nG7.1 X1") << QByteArray("X unknown")
                                                  << QByteArray();
         QTest::newRow("new work coordinate system") << QByteArray("G54 G0 X1 Y1 Z1\nG55 G0 X2")
                                                     << QByteArray("X position") << QByteArray("X");
@@ -406,8 +406,8 @@ private slots:
             << QByteArray("G90 G0 X10\nG91 G1 X15.0000\nG90 G1 X20") << qint64(0);
         QTest::newRow("o-word call") << Inc << QByteArray("G0 X1\no<x1> call\nG0 X3")
                                      << QByteArray("G0 X1\no<x1> call\nG0 X3") << qint64(3);
-        QTest::newRow("G code it does not know") << Inc << QByteArray("G0 X1\nG12.1 X5\nG0 X3")
-                                                 << QByteArray("G0 X1\nG12.1 X5\nG0 X3") << qint64(2);
+        QTest::newRow("G code it does not know") << Inc << QByteArray("G0 X1\nG7.1 X5\nG0 X3")
+                                                 << QByteArray("G0 X1\nG7.1 X5\nG0 X3") << qint64(2);
     }
     void conversionsActOnRoles()
     {
@@ -434,8 +434,8 @@ private slots:
                                                   << NcErrorKind::AmbiguousCycle << qint64(2) << QByteArray("G76");
         QTest::newRow("shift, a later block of such a cycle") << QByteArray("shift") << QByteArray("G0 Z5\nG73\nX1 Z-2 R1")
                                                          << NcErrorKind::AmbiguousCycle << qint64(3) << QByteArray("X1");
-        QTest::newRow("shift, G code it does not know") << QByteArray("shift") << QByteArray("G0 X1\ng 12.1 z1")
-                                                        << NcErrorKind::UnknownCode << qint64(2) << QByteArray("g 12.1");
+        QTest::newRow("shift, G code it does not know") << QByteArray("shift") << QByteArray("G0 X1\ng 7.1 z1")
+                                                        << NcErrorKind::UnknownCode << qint64(2) << QByteArray("g 7.1");
         QTest::newRow("incremental, lathe G76") << QByteArray("incremental")
                                                 << QByteArray("G18 G0 X1 Z1\nG76 X0.9 Z-0.5 P50 Q100 R2.0 F0.1")
                                                 << NcErrorKind::LatheCycle << qint64(2) << QByteArray("G76");
@@ -541,7 +541,7 @@ private slots:
         QTest::addColumn<qint64>("absoluteNoted");
         QTest::addColumn<qint64>("refusedAt");         // both conversions; 0: converted
         QTest::newRow("mill, G54 G43 G83 G80 G28") << "mill_cam.nc" << qint64(21) << qint64(0) << qint64(0);
-        QTest::newRow("lathe, G96 G71 G70 G76") << "lathe_cam.nc" << qint64(0) << qint64(0) << qint64(22);
+        QTest::newRow("lathe, G96 G71 G70 G76") << "lathe_cam.nc" << qint64(0) << qint64(0) << qint64(10);
         QTest::newRow("LinuxCNC, o-words and named parameters") << "linuxcnc_owords.ngc" << qint64(12) << qint64(0)
                                                                 << qint64(0);
     }
