@@ -164,7 +164,11 @@ NcResult InsertBlockNumbers(std::string_view text, const NumberingSettings& sett
         // The number at the line's start goes with exactly the one blank numbering writes after
         // it, even in a comment carried over from an earlier line (numbering put it there):
         // blanks and tabs that lead the line's own text stay.
-        const std::size_t oldNumber = LeadingBlockNumberLength(line.content, false);
+        // Every number in a row there ("N 7N2" in a comment carried over): one left behind would be
+        // taken away by the next numbering, and numbering twice would differ from numbering once.
+        std::size_t oldNumber = 0;
+        for (std::size_t n; (n = LeadingBlockNumberLength(line.content.substr(oldNumber), false)) > 0;)
+            oldNumber += n;
         char* end = StripBlockNumbers(line.content.data() + oldNumber, line.content.data() + line.content.size(),
                                       start, inComment);
         const auto length = static_cast<std::size_t>(end - start);
