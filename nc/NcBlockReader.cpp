@@ -506,12 +506,17 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
 
     // A lathe's cycle with a profile: the blocks from its P to its Q describe the profile and
     // the tool is back at the cycle's start after them (G70 walks a profile given before).
-    if (codes.profileWord) {
+    // Fanuc's G73 on a lathe with P and Q repeats a profile, as G71 and G72 do.
+    const char* profileWord = codes.profileWord;
+    if (!profileWord && codes.cycleWord && cycle && cycleKind == CycleKind::Lathe && cycleCode_ == 730 &&
+        FindLetter(first, last, 'P') && FindLetter(first, last, 'Q'))
+        profileWord = codes.cycleWord;
+    if (profileWord) {
         const char* qWord = FindLetter(first, last, 'Q');
         const char* pWord = FindLetter(first, last, 'P');
-        const bool finishing = ReadCode(codes.profileWord + 1, last) == 700;
+        const bool finishing = ReadCode(profileWord + 1, last) == 700;
         if (qWord)
-            AddDoubt(Doubt::LatheCycle, codes.profileWord, 0);
+            AddDoubt(Doubt::LatheCycle, profileWord, 0);
         if (pWord && qWord && !finishing) {
             profileEnd_ = IntValue(qWord, last);
             profileStartKnown_ = known_;
@@ -701,7 +706,8 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
                 unknownAfter |= Bit(w.axis);
         if (codes.distance || codes.arcs || codes.plane || codes.units || codes.work >= 0 || codes.cycleWord ||
             codes.retract || codes.motion == 800) {
-            AddDoubt(Doubt::UnknownCode, first, AllAxes);
+            const char* g = FindLetter(first, last, 'G');
+            AddDoubt(Doubt::UnknownCode, g ? g : first, AllAxes);
             openMode_ = true;
         }
     }

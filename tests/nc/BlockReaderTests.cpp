@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-Q_DECLARE_METATYPE(NcErrorKind)
 
 namespace {
 
