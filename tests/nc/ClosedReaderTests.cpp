@@ -258,8 +258,9 @@ private slots:
         QTest::newRow("G28 alone") << QByteArray("G0 X10 Y10 Z10\nG28") << 0u;
         QTest::newRow("G28 Z0 keeps X and Y") << QByteArray("G90 G0 X10 Y10 Z10\nG28 Z0") << 3u;
         QTest::newRow("M30") << QByteArray("G0 X10 Y10 Z10\nM30") << 0u;
+        // The profile gives Z, but the tool is back at the start, whose Z the text does not give.
         QTest::newRow("back at the lathe cycle's start")
-            << QByteArray("G18 G90 G0 X100 Z10\nG71 P10 Q20 U.4 W.1\nN10 G0 X40\nN20 G1 Z-30") << 5u;
+            << QByteArray("G18 G90 G0 X100\nG71 P10 Q20 U.4 W.1\nN10 G0 X40\nN20 G1 Z-30") << 1u;
         QTest::newRow("a mode it does not know stays open") << QByteArray("G90 G0 X10 Y1 Z1\nG7.1 C1\nG0 X20") << 0u;
         QTest::newRow("G15 ends polar, a position gives X again")
             << QByteArray("G17 G90 G0 X1 Y1\nG16\nG0 X10 Y30\nG15\nG0 X5") << 1u;
