@@ -391,7 +391,65 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     Block& b = block_;
     b.repeats = 1;
     b.profileCycle = b.backAtCycleStart = false;
-    // Events that move the frame before the block's own positions: those positions are in the new one.
+    FrameEvents(first, last, codes);
+    ModeEvents(codes);
+    bool axisWords = false;
+    bool anyAxisWords = false;  // other axes too; the polar words are no axes
+    for (const AxisWord& w : b.words) {
+        axisWords = axisWords || w.axis <= 2;
+        anyAxisWords = anyAxisWords || w.axis <= 2 || (w.axis == 255 && *w.letter != '@' && *w.letter != '^');
+    }
+    if (codes.g50 && !axisWords)
+        scaling_ = false;  // a mill's end of scaling
+    const unsigned conditions = BlockConditions(first, last, codes, axisWords, wasCycle);
+    ProfileEvents(first, last, codes, conditions);
+
+    unsigned char set = 0;  // axes given a position the text tells
+    unsigned char unknownAfter = 0;
+    bool holeWords = false;
+    AxisWord* kept = b.words.first_;  // the words kept are written over the letters already read
+    for (const AxisWord* w = b.words.first_; w != b.words.last_; ++w) {
+        int axis = -1;
+        const unsigned wordConditions = WordConditions(*w, last, codes, conditions, axis, unknownAfter);
+        if (axis < 0)
+            continue;
+        const WordRule& rule = WordRuleFor(conditions | wordConditions);
+        const Role role = rule.role == Role::Position && incremental_ ? Role::Move : rule.role;
+        if (rule.sets && (role == Role::Position || role == Role::SetPosition))
+            set |= Bit(axis);
+        holeWords = holeWords || (rule.hole && b.cycle);
+        unknownAfter |= rule.after == After::AxisOpen ? Bit(axis)
+                        : rule.after == After::AllOpen ? AllAxes
+                        : rule.after == After::CycleAxesOpen ? 6 : 0;
+        if (rule.doubt != Doubt::None) {
+            b.doubt = rule.doubt;
+            if (!b.doubtWord)
+                b.doubtWord = DoubtWord(rule.doubtAt, w->letter, codes);
+        }
+        *kept++ = AxisWord{w->letter, static_cast<unsigned char>(axis), role};
+    }
+    b.words.last_ = kept;
+    if (b.doubt == Doubt::LatheCycle || b.doubt == Doubt::CyclePlane)
+        set = 0;
+    if ((conditions & OtherPlaneCycle) && b.doubtCount > 0)
+        unknownAfter |= 6;
+    positionsWritten_ = positionsWritten_ || axisWords;
+    if (b.cycle)
+        HoleEvents(holeWords, set);
+    // G28 and G30 without axis words send every axis to its reference point.
+    if (codes.reference && !anyAxisWords)
+        unknownAfter = AllAxes;
+    if (codes.call || (macroModal_ && axisWords))
+        unknownAfter = AllAxes;
+    if (codes.macroModal)
+        macroModal_ = true;
+    EndOfBlock(first, last, codes, set, unknownAfter);
+}
+
+// The events that move the frame before the block's own positions: those positions are in the new one.
+void BlockReader::FrameEvents(const char* first, const char* last, const Codes& codes)
+{
+    Block& b = block_;
     b.unknownBefore = 0;
     if (codes.work >= 0) {
         // G54.1 is one of many systems, told by its P (P1 when none is written).
@@ -420,8 +478,11 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     }
     known_ &= static_cast<unsigned char>(~b.unknownBefore);
     b.knownBefore = known_;
+}
 
-    // The modes that change what positions mean, each until its cancelling code.
+// The modes that change what positions mean, each until its cancelling code.
+void BlockReader::ModeEvents(const Codes& codes)
+{
     if (codes.polar) {
         polar_ = true;
         AddDoubt(Doubt::Polar, codes.polar, PlaneAxes());
@@ -439,265 +500,223 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
         openMode_ = true;
         AddDoubt(Doubt::UnknownCode, codes.unknown, AllAxes);
     }
-
-    // The axis words, the letters of a longer word left out.
-    bool axisWords = false;
-    bool anyAxisWords = false;  // other axes too
-    for (const AxisWord& w : b.words) {
-        axisWords = axisWords || w.axis <= 2;
-        anyAxisWords = anyAxisWords || w.axis <= 2 || (w.axis == 255 && *w.letter != '@' && *w.letter != '^');
-    }
-    if (codes.g50 && !axisWords)
-        scaling_ = false;  // a mill's end of scaling
     if (codes.scalingEnd)
         scaling_ = false;
     if (codes.rotationEnd)
         rotation_ = false;
     if (codes.polarEnd)
         polar_ = false;
+}
 
+// What the block's codes say of all its axis words, as conditions of the word rules; sets up the
+// block's cycle.
+unsigned BlockReader::BlockConditions(const char* first, const char* last, const Codes& codes, bool axisWords,
+                                      bool wasCycle)
+{
+    Block& b = block_;
     const bool cycle = motion_ == Motion::Cycle;
-    enum class CycleKind { Mill, Lathe, Ambiguous, OtherPlane } cycleKind = CycleKind::Mill;
-    if (cycle && (cycleCode_ == 730 || cycleCode_ == 740 || cycleCode_ == 760))
-        cycleKind = plane_ == 17 ? CycleKind::Mill : plane_ == 18 ? CycleKind::Lathe : CycleKind::Ambiguous;
-    else if (cycle && plane_ == 18)
-        cycleKind = CycleKind::OtherPlane;
+    unsigned conditions = incremental_ ? Incremental : 0u;
+    const bool byPlane = cycleCode_ == 730 || cycleCode_ == 740 || cycleCode_ == 760;
     const bool lathePosition = codes.g50 && axisWords;
     const bool nonModal = codes.dwell || codes.g10 || codes.setting || codes.arguments || codes.localOffset ||
                           codes.setPosition || lathePosition || codes.machine || codes.reference ||
                           codes.profileWord;
     const bool unknownCode = codes.unknown != nullptr && axisWords;
-    const bool millCycle = cycle && !nonModal && !unknownCode && cycleKind == CycleKind::Mill;
+    if (cycle && byPlane)
+        conditions |= plane_ == 17 ? 0u : plane_ == 18 ? LatheCycleHere : AmbiguousCycleHere;
+    else if (cycle && plane_ == 18 && !nonModal)
+        conditions |= OtherPlaneCycle;
+    if (codes.g10)
+        conditions |= G10Conditions(first, last);
+    if (codes.dwell || codes.setting || codes.arguments)
+        conditions |= NoPositionCode;
+    if (codes.setPosition || lathePosition)
+        conditions |= SetsPosition;
+    conditions |= (codes.localOffset ? LocalOffsetCode : 0u) | (codes.machine ? MachineCode : 0u) |
+                  (codes.reference ? ReferenceCode : 0u) | (codes.profileWord ? ProfileCode : 0u) |
+                  (unknownCode ? UnknownHere : 0u) | (codes.probe ? ProbeCode : 0u);
+    if ((codes.scaling || codes.rotation) && codes.motion == NoCode)
+        conditions |= FrameCentre;
+    if (nonModal)
+        conditions |= NonModal;
+
+    const bool millCycle = cycle && !nonModal && !unknownCode && (!byPlane || plane_ == 17) && plane_ != 18;
     const int cycleAxis = plane_ == 18 ? 1 : plane_ == 19 ? 0 : 2;
     b.cycle = millCycle;
     b.cycleAxis = static_cast<unsigned char>(cycleAxis);
     b.retractToR = retractToR_;
-    if (millCycle && (!wasCycle || codes.cycleWord)) {
-        // A cycle word repeated in a run keeps the run's initial level.
-        if (!wasCycle) {
-            b.cycleStart = true;
-            initialKnown_ = (known_ & Bit(cycleAxis)) != 0;
-            rGiven_ = false;
-            rKnown_ = false;
-        }
+    // A cycle word repeated in a run keeps the run's initial level.
+    if (millCycle && !wasCycle) {
+        b.cycleStart = true;
+        initialKnown_ = (known_ & Bit(cycleAxis)) != 0;
+        rGiven_ = false;
+        rKnown_ = false;
     }
-    if (cycle && cycleKind == CycleKind::OtherPlane && !nonModal)
+    if (conditions & OtherPlaneCycle)
         AddDoubt(Doubt::CyclePlane, codes.cycleWord ? codes.cycleWord : first, 6);
+    return conditions;
+}
 
-    // G10 acts on the system its P names (P0: the one in force): L20 sets the current point as
-    // G92 does when that system is in force, L2 moves its frame; another system is a setting that
-    // matters once it is selected (a change of system). Tool tables (L1, L10, L11) move Z's frame.
-    enum class G10Kind { Setting, SetCurrent, FrameOpen } g10Kind = G10Kind::Setting;
-    if (codes.g10) {
-        const char* l = FindLetter(first, last, 'L');
-        const char* pWord = FindLetter(first, last, 'P');
-        const long long form = l ? IntValue(l, last) : -1;
-        const long long system = pWord ? IntValue(pWord, last) : -1;
-        // None written: G54, as a control starts.
-        const int current = workSystem_ < 0 ? 1 : workSystem_;
-        const bool inForce = system == 0 || (current < 100 && system == current);
-        const bool maybe = !inForce && (system < 0 || current >= 100);
-        if (form == 20 || form == 2)
-            g10Kind = inForce && form == 20 ? G10Kind::SetCurrent : inForce || maybe ? G10Kind::FrameOpen
-                                                                                    : G10Kind::Setting;
-        else if (form != 1 && form != 10 && form != 11)
-            g10Kind = G10Kind::FrameOpen;  // a form outside the table
-    }
+// G10 acts on the system its P names (P0: the one in force): L20 sets the current point as G92
+// does when that system is in force, L2 moves its frame; another system is a setting that matters
+// once it is selected (a change of system). Tool tables (L1, L10, L11) move Z's frame.
+unsigned BlockReader::G10Conditions(const char* first, const char* last) const
+{
+    const char* l = FindLetter(first, last, 'L');
+    const char* pWord = FindLetter(first, last, 'P');
+    const long long form = l ? IntValue(l, last) : -1;
+    const long long system = pWord ? IntValue(pWord, last) : -1;
+    // None written: G54, as a control starts.
+    const int current = workSystem_ < 0 ? 1 : workSystem_;
+    const bool inForce = system == 0 || (current < 100 && system == current);
+    const bool maybe = !inForce && (system < 0 || current >= 100);
+    if (form == 20 || form == 2)
+        return inForce && form == 20 ? G10Current : inForce || maybe ? G10FrameOpen : G10Setting;
+    return form != 1 && form != 10 && form != 11 ? G10FrameOpen : G10Setting;  // a form outside the table
+}
 
-    // A lathe's cycle with a profile: the blocks from its P to its Q describe the profile and
-    // the tool is back at the cycle's start after them (G70 walks a profile given before).
-    // Fanuc's G73 on a lathe with P and Q repeats a profile, as G71 and G72 do.
+// A lathe's cycle with a profile: the blocks from its P to its Q describe the profile and the tool
+// is back at the cycle's start after them (G70 walks a profile given before). Fanuc's G73 on a
+// lathe with P and Q repeats a profile, as G71 and G72 do.
+void BlockReader::ProfileEvents(const char* first, const char* last, const Codes& codes, unsigned conditions)
+{
+    Block& b = block_;
     const char* profileWord = codes.profileWord;
-    if (!profileWord && codes.cycleWord && cycle && cycleKind == CycleKind::Lathe && cycleCode_ == 730 &&
+    if (!profileWord && codes.cycleWord && (conditions & LatheCycleHere) && cycleCode_ == 730 &&
         FindLetter(first, last, 'P') && FindLetter(first, last, 'Q'))
         profileWord = codes.cycleWord;
-    if (profileWord) {
-        const char* qWord = FindLetter(first, last, 'Q');
-        const char* pWord = FindLetter(first, last, 'P');
-        const bool finishing = ReadCode(profileWord + 1, last) == 700;
-        if (qWord)
-            AddDoubt(Doubt::LatheCycle, profileWord, 0);
-        if (pWord && qWord && !finishing) {
-            profileEnd_ = IntValue(qWord, last);
-            profileStartKnown_ = known_;
-            b.profileCycle = true;
-            modesOpen_ = true;
-        } else if (!qWord && b.words.empty() && !FindLetter(first, last, 'P') && !FindLetter(first, last, 'D')) {
-            // G70 or G71 with no words of a cycle: inch or millimetre on older controls.
-            AddDoubt(Doubt::UnknownCode, codes.profileWord, AllAxes);
-        }
+    if (!profileWord)
+        return;
+    const char* qWord = FindLetter(first, last, 'Q');
+    const char* pWord = FindLetter(first, last, 'P');
+    const bool finishing = ReadCode(profileWord + 1, last) == 700;
+    if (qWord)
+        AddDoubt(Doubt::LatheCycle, profileWord, 0);
+    if (pWord && qWord && !finishing) {
+        profileEnd_ = IntValue(qWord, last);
+        profileStartKnown_ = known_;
+        b.profileCycle = true;
+        modesOpen_ = true;
+    } else if (!qWord && b.words.empty() && !pWord && !FindLetter(first, last, 'D')) {
+        // G70 or G71 with no words of a cycle: inch or millimetre on older controls.
+        AddDoubt(Doubt::UnknownCode, codes.profileWord, AllAxes);
     }
+}
 
-    const Role positionRole = incremental_ ? Role::Move : Role::Position;
-    unsigned char set = 0;            // axes given a position the text tells
-    unsigned char unknownAfter = 0;
-    bool holeWords = false;
-    bool movesOtherAxes = !nonModal || codes.reference;  // A, B, C, U, V, W words here are moves
-    AxisWord* kept = b.words.first_;  // the words kept are written over the letters already read
-    for (const AxisWord* w = b.words.first_; w != b.words.last_; ++w) {
-        const char* const p = w->letter;
-        const char upper = static_cast<char>(*p & ~0x20);
-        Role role;
-        int axis;
-        if (w->axis == 255) {
-            // The letters beyond X, Y and Z, by the table.
-            const LetterRole letter = RoleOfLetter(*p);
-            if (letter == LetterRole::PolarWord) {
-                AddDoubt(Doubt::Polar, p, PlaneAxes());
-                unknownAfter |= PlaneAxes();
-            } else if (codes.dwell || codes.g10 || codes.setting || codes.arguments || codes.profileWord ||
-                       (cycle && cycleKind == CycleKind::Lathe)) {
-                // a dwell's time (G04 U), a setting, an argument, a lathe cycle's amount
-            } else if (letter == LetterRole::LatheOrAxis) {
-                const auto bit = static_cast<unsigned char>(1u << (upper - 'U'));
-                if (movesOtherAxes || codes.machine || codes.setPosition || codes.g50)
-                    unknownAfter |= bit;
-                if (movesOtherAxes)  // a move's extent is open too; a return's end is given again later
-                    AddDoubt(Doubt::LatheUW, p, codes.reference ? 0 : bit);
-            } else if (movesOtherAxes) {
-                AddDoubt(Doubt::OtherAxis, p, 0);
-            }
-            continue;
-        }
-        if (upper >= 'X') {
-            axis = upper - 'X';
-        } else if (upper == 'R') {
-            if (!millCycle) {
-                if (cycle && cycleKind == CycleKind::OtherPlane && !nonModal) {
-                    *kept++ = AxisWord{p, static_cast<unsigned char>(cycleAxis), Role::Unknown};
-                    b.doubt = Doubt::CyclePlane;
-                    b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
-                }
-                continue;  // an arc's radius, a lathe cycle's amount, a rotation's angle
-            }
-            axis = cycleAxis;
-        } else if (upper == 'L' || (upper == 'K' && millCycle)) {
-            // A cycle's repeat count (K on Fanuc's controls); G10's form is read above.
-            if (millCycle) {
-                const long long n = IntValue(p, last);
-                if (n != 1) {
-                    AddDoubt(Doubt::RepeatCount, p, 0);
-                    b.repeats = n > 1 && n < 1000000 ? static_cast<int>(n) : 0;  // 0: not a count it can read
-                }
-            }
-            continue;
-        } else {
-            // I, J, K: arc centres; only under G90.1 in an arc block are they positions.
-            if (upper == 'L' || !arcAbsolute_ || motion_ != Motion::Arc || nonModal || unknownCode)
-                continue;
-            axis = upper - 'I';
-        }
-        if (codes.g10) {
-            role = g10Kind == G10Kind::SetCurrent ? Role::SetPosition : Role::NoPosition;
-            if (g10Kind == G10Kind::SetCurrent)
-                set |= Bit(axis);
-            else if (g10Kind == G10Kind::FrameOpen)
-                unknownAfter |= Bit(axis);
-        } else if (codes.dwell || codes.setting || codes.arguments) {
-            role = Role::NoPosition;
-        } else if (codes.setPosition || lathePosition) {
-            role = Role::SetPosition;
-            set |= Bit(axis);
-        } else if (codes.localOffset) {
-            role = Role::LocalOffset;
-        } else if (codes.machine) {
-            role = Role::NoPosition;
-            unknownAfter |= Bit(axis);
-        } else if (codes.reference) {
-            role = Role::Intermediate;
-            unknownAfter |= Bit(axis);
-        } else if (codes.profileWord) {
-            role = Role::Unknown;  // LinuxCNC's start point of the cycle
-            b.doubt = Doubt::LatheCycle;
-            if (!b.doubtWord)
-                b.doubtWord = codes.profileWord;
-        } else if (unknownCode) {
-            role = Role::Unknown;
-            b.doubt = Doubt::UnknownCode;
-            if (!b.doubtWord)
-                b.doubtWord = codes.unknown;
-            unknownAfter = AllAxes;
-        } else if (polar_ && (PlaneAxes() & Bit(axis))) {
-            role = Role::Unknown;  // a distance or an angle
-            b.doubt = Doubt::Polar;
-            if (!b.doubtWord)
-                b.doubtWord = p;
-            unknownAfter |= Bit(axis);
-        } else if ((codes.scaling || codes.rotation) && !(codes.motion != NoCode)) {
-            // The centre of the scaling, mirror or rotation: a position, never a move; under G91
-            // it is read differently by different controls.
-            role = incremental_ ? Role::Unknown : Role::ArcCentre;
-            if (incremental_) {
-                b.doubt = Doubt::Frame;
-                if (!b.doubtWord)
-                    b.doubtWord = codes.scaling ? codes.scaling : codes.rotation;
-            }
-        } else if (upper >= 'I' && upper <= 'K') {
-            role = Role::ArcCentre;
-        } else if (cycle && cycleKind == CycleKind::Ambiguous) {
-            role = Role::Unknown;
-            b.doubt = Doubt::AmbiguousCycle;
-            if (!b.doubtWord)  // in a later block of the cycle: the first word itself
-                b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
-            unknownAfter = AllAxes;
-        } else if (cycle && cycleKind == CycleKind::Lathe) {
-            // A lathe cycle's end point; the tool comes back to where the cycle started.
-            role = positionRole;
-            b.doubt = Doubt::LatheCycle;
-            if (!b.doubtWord)  // in a later block of the cycle: the first word itself
-                b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
-        } else if (cycle && cycleKind == CycleKind::OtherPlane && axis == cycleAxis && !nonModal) {
-            role = Role::Unknown;  // a depth along Y, or a lathe's hole position
-            b.doubt = Doubt::CyclePlane;
-            if (!b.doubtWord)
-                b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
-            unknownAfter |= 6;
-        } else if (millCycle && upper == 'R') {
-            role = Role::CycleR;
-            holeWords = true;
-        } else if (millCycle && axis == cycleAxis) {
-            role = Role::CycleDepth;
-            holeWords = true;
-        } else {
-            role = positionRole;
-            if (role == Role::Position)
-                set |= Bit(axis);
-            holeWords = holeWords || millCycle;
-            if (codes.probe)
-                unknownAfter |= Bit(axis);
-        }
-        *kept++ = AxisWord{p, static_cast<unsigned char>(axis), role};
+// The axis a word lies on (-1: none, or a letter read for the block as a whole: other axes, polar
+// words, repeat counts) and what the word adds to the block's conditions.
+unsigned BlockReader::WordConditions(const AxisWord& w, const char* last, const Codes& codes, unsigned conditions,
+                                     int& axis, unsigned char& unknownAfter)
+{
+    const char* const p = w.letter;
+    const char upper = static_cast<char>(*p & ~0x20);
+    Block& b = block_;
+    if (w.axis == 255) {
+        OtherLetter(p, codes, conditions, unknownAfter);
+        return 0;
     }
-    b.words.last_ = kept;
-    if (b.doubt == Doubt::LatheCycle || b.doubt == Doubt::CyclePlane)
-        set = 0;
-    if (cycle && cycleKind == CycleKind::OtherPlane && !nonModal && b.doubtCount > 0)
-        unknownAfter |= 6;
-    positionsWritten_ = positionsWritten_ || axisWords;
+    if (upper >= 'X') {
+        axis = upper - 'X';
+    } else if (upper == 'R') {
+        if (b.cycle) {
+            axis = b.cycleAxis;
+            return CycleRWord;
+        }
+        if (conditions & OtherPlaneCycle) {
+            // The R plane of a cycle along Y or along Z
+            axis = b.cycleAxis;
+            return OtherPlaneDepth;
+        }
+        return 0;  // an arc's radius, a lathe cycle's amount, a rotation's angle
+    } else if (upper == 'L' || (upper == 'K' && b.cycle)) {
+        // A cycle's repeat count (K on Fanuc's controls); G10's form is read with G10.
+        if (b.cycle)
+            RepeatCount(p, last);
+        return 0;
+    } else {
+        // I, J, K: arc centres; only under G90.1 in an arc block are they positions.
+        if (!arcAbsolute_ || motion_ != Motion::Arc || (conditions & (NonModal | UnknownHere)))
+            return 0;
+        axis = upper - 'I';
+    }
+    unsigned word = upper <= 'K' ? CentreLetter : 0u;
+    if (polar_ && (PlaneAxes() & Bit(axis)))
+        word |= InPolarPlane;
+    if ((conditions & OtherPlaneCycle) && axis == b.cycleAxis)
+        word |= OtherPlaneDepth;
+    if (b.cycle && axis == b.cycleAxis)
+        word |= CycleDepthWord;
+    return word;
+}
 
-    // A cycle's hole: the tool ends at its return level.
-    if (millCycle) {
-        for (const AxisWord& w : b.words)
-            if (w.role == Role::CycleR) {
-                rGiven_ = true;
-                rKnown_ = !incremental_ || initialKnown_;
-            }
-        if (holeWords) {
-            b.hole = true;
-            set &= static_cast<unsigned char>(~Bit(cycleAxis));
-            const bool level = retractToR_ ? rGiven_ && rKnown_ : initialKnown_;
-            known_ = level ? (known_ | Bit(cycleAxis)) : (known_ & ~Bit(cycleAxis));
-            if (b.repeats != 1 && incremental_)
-                set = 0;  // the holes step on from where the last one left the tool
-        }
+// The letters beyond X, Y and Z, by the table: read for the block as a whole.
+void BlockReader::OtherLetter(const char* p, const Codes& codes, unsigned conditions, unsigned char& unknownAfter)
+{
+    const LetterRole letter = RoleOfLetter(*p);
+    const bool nonModal = (conditions & NonModal) != 0;
+    const bool movesOtherAxes = !nonModal || codes.reference;  // A, B, C, U, V, W words here are moves
+    if (letter == LetterRole::PolarWord) {
+        AddDoubt(Doubt::Polar, p, PlaneAxes());
+        unknownAfter |= PlaneAxes();
+    } else if (codes.dwell || codes.g10 || codes.setting || codes.arguments || codes.profileWord ||
+               (conditions & LatheCycleHere)) {
+        // a dwell's time (G04 U), a setting, an argument, a lathe cycle's amount
+    } else if (letter == LetterRole::LatheOrAxis) {
+        const auto bit = static_cast<unsigned char>(1u << ((*p & ~0x20) - 'U'));
+        if (movesOtherAxes || codes.machine || codes.setPosition || codes.g50)
+            unknownAfter |= bit;
+        if (movesOtherAxes)  // a move's extent is open too; a return's end is given again later
+            AddDoubt(Doubt::LatheUW, p, codes.reference ? 0 : bit);
+    } else if (movesOtherAxes) {
+        AddDoubt(Doubt::OtherAxis, p, 0);
     }
-    // G28 and G30 without axis words send every axis to its reference point.
-    if (codes.reference && !anyAxisWords)
-        unknownAfter = AllAxes;
-    if (codes.call || (macroModal_ && axisWords))
-        unknownAfter = AllAxes;
-    if (codes.macroModal)
-        macroModal_ = true;
+}
+
+void BlockReader::RepeatCount(const char* p, const char* last)
+{
+    const long long n = IntValue(p, last);
+    if (n != 1) {
+        AddDoubt(Doubt::RepeatCount, p, 0);
+        block_.repeats = n > 1 && n < 1000000 ? static_cast<int>(n) : 0;  // 0: not a count it can read
+    }
+}
+
+const char* BlockReader::DoubtWord(DoubtAt at, const char* word, const Codes& codes)
+{
+    switch (at) {
+    case DoubtAt::ProfileCode: return codes.profileWord;
+    case DoubtAt::UnknownCode: return codes.unknown;
+    case DoubtAt::FrameCode: return codes.scaling ? codes.scaling : codes.rotation;
+    case DoubtAt::CycleCode: return codes.cycleWord ? codes.cycleWord : word;  // in a later block: the word
+    case DoubtAt::Word: break;
+    }
+    return word;
+}
+
+// A mill cycle's hole: the tool ends at its return level.
+void BlockReader::HoleEvents(bool holeWords, unsigned char& set)
+{
+    Block& b = block_;
+    for (const AxisWord& w : b.words)
+        if (w.role == Role::CycleR) {
+            rGiven_ = true;
+            rKnown_ = !incremental_ || initialKnown_;
+        }
+    if (!holeWords)
+        return;
+    b.hole = true;
+    set &= static_cast<unsigned char>(~Bit(b.cycleAxis));
+    const bool level = retractToR_ ? rGiven_ && rKnown_ : initialKnown_;
+    known_ = level ? (known_ | Bit(b.cycleAxis)) : (known_ & ~Bit(b.cycleAxis));
+    if (b.repeats != 1 && incremental_)
+        set = 0;  // the holes step on from where the last one left the tool
+}
+
+// What the block leaves known: block delete, open modes, a profile's end, the program's end.
+void BlockReader::EndOfBlock(const char* first, const char* last, const Codes& codes, unsigned char set,
+                             unsigned char unknownAfter)
+{
+    Block& b = block_;
     // A block-delete line may or may not run: what it would change is not known after it; a mode
     // it would set leaves every later role open.
     if (b.deleted) {
@@ -713,9 +732,7 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     }
     known_ = static_cast<unsigned char>((known_ | set) & ~unknownAfter);
     // Inside a mode whose positions the reader cannot tell, the axes stay not known.
-    if (polar_)
-        known_ &= static_cast<unsigned char>(~PlaneAxes());
-    if (rotation_)
+    if (polar_ || rotation_)
         known_ &= static_cast<unsigned char>(~PlaneAxes());
     if (scaling_ || openMode_)
         known_ = 0;

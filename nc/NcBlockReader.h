@@ -15,6 +15,7 @@
 // The commands carry the values themselves (each in its own exact arithmetic); the reader gives
 // roles and events, one block at a time, in the commands' single pass.
 
+#include "nc/NcCodeTable.h"
 #include "nc/NcResult.h"
 #include "nc/NcWords.h"
 
@@ -24,35 +25,6 @@
 #include <vector>
 
 namespace ncinternal {
-
-enum class Role : unsigned char {
-    Position,      // a position in the program's frame (G90; also before any G90 or G91 is written)
-    Move,          // a distance from the position before (G91)
-    ArcCentre,     // I, J or K under G90.1: the centre's position on X, Y or Z
-    CycleR,        // a mill cycle's R plane: a position (G90) or a distance from the initial level (G91)
-    CycleDepth,    // a mill cycle's bottom on its axis: a position (G90) or a distance from R (G91)
-    Intermediate,  // G28 or G30: the point passed on the way to the reference (a position or a move)
-    SetPosition,   // G92, G10 L20, a lathe's G50: the current point gets this value
-    LocalOffset,   // G52: the program's frame moves to this offset
-    NoPosition,    // a dwell, a setting, an argument, machine coordinates, a lathe cycle's amount
-    Unknown,       // a word of a block whose meaning the reader cannot tell (see Block::why)
-};
-
-// Why the words of a block have no role the reader can tell, or why the block leaves open what
-// a command would write.
-enum class Doubt : unsigned char {
-    None,
-    UnknownCode,     // a G code outside the table, in any block: what it does is not known from then on
-    AmbiguousCycle,  // G73, G74 or G76 with no plane written: a mill's drilling cycle or a lathe's cycle
-    LatheCycle,      // a lathe's cycle: end points and amounts, or a profile that is the cycle's description
-    UnitsChange,     // G20 or G21 changes the units after positions were written
-    RepeatCount,     // L or K above 1 in a drilling cycle: the holes repeat
-    Polar,           // "@" or "^", G16, G12.1: X and Y are a distance and an angle
-    OtherAxis,       // A, B or C moved: its value changes meaning once G90 and G91 are swapped
-    LatheUW,         // U, V or W moved: a lathe's move of X, Y or Z, or an axis of its own
-    Frame,           // G51, G51.1 or G68: scaling, mirror or rotation about a centre
-    CyclePlane,      // G81 to G89 under G18: RS274/NGC drills along Y, a lathe along Z
-};
 
 // What each command does with a doubt: go on, ask before it starts, or refuse the program.
 enum class Action : unsigned char { Go, Ask, Refuse };
@@ -137,6 +109,19 @@ private:
     void Rescan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes);
     void AssignRoles(const char* first, const char* last, Codes& codes, bool onlyAxes);
     void AssignOtherRoles(const char* first, const char* last, const Codes& codes, bool wasCycle);
+    void FrameEvents(const char* first, const char* last, const Codes& codes);
+    void ModeEvents(const Codes& codes);
+    unsigned BlockConditions(const char* first, const char* last, const Codes& codes, bool axisWords, bool wasCycle);
+    unsigned G10Conditions(const char* first, const char* last) const;
+    void ProfileEvents(const char* first, const char* last, const Codes& codes, unsigned conditions);
+    unsigned WordConditions(const AxisWord& w, const char* last, const Codes& codes, unsigned conditions, int& axis,
+                            unsigned char& unknownAfter);
+    void OtherLetter(const char* p, const Codes& codes, unsigned conditions, unsigned char& unknownAfter);
+    void RepeatCount(const char* p, const char* last);
+    static const char* DoubtWord(DoubtAt at, const char* word, const Codes& codes);
+    void HoleEvents(bool holeWords, unsigned char& set);
+    void EndOfBlock(const char* first, const char* last, const Codes& codes, unsigned char set,
+                    unsigned char unknownAfter);
     void NoteStateAfter(Block& b, unsigned char unknownAfter);
     void AddDoubt(Doubt doubt, const char* word, unsigned char axes);
     unsigned char PlaneAxes() const;

@@ -139,4 +139,43 @@ LetterRole RoleOfLetter(char letter)
     return LetterRole::NoPosition;
 }
 
+// The role of each axis word, in the order a control reads the block's codes: a setting or a
+// position given before a move, then a mode that leaves the words open, then the cycles.
+const WordRule WordRules[] = {
+    {G10Current, Role::SetPosition, Doubt::None, DoubtAt::Word, After::Given, true, false},
+    {G10Setting, Role::NoPosition, Doubt::None, DoubtAt::Word, After::Given, false, false},
+    {G10FrameOpen, Role::NoPosition, Doubt::None, DoubtAt::Word, After::AxisOpen, false, false},
+    {NoPositionCode, Role::NoPosition, Doubt::None, DoubtAt::Word, After::Given, false, false},
+    {SetsPosition, Role::SetPosition, Doubt::None, DoubtAt::Word, After::Given, true, false},
+    {LocalOffsetCode, Role::LocalOffset, Doubt::None, DoubtAt::Word, After::Given, false, false},
+    {MachineCode, Role::NoPosition, Doubt::None, DoubtAt::Word, After::AxisOpen, false, false},
+    {ReferenceCode, Role::Intermediate, Doubt::None, DoubtAt::Word, After::AxisOpen, false, false},
+    // LinuxCNC's start point of a profile cycle
+    {ProfileCode, Role::Unknown, Doubt::LatheCycle, DoubtAt::ProfileCode, After::Given, false, false},
+    {UnknownHere, Role::Unknown, Doubt::UnknownCode, DoubtAt::UnknownCode, After::AllOpen, false, false},
+    // a distance or an angle
+    {InPolarPlane, Role::Unknown, Doubt::Polar, DoubtAt::Word, After::AxisOpen, false, false},
+    // A centre is a position, never a move; under G91 controls read it differently.
+    {FrameCentre | Incremental, Role::Unknown, Doubt::Frame, DoubtAt::FrameCode, After::Given, false, false},
+    {FrameCentre, Role::ArcCentre, Doubt::None, DoubtAt::Word, After::Given, false, false},
+    {CentreLetter, Role::ArcCentre, Doubt::None, DoubtAt::Word, After::Given, false, false},
+    {AmbiguousCycleHere, Role::Unknown, Doubt::AmbiguousCycle, DoubtAt::CycleCode, After::AllOpen, false, false},
+    // an end point; the tool comes back to where the cycle started
+    {LatheCycleHere, Role::Position, Doubt::LatheCycle, DoubtAt::CycleCode, After::Given, false, false},
+    // a depth along Y, or a lathe's hole position
+    {OtherPlaneDepth, Role::Unknown, Doubt::CyclePlane, DoubtAt::CycleCode, After::CycleAxesOpen, false, false},
+    {CycleRWord, Role::CycleR, Doubt::None, DoubtAt::Word, After::Given, false, true},
+    {CycleDepthWord, Role::CycleDepth, Doubt::None, DoubtAt::Word, After::Given, false, true},
+    {ProbeCode, Role::Position, Doubt::None, DoubtAt::Word, After::AxisOpen, true, true},
+    {0, Role::Position, Doubt::None, DoubtAt::Word, After::Given, true, true},
+};
+
+const WordRule& WordRuleFor(unsigned conditions)
+{
+    const WordRule* rule = WordRules;
+    while ((rule->conditions & conditions) != rule->conditions)
+        ++rule;
+    return *rule;
+}
+
 }  // namespace ncinternal

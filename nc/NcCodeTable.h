@@ -9,6 +9,36 @@
 
 namespace ncinternal {
 
+enum class Role : unsigned char {
+    Position,      // a position in the program's frame (G90; also before any G90 or G91 is written)
+    Move,          // a distance from the position before (G91)
+    ArcCentre,     // I, J or K under G90.1: the centre's position on X, Y or Z
+    CycleR,        // a mill cycle's R plane: a position (G90) or a distance from the initial level (G91)
+    CycleDepth,    // a mill cycle's bottom on its axis: a position (G90) or a distance from R (G91)
+    Intermediate,  // G28 or G30: the point passed on the way to the reference (a position or a move)
+    SetPosition,   // G92, G10 L20, a lathe's G50: the current point gets this value
+    LocalOffset,   // G52: the program's frame moves to this offset
+    NoPosition,    // a dwell, a setting, an argument, machine coordinates, a lathe cycle's amount
+    Unknown,       // a word of a block whose meaning the reader cannot tell (see Block::why)
+};
+
+// Why the words of a block have no role the reader can tell, or why the block leaves open what
+// a command would write.
+enum class Doubt : unsigned char {
+    None,
+    UnknownCode,     // a G code outside the table, in any block: what it does is not known from then on
+    AmbiguousCycle,  // G73, G74 or G76 with no plane written: a mill's drilling cycle or a lathe's cycle
+    LatheCycle,      // a lathe's cycle: end points and amounts, or a profile that is the cycle's description
+    UnitsChange,     // G20 or G21 changes the units after positions were written
+    RepeatCount,     // L or K above 1 in a drilling cycle: the holes repeat
+    Polar,           // "@" or "^", G16, G12.1: X and Y are a distance and an angle
+    OtherAxis,       // A, B or C moved: its value changes meaning once G90 and G91 are swapped
+    LatheUW,         // U, V or W moved: a lathe's move of X, Y or Z, or an axis of its own
+    Frame,           // G51, G51.1 or G68: scaling, mirror or rotation about a centre
+    CyclePlane,      // G81 to G89 under G18: RS274/NGC drills along Y, a lathe along Z
+};
+
+
 // What a code does to the state the reader carries and to the positions.
 enum class Effect : unsigned char {
     NotKnown,      // not in the table
@@ -73,5 +103,53 @@ enum class LetterRole : unsigned char {
 };
 
 LetterRole RoleOfLetter(char letter);
+
+// What a block makes of its X, Y and Z words (and of I, J, K and R where they are positions):
+// the conditions a rule needs, of the block's codes and of the word. The reader takes the first
+// rule of WordRules whose conditions all hold.
+enum WordCondition : unsigned {
+    G10Current = 1u << 0,      // G10 L20 (or L2) of the system in force: the current point's value
+    G10Setting = 1u << 1,      // G10 of another system or a table: a setting
+    G10FrameOpen = 1u << 2,    // G10 whose system or form the text leaves open
+    NoPositionCode = 1u << 3,  // G4, G22, G65, G66: times, settings, arguments
+    SetsPosition = 1u << 4,    // G92, a lathe's G50 with axis words
+    LocalOffsetCode = 1u << 5, // G52
+    MachineCode = 1u << 6,     // G53
+    ReferenceCode = 1u << 7,   // G28, G30
+    ProfileCode = 1u << 8,     // G70 to G72 with a profile
+    UnknownHere = 1u << 9,     // a G code outside the table, in a block with axis words
+    InPolarPlane = 1u << 10,   // the word's axis under G16 or G12.1
+    FrameCentre = 1u << 11,    // G51, G51.1 or G68 without a motion code: the words are its centre
+    Incremental = 1u << 12,    // G91 in force
+    CentreLetter = 1u << 13,   // I, J or K
+    AmbiguousCycleHere = 1u << 14,  // G73, G74 or G76 with no plane written
+    LatheCycleHere = 1u << 15,      // a lathe's G73, G74 or G76 under G18
+    OtherPlaneDepth = 1u << 16,     // G81 to G89 under G18: the word on the cycle's axis
+    CycleRWord = 1u << 17,          // R in a mill cycle
+    CycleDepthWord = 1u << 18,      // the cycle axis's word in a mill cycle
+    ProbeCode = 1u << 19,           // G31, G38.x, G33.1
+    // Of the block, for the reader's own events; no rule needs them.
+    OtherPlaneCycle = 1u << 20,     // G81 to G89 under G18
+    NonModal = 1u << 21,            // a code whose words are no move: G4, G10, G22, G28, G30, G52, G53, G65, G92 ...
+};
+
+// Where a rule leaves the word's axis after the block.
+enum class After : unsigned char { Given, AxisOpen, AllOpen, CycleAxesOpen };
+// The word that names a rule's doubt (where the block has none named yet).
+enum class DoubtAt : unsigned char { Word, ProfileCode, UnknownCode, FrameCode, CycleCode };
+
+struct WordRule {
+    unsigned conditions;
+    Role role;            // Role::Position: the distance mode's role (a move under G91)
+    Doubt doubt;          // the block's doubt, Doubt::None for none
+    DoubtAt doubtAt;
+    After after;
+    bool sets;            // a position the text gives after the block (under G90)
+    bool hole;            // a word of a mill cycle's hole
+};
+
+// The rules in order; the last holds with no condition.
+extern const WordRule WordRules[];
+const WordRule& WordRuleFor(unsigned conditions);
 
 }  // namespace ncinternal
