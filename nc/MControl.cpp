@@ -133,6 +133,7 @@ ConversionQuestion QuestionOf(Doubt doubt)
     case Doubt::LatheUW: return ConversionQuestion::LatheUW;
     case Doubt::Frame: return ConversionQuestion::Frame;
     case Doubt::UnknownCode: return ConversionQuestion::UnknownCode;
+    case Doubt::MachineCoordinates: return ConversionQuestion::MachineCoordinates;
     default: return ConversionQuestion::PositionNotKnown;
     }
 }
@@ -493,9 +494,10 @@ typename AxisConverter<toIncremental>::Refusal AxisConverter<toIncremental>::Dou
     for (unsigned char d = 0; d < block.doubtCount; ++d) {
         const BlockDoubt& doubt = block.doubts[d];
         const DoubtRule rule = RuleOf(doubt.doubt);
-        if (rule.convert == Action::Refuse)
+        const Action action = toIncremental ? rule.incremental : rule.absolute;
+        if (action == Action::Refuse)
             return {rule.kind, doubt.word};
-        if (rule.convert == Action::Ask)
+        if (action == Action::Ask)
             Note(doubt.word, QuestionOf(doubt.doubt));
     }
     for (int k = 0; k < 3; ++k)
@@ -601,7 +603,8 @@ AxisConverter<toIncremental>::ConvertWord(const Block& block, const AxisWord& w)
         return {NcErrorKind::UnreadableValue, p};
     if (word.kind == Word::NoValue)
         return {};
-    if (block.doubt != Doubt::None && RuleOf(block.doubt).convert == Action::Refuse)
+    if (block.doubt != Doubt::None &&
+        (toIncremental ? RuleOf(block.doubt).incremental : RuleOf(block.doubt).absolute) == Action::Refuse)
         return {RefusalKind(block.doubt), block.doubtWord};
     Role role = w.role;
     if (role == Role::Intermediate)

@@ -47,6 +47,7 @@ enum class ConversionQuestion {
     Frame,             // G51, G51.1 or G68: a centre the conversion leaves as written
     ReturnLevel,       // G98 with R above the initial level: controls return to either
     UnknownCode,       // a G code outside the reader's table, or a mode a block-delete line may set
+    MachineCoordinates,  // G53 under G90: refused under G91, where the conversion to incremental puts it
 };
 
 // What a conversion kept as written because the text does not give the position it counts
@@ -73,8 +74,9 @@ struct ConversionNotes {
 //   not give the position a value counts from (after G28, G30, G53, G31, a call, a change of the
 //   work coordinate system or of the units, M2 or M30, a block-delete line, a G code the reader
 //   does not know), the value is kept as written and `notes` names the first such line; so does
-//   a block that moves A, B, C, U, V or W, a G51 or G68 centre, and a G98 return whose R lies
-//   above the initial level. Every line is read, skip lines too: they stay as written and the
+//   a block that moves A, B, C, U, V or W, a G51 or G68 centre, a G98 return whose R lies
+//   above the initial level, and (to incremental) G53, which RS274/NGC refuses under G91.
+//   Every line is read, skip lines too: they stay as written and the
 //   axes they give leave their position not known.
 // - Repeat counts (L, K above 1), polar words ("@", "^", G16), lathe cycles with a profile and
 //   drilling cycles under G18 refuse the text at their line.

@@ -95,19 +95,20 @@ const char* FindLetter(const char* first, const char* last, char letter)
 DoubtRule RuleOf(Doubt doubt)
 {
     switch (doubt) {
-    case Doubt::UnknownCode: return {NcErrorKind::UnknownCode, Action::Refuse, Action::Ask};
-    case Doubt::AmbiguousCycle: return {NcErrorKind::AmbiguousCycle, Action::Refuse, Action::Refuse};
-    case Doubt::LatheCycle: return {NcErrorKind::LatheCycle, Action::Go, Action::Refuse};
-    case Doubt::UnitsChange: return {NcErrorKind::UnitsChange, Action::Refuse, Action::Ask};
-    case Doubt::RepeatCount: return {NcErrorKind::RepeatCount, Action::Go, Action::Refuse};
-    case Doubt::Polar: return {NcErrorKind::PolarWord, Action::Refuse, Action::Refuse};
-    case Doubt::OtherAxis: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask};
-    case Doubt::LatheUW: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask};
-    case Doubt::Frame: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask};
-    case Doubt::CyclePlane: return {NcErrorKind::CyclePlane, Action::Refuse, Action::Refuse};
+    case Doubt::UnknownCode: return {NcErrorKind::UnknownCode, Action::Refuse, Action::Ask, Action::Ask};
+    case Doubt::AmbiguousCycle: return {NcErrorKind::AmbiguousCycle, Action::Refuse, Action::Refuse, Action::Refuse};
+    case Doubt::LatheCycle: return {NcErrorKind::LatheCycle, Action::Go, Action::Refuse, Action::Refuse};
+    case Doubt::UnitsChange: return {NcErrorKind::UnitsChange, Action::Refuse, Action::Ask, Action::Ask};
+    case Doubt::RepeatCount: return {NcErrorKind::RepeatCount, Action::Go, Action::Refuse, Action::Refuse};
+    case Doubt::Polar: return {NcErrorKind::PolarWord, Action::Refuse, Action::Refuse, Action::Refuse};
+    case Doubt::OtherAxis: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Ask};
+    case Doubt::LatheUW: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Ask};
+    case Doubt::Frame: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Ask};
+    case Doubt::CyclePlane: return {NcErrorKind::CyclePlane, Action::Refuse, Action::Refuse, Action::Refuse};
+    case Doubt::MachineCoordinates: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Go};
     case Doubt::None: break;
     }
-    return {NcErrorKind::UnknownCode, Action::Go, Action::Go};
+    return {NcErrorKind::UnknownCode, Action::Go, Action::Go, Action::Go};
 }
 
 // The G, M and O words of one block, as far as they matter to the roles of its axis words.
@@ -130,6 +131,7 @@ struct BlockReader::Codes {
     bool polarEnd = false, scalingEnd = false, rotationEnd = false;
     bool dwell = false, g10 = false, setting = false, arguments = false, macroModal = false, macroEnd = false;
     bool localOffset = false, machine = false, reference = false, probe = false, setPosition = false;
+    const char* machineWord = nullptr;  // G53
     bool g50 = false;      // a lathe's position setting with axis words, else the end of scaling
     bool frameReset = false, frameRestore = false, toolLength = false;
     bool call = false;     // M98, G65, an O word, GOTO, an M code outside the table: the tool's place after it is open
@@ -231,7 +233,7 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
     case Effect::Setting: codes.setting = codes.special = true; break;
     case Effect::LathePositionOrScaleEnd: codes.g50 = codes.special = true; break;
     case Effect::LocalOffset: codes.localOffset = codes.special = true; break;
-    case Effect::Machine: codes.machine = codes.special = true; break;
+    case Effect::Machine: codes.machine = codes.special = true; codes.machineWord = p; break;
     case Effect::Reference: codes.reference = codes.special = true; break;
     case Effect::Probe: codes.probe = codes.special = true; break;
     case Effect::Arguments: codes.arguments = codes.call = codes.special = true; break;
@@ -401,6 +403,9 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     }
     if (codes.g50 && !axisWords)
         scaling_ = false;  // a mill's end of scaling
+    // RS274/NGC refuses G53 under G91: once G90 turns into G91 the block no longer runs.
+    if (codes.machineWord && !incremental_)
+        AddDoubt(Doubt::MachineCoordinates, codes.machineWord, 0);
     const unsigned conditions = BlockConditions(first, last, codes, axisWords, wasCycle);
     ProfileEvents(first, last, codes, conditions);
 

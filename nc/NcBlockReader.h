@@ -31,7 +31,8 @@ enum class Action : unsigned char { Go, Ask, Refuse };
 struct DoubtRule {
     NcErrorKind kind;  // the refusal's kind
     Action shift;
-    Action convert;
+    Action incremental;  // Convert to Incremental
+    Action absolute;     // Convert to Absolute
 };
 DoubtRule RuleOf(Doubt doubt);
 

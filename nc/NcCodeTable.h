@@ -36,6 +36,7 @@ enum class Doubt : unsigned char {
     LatheUW,         // U, V or W moved: a lathe's move of X, Y or Z, or an axis of its own
     Frame,           // G51, G51.1 or G68: scaling, mirror or rotation about a centre
     CyclePlane,      // G81 to G89 under G18: RS274/NGC drills along Y, a lathe along Z
+    MachineCoordinates,  // G53 under G90: under G91, where the conversion to incremental puts it, it is refused
 };
 
 

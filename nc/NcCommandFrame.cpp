@@ -497,6 +497,10 @@ QString UnknownPositionQuestion(AxisConversion direction, const ConversionNotes&
         why = QStringLiteral("the cycle returns under G98 with %1 above its initial level: some controls return to "
                              "R, others to the initial level. The values after it are kept as written.");
         break;
+    case ConversionQuestion::MachineCoordinates:
+        why = QStringLiteral("%1 moves in machine coordinates, which RS274/NGC refuses under G91: the block does not "
+                             "run once G90 is replaced by G91.");
+        break;
     case ConversionQuestion::UnknownCode:
         why = QStringLiteral("%1 is a code it does not know, or a mode a block-delete line may set, so what the "
                              "values after it mean is not known. They are kept as written.");

@@ -393,7 +393,7 @@ private slots:
             << Inc << QByteArray("G0 Z5\nG28 G91 Z0\nG90 G98 G81 X1 Y1 Z-5. R2.")
             << QByteArray("G0 Z5\nG28 G91 Z0\nG90 G98 G81 X1 Y1 Z-5. R2.") << qint64(3);
         QTest::newRow("G53 then an absolute move") << Inc << QByteArray("G0 X1 Z5\nG53 G0 Z0\nG0 X2 Z10")
-                                                   << QByteArray("G0 X1 Z5\nG53 G0 Z0\nG0 X1.0000 Z10") << qint64(3);
+                                                   << QByteArray("G0 X1 Z5\nG53 G0 Z0\nG0 X1.0000 Z10") << qint64(2);
         QTest::newRow("G28 then an absolute move") << Inc << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z10.")
                                                    << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z10.") << qint64(3);
         QTest::newRow("G53 then a move, to absolute") << Abs << QByteArray("G91\nZ5\nG53 Z0\nZ1")

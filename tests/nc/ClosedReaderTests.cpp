@@ -163,6 +163,9 @@ private slots:
         Row("block delete, absolute", "absolute", "G90 G0 X10\n/G0 X20\nG91 G0 X5", "ask", 3, "X5");
         Row("block delete setting G91, shift", "shift", "G90 G0 X10\n/G91\nG0 X5", "refuse", 2, "G91",
             NcErrorKind::UnknownCode);
+        // G53, which RS274/NGC refuses under G91: asked where G90 turns into G91 only.
+        Row("G53 under G90, incremental", "incremental", "G90 G0 Z10\nG53 G0 Z0\nG91 G0 Z-5", "ask", 2, "G53");
+        Row("G53 under G90, absolute", "absolute", "G90 G0 Z10\nG53 G0 Z0\nG91 G0 Z-5", "ask", 3, "Z-5");
         // Smaller points.
         Row("G98 with R above the initial level", "incremental", "G17 G90 G0 Z5\nG98 G81 X1 Y1 Z-5 R10\nG80\nG0 Z20",
             "ask", 2, "R10");
