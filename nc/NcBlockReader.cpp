@@ -357,7 +357,7 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
         b.cycle = false;
         b.retractToR = retractToR_;
         b.repeats = 1;
-        b.profileCycle = b.backAtCycleStart = false;
+        b.profileCycle = b.backAtCycleStart = b.programEnd = false;
         const Role role = incremental_ ? Role::Move : Role::Position;
         unsigned set = 0;
         if (onlyAxes) {
@@ -753,6 +753,7 @@ void BlockReader::EndOfBlock(const char* first, const char* last, const Codes& c
         }
     }
     modesOpen_ = polar_ || scaling_ || rotation_ || openMode_ || profileEnd_ >= 0;
+    b.programEnd = codes.programEnd;
     if (codes.programEnd) {
         Reset();
         unknownAfter = AllAxes;

@@ -90,6 +90,7 @@ struct Block {
     bool profileCycle = false;      // a lathe cycle whose profile follows: the tool comes back here
     bool backAtCycleStart = false;  // the block ends a lathe cycle's profile: the tool is at the cycle's start
     bool deleted = false;           // a block-delete line ("/"): it may or may not run
+    bool programEnd = false;        // M2, M30 or M99: what follows is another program's body
 };
 
 class BlockReader {

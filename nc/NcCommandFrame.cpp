@@ -394,6 +394,11 @@ QString ValueRefusalText(const QString& command, const NcError& error)
     case NcErrorKind::PolarWord:
         reason = QStringLiteral("%1 gives polar coordinates, a distance and an angle, not X and Y").arg(word);
         break;
+    case NcErrorKind::SubprogramFrame:
+        reason = QStringLiteral("%1 lies after the program's end, in a subprogram that may run before or after the "
+                                "G92 or G10 L20 that set the axis's frame")
+                     .arg(word);
+        break;
     case NcErrorKind::CyclePlane:
         reason = QStringLiteral("%1 is a drilling cycle under G18, which RS274/NGC drills along Y and a lathe "
                                 "along Z")

@@ -67,6 +67,9 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
     bool shiftedYet[3] = {};
     bool frozen[3] = {};
     bool savedFrozen[3] = {};
+    // After the program's end come subprogram bodies: called before or after the set position, so
+    // a frozen axis's values there cannot be written either way.
+    bool afterEnd = false;
     const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         ++lineNumber;
@@ -120,6 +123,8 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             default:
                 break;
             }
+            if (moves && frozen[w.axis] && afterEnd)
+                return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
             if (!moves || frozen[w.axis])
                 continue;
             shiftedYet[w.axis] = true;
@@ -152,6 +157,7 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
         }
         out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
         out.Put(line.lineBreak);
+        afterEnd = afterEnd || block.programEnd;
     }
     return NcResult::Ok(out.Finish());
 }

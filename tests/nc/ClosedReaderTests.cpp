@@ -160,6 +160,13 @@ private slots:
             NcErrorKind::LatheCycle);
         // Program structure.
         Row("subprogram after M30, absolute", "absolute", "G90 G0 X10\nM30\nO2000\nG91 G1 X5\nX10\nM99", "ask", 4, "X5");
+        // A G92 after a shifted position leaves the axis's values as written; a body after the end may
+        // run before it (shifted) or after it (as written).
+        Row("subprogram after a set position, shift", "shift Z",
+            "G90 G0 Z10\nM98 P100\nG92 Z80\nM30\nO100\nG90 G1 Z-95\nM99", "refuse", 6, "Z-95",
+            NcErrorKind::SubprogramFrame);
+        Row("subprogram without a set position, shift", "shift Z", "G90 G0 Z10\nM98 P100\nM30\nO100\nG90 G1 Z-95\nM99",
+            "text", 0, "", NcErrorKind::UnknownCode, "G90 G0 Z11\nM98 P100\nM30\nO100\nG90 G1 Z-94\nM99");
         Row("block delete, absolute", "absolute", "G90 G0 X10\n/G0 X20\nG91 G0 X5", "ask", 3, "X5");
         Row("block delete setting G91, shift", "shift", "G90 G0 X10\n/G91\nG0 X5", "refuse", 2, "G91",
             NcErrorKind::UnknownCode);
