@@ -76,6 +76,29 @@ long long IntValue(const char* p, const char* last)
     return value;
 }
 
+// 1 for "o100 sub" or "o<name> sub", -1 for its "endsub", 0 for any other o-word or program number.
+int OWordKeyword(const char* o, const char* last)
+{
+    const char* p = o + 1;
+    if (p < last && *p == '<') {
+        while (p < last && *p != '>')
+            ++p;
+        if (p < last)
+            ++p;
+    }
+    while (p < last && (IsDigit(*p) || *p == ' ' || *p == '\t'))
+        ++p;
+    const auto is = [&](std::string_view word) {
+        if (static_cast<std::size_t>(last - p) < word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if ((p[i] | 0x20) != word[i])
+                return false;
+        return p + word.size() == last || !IsLetter(p[word.size()]);
+    };
+    return is("sub") ? 1 : is("endsub") ? -1 : 0;
+}
+
 // The first word of the letter in the line that starts a word, outside comments; nullptr for none.
 const char* FindLetter(const char* first, const char* last, char letter)
 {
@@ -136,6 +159,7 @@ struct BlockReader::Codes {
     bool frameReset = false, frameRestore = false, toolLength = false;
     bool call = false;     // M98, G65, an O word, GOTO, an M code outside the table: the tool's place after it is open
     bool programEnd = false;  // M2, M30, M99
+    int body = 0;             // an o-word's "sub" (1) or "endsub" (-1): a subprogram's body starts or ends
     bool otherLetters = false;  // A, B, C, U, V, W, "@" or "^"
     // Set with every code above but the modes, G67 and the work system, and with a cycle or an
     // unknown code: the block is no plain move. Most blocks then cost one test, not one per kind.
@@ -206,6 +230,7 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
         // A program number or an o-word: what follows is its keyword, condition or arguments
         // ("o<x1> call [2]", "o100 if [#1 GT 0]"), not words.
         codes.call = codes.special = true;
+        codes.body = OWordKeyword(p, last);
         return last;
     case WordTable::GWord:
         break;
@@ -358,6 +383,7 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
         b.retractToR = retractToR_;
         b.repeats = 1;
         b.profileCycle = b.backAtCycleStart = b.programEnd = false;
+        b.body = 0;
         const Role role = incremental_ ? Role::Move : Role::Position;
         unsigned set = 0;
         if (onlyAxes) {
@@ -754,6 +780,7 @@ void BlockReader::EndOfBlock(const char* first, const char* last, const Codes& c
     }
     modesOpen_ = polar_ || scaling_ || rotation_ || openMode_ || profileEnd_ >= 0;
     b.programEnd = codes.programEnd;
+    b.body = static_cast<signed char>(codes.body);
     if (codes.programEnd) {
         Reset();
         unknownAfter = AllAxes;

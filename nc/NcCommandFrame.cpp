@@ -395,8 +395,8 @@ QString ValueRefusalText(const QString& command, const NcError& error)
         reason = QStringLiteral("%1 gives polar coordinates, a distance and an angle, not X and Y").arg(word);
         break;
     case NcErrorKind::SubprogramFrame:
-        reason = QStringLiteral("%1 lies after the program's end, in a subprogram that may run before or after the "
-                                "G92 or G10 L20 that set the axis's frame")
+        reason = QStringLiteral("%1 and a subprogram's position on its axis may run in either order (a G92 or G10 "
+                                "L20 sets the axis's frame), and the shift cannot be written for both")
                      .arg(word);
         break;
     case NcErrorKind::CyclePlane:

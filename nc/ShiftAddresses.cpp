@@ -67,9 +67,12 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
     bool shiftedYet[3] = {};
     bool frozen[3] = {};
     bool savedFrozen[3] = {};
-    // After the program's end come subprogram bodies: called before or after the set position, so
-    // a frozen axis's values there cannot be written either way.
+    // A subprogram's body ("o100 sub" to "endsub", or after the program's end) runs where it is
+    // called, before or after a set position: a frozen axis's values there cannot be written either
+    // way, nor can a set position freeze an axis whose values a body before it has had shifted.
     bool afterEnd = false;
+    bool inBody = false;
+    bool shiftedInBody[3] = {};
     const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         ++lineNumber;
@@ -83,6 +86,8 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             if (rule.shift == Action::Refuse)
                 return Refuse(rule.kind, lineNumber, block.doubts[d].word, first, last);
         }
+        if (block.body > 0)
+            inBody = true;
         if (block.frameReset) {
             for (int a = 0; a < 3; ++a) {
                 savedFrozen[a] = frozen[a];
@@ -115,6 +120,8 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
                 moves = !block.incremental;
                 break;
             case Role::SetPosition:
+                if (shiftedInBody[w.axis] && !frozen[w.axis])
+                    return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
                 if (shiftedYet[w.axis])
                     frozen[w.axis] = true;
                 break;
@@ -123,11 +130,12 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             default:
                 break;
             }
-            if (moves && frozen[w.axis] && afterEnd)
+            if (moves && frozen[w.axis] && (afterEnd || inBody))
                 return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
             if (!moves || frozen[w.axis])
                 continue;
             shiftedYet[w.axis] = true;
+            shiftedInBody[w.axis] = shiftedInBody[w.axis] || inBody || afterEnd;
             const Shift& shift = shifts[w.axis];
             if (!word.wide && word.digits < Limit64 && shift.fits[word.scale]) {
                 const auto value = static_cast<std::int64_t>(word.digits);
@@ -158,6 +166,7 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
         out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
         out.Put(line.lineBreak);
         afterEnd = afterEnd || block.programEnd;
+        inBody = inBody && block.body >= 0;
     }
     return NcResult::Ok(out.Finish());
 }

@@ -167,6 +167,12 @@ private slots:
             NcErrorKind::SubprogramFrame);
         Row("subprogram without a set position, shift", "shift Z", "G90 G0 Z10\nM98 P100\nM30\nO100\nG90 G1 Z-95\nM99",
             "text", 0, "", NcErrorKind::UnknownCode, "G90 G0 Z11\nM98 P100\nM30\nO100\nG90 G1 Z-94\nM99");
+        Row("o-word body before a set position, shift", "shift Z",
+            "o100 sub\nG90 G1 Z-5\no100 endsub\nG90 G0 Z10\no100 call\nG92 Z80\nM2", "refuse", 6, "Z80",
+            NcErrorKind::SubprogramFrame);
+        Row("o-word body without a set position, shift", "shift Z",
+            "o100 sub\nG90 G1 Z-5\no100 endsub\nG90 G0 Z10\no100 call\nM2", "text", 0, "", NcErrorKind::UnknownCode,
+            "o100 sub\nG90 G1 Z-4\no100 endsub\nG90 G0 Z11\no100 call\nM2");
         Row("block delete, absolute", "absolute", "G90 G0 X10\n/G0 X20\nG91 G0 X5", "ask", 3, "X5");
         Row("block delete setting G91, shift", "shift", "G90 G0 X10\n/G91\nG0 X5", "refuse", 2, "G91",
             NcErrorKind::UnknownCode);
