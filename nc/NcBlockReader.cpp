@@ -128,6 +128,7 @@ DoubtRule RuleOf(Doubt doubt)
     case Doubt::LatheUW: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Ask};
     case Doubt::Frame: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Ask};
     case Doubt::CyclePlane: return {NcErrorKind::CyclePlane, Action::Refuse, Action::Refuse, Action::Refuse};
+    case Doubt::WorkSystemOpen: return {NcErrorKind::WorkSystemOpen, Action::Refuse, Action::Go, Action::Go};
     case Doubt::MachineCoordinates: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Go};
     case Doubt::None: break;
     }
@@ -384,6 +385,7 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
         b.repeats = 1;
         b.profileCycle = b.backAtCycleStart = b.programEnd = false;
         b.body = 0;
+        b.machinePlace = 0;
         const Role role = incremental_ ? Role::Move : Role::Position;
         unsigned set = 0;
         if (onlyAxes) {
@@ -470,6 +472,9 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     // G28 and G30 without axis words send every axis to its reference point.
     if (codes.reference && !anyAxisWords)
         unknownAfter = AllAxes;
+    b.machinePlace = 0;
+    if (codes.reference || codes.machine)
+        b.machinePlace = static_cast<unsigned char>(codes.reference && !anyAxisWords ? AllAxes : unknownAfter);
     if (codes.call || (macroModal_ && axisWords))
         unknownAfter = AllAxes;
     if (codes.macroModal)
@@ -597,12 +602,13 @@ unsigned BlockReader::G10Conditions(const char* first, const char* last) const
     const char* pWord = FindLetter(first, last, 'P');
     const long long form = l ? IntValue(l, last) : -1;
     const long long system = pWord ? IntValue(pWord, last) : -1;
-    // None written: G54, as a control starts.
-    const int current = workSystem_ < 0 ? 1 : workSystem_;
-    const bool inForce = system == 0 || (current < 100 && system == current);
-    const bool maybe = !inForce && (system < 0 || current >= 100);
-    if (form == 20 || form == 2)
-        return inForce && form == 20 ? G10Current : inForce || maybe ? G10FrameOpen : G10Setting;
+    // None written: the system a control keeps from the program before, which the text does not give.
+    const bool inForce = system == 0 || (workSystem_ >= 1 && workSystem_ < 100 && system == workSystem_);
+    const bool maybe = !inForce && (system < 0 || workSystem_ < 0 || workSystem_ >= 100);
+    if (form == 20)
+        return inForce ? G10Current : maybe ? G10CurrentOpen : G10Setting;
+    if (form == 2)
+        return inForce || maybe ? G10FrameOpen : G10Setting;
     return form != 1 && form != 10 && form != 11 ? G10FrameOpen : G10Setting;  // a form outside the table
 }
 

@@ -91,6 +91,7 @@ struct Block {
     bool backAtCycleStart = false;  // the block ends a lathe cycle's profile: the tool is at the cycle's start
     bool deleted = false;           // a block-delete line ("/"): it may or may not run
     bool programEnd = false;        // M2, M30 or M99: what follows is another program's body
+    unsigned char machinePlace = 0; // axes G28, G30 or G53 leave at a place of the machine, not of the program
     signed char body = 0;           // 1: "o... sub" starts a subprogram's body, -1: "o... endsub" ends it
 };
 

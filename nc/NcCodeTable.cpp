@@ -145,6 +145,7 @@ const WordRule WordRules[] = {
     {G10Current, Role::SetPosition, Doubt::None, DoubtAt::Word, After::Given, true, false},
     {G10Setting, Role::NoPosition, Doubt::None, DoubtAt::Word, After::Given, false, false},
     {G10FrameOpen, Role::NoPosition, Doubt::None, DoubtAt::Word, After::AxisOpen, false, false},
+    {G10CurrentOpen, Role::Unknown, Doubt::WorkSystemOpen, DoubtAt::Word, After::AxisOpen, false, false},
     {NoPositionCode, Role::NoPosition, Doubt::None, DoubtAt::Word, After::Given, false, false},
     {SetsPosition, Role::SetPosition, Doubt::None, DoubtAt::Word, After::Given, true, false},
     {LocalOffsetCode, Role::LocalOffset, Doubt::None, DoubtAt::Word, After::Given, false, false},

@@ -36,6 +36,7 @@ enum class Doubt : unsigned char {
     LatheUW,         // U, V or W moved: a lathe's move of X, Y or Z, or an axis of its own
     Frame,           // G51, G51.1 or G68: scaling, mirror or rotation about a centre
     CyclePlane,      // G81 to G89 under G18: RS274/NGC drills along Y, a lathe along Z
+    WorkSystemOpen,  // G10 L20 on a system that may be the one in force: it may set the current point
     MachineCoordinates,  // G53 under G90: under G91, where the conversion to incremental puts it, it is refused
 };
 
@@ -129,6 +130,7 @@ enum WordCondition : unsigned {
     CycleRWord = 1u << 17,          // R in a mill cycle
     CycleDepthWord = 1u << 18,      // the cycle axis's word in a mill cycle
     ProbeCode = 1u << 19,           // G31, G38.x, G33.1
+    G10CurrentOpen = 1u << 22,      // G10 L20 on a system that may be the one in force
     // Of the block, for the reader's own events; no rule needs them.
     OtherPlaneCycle = 1u << 20,     // G81 to G89 under G18
     NonModal = 1u << 21,            // a code whose words are no move: G4, G10, G22, G28, G30, G52, G53, G65, G92 ...

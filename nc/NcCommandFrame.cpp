@@ -399,6 +399,11 @@ QString ValueRefusalText(const QString& command, const NcError& error)
                                 "L20 sets the axis's frame), and the shift cannot be written for both")
                      .arg(word);
         break;
+    case NcErrorKind::WorkSystemOpen:
+        reason = QStringLiteral("%1 is set by G10 L20 on a work system that may be the one in force (none is written "
+                                "before it), where it sets the current point")
+                     .arg(word);
+        break;
     case NcErrorKind::CyclePlane:
         reason = QStringLiteral("%1 is a drilling cycle under G18, which RS274/NGC drills along Y and a lathe "
                                 "along Z")

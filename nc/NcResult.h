@@ -18,6 +18,7 @@ enum class NcErrorKind {
     RepeatCount,       // L or K above 1 in a drilling cycle: the conversions cannot write each hole
     PolarWord,         // polar coordinates ("@", "^", G16, G12.1): X and Y are no plain positions
     CyclePlane,        // a drilling cycle under G18: along Y (RS274/NGC) or along Z (a lathe)
+    WorkSystemOpen,    // G10 L20 on a system that may be the one in force (none written before it)
     SubprogramFrame,   // a subprogram's position and a G92 that may run in either order
 };
 

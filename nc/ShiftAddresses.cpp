@@ -98,6 +98,7 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
                 frozen[a] = savedFrozen[a];
         }
         const char* copied = first;
+        bool setHere = false;
         out.Ensure(line.content.size() + line.lineBreak.size());
         for (const AxisWord& w : block.words) {
             if (!shifts[w.axis].active)
@@ -122,8 +123,9 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             case Role::SetPosition:
                 if (shiftedInBody[w.axis] && !frozen[w.axis])
                     return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
-                if (shiftedYet[w.axis])
-                    frozen[w.axis] = true;
+                // The frame carries the shift where the tool stands at a shifted place.
+                frozen[w.axis] = shiftedYet[w.axis];
+                setHere = true;
                 break;
             case Role::Unknown:
                 return Refuse(RefusalKind(block.doubt), lineNumber, block.doubtWord, first, last);
@@ -166,6 +168,14 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
         out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
         out.Put(line.lineBreak);
         afterEnd = afterEnd || block.programEnd;
+        // RS274/NGC's G92 also keeps its offsets for G92.3: the frame it sets comes back there.
+        if (setHere)
+            for (int a = 0; a < 3; ++a)
+                savedFrozen[a] = frozen[a];
+        // G28, G30 and G53 leave the tool at a place of the machine, which the shift does not move.
+        for (int a = 0; a < 3; ++a)
+            if (block.machinePlace & (1u << a))
+                shiftedYet[a] = false;
         inBody = inBody && block.body >= 0;
     }
     return NcResult::Ok(out.Finish());

@@ -251,7 +251,7 @@ private slots:
         QTest::newRow("dwell") << QByteArray("G0 X1\nG04 X2.") << QByteArray("X none") << QByteArray("X");
         QTest::newRow("position set after a move") << QByteArray("G91 X1\nG92 X0") << QByteArray("X set")
                                                    << QByteArray("X");
-        QTest::newRow("G10 L20 sets, L2 does not") << QByteArray("G10 L2 P1 X1\nG10 L20 P1 X0")
+        QTest::newRow("G10 L20 sets, L2 does not") << QByteArray("G54\nG10 L2 P1 X1\nG10 L20 P1 X0")
                                                    << QByteArray("X set") << QByteArray("X");
         QTest::newRow("local offset") << QByteArray("G52 X10 Y10") << QByteArray("X offset, Y offset") << QByteArray();
         QTest::newRow("macro arguments, then not known") << QByteArray("G0 X0 Y0\nG65 P9010 X1. Y2.")
@@ -303,8 +303,8 @@ private slots:
             << QByteArray("G1 X10\nG92 X0\nG1 X5") << x5 << QByteArray("G1 X15\nG92 X0\nG1 X5");
         QTest::newRow("lathe, lower case g92") << QByteArray("g1 z10\ng92 z0\ng1 z5") << z5
                                                << QByteArray("g1 z15\ng92 z0\ng1 z5");
-        QTest::newRow("G10 L20 after a move") << QByteArray("G1 X10\nG10 L20 P1 X0\nG1 X5") << x5
-                                              << QByteArray("G1 X15\nG10 L20 P1 X0\nG1 X5");
+        QTest::newRow("G10 L20 after a move") << QByteArray("G54 G1 X10\nG10 L20 P1 X0\nG1 X5") << x5
+                                              << QByteArray("G54 G1 X15\nG10 L20 P1 X0\nG1 X5");
         QTest::newRow("G92 before any move, as before") << QByteArray("G92 X0\nG1 X1") << x5
                                                         << QByteArray("G92 X0\nG1 X6");
         QTest::newRow("G92.1 takes the frame back") << QByteArray("G1 X10\nG92 X0\nG1 X5\nG92.1\nG1 X20") << x5
@@ -360,8 +360,8 @@ private slots:
         QTest::newRow("G92 after a move, to absolute")
             << Abs << QByteArray("G90 G0 X10\nG92 X0\nG91 G1 X5") << QByteArray("G90 G0 X10\nG92 X0\nG91 G1 X5.0000")
             << qint64(0);
-        QTest::newRow("G10 L20, to incremental") << Inc << QByteArray("G0 X10\nG10 L20 P1 X0\nG1 X5")
-                                                 << QByteArray("G0 X10\nG10 L20 P1 X0\nG1 X5.0000") << qint64(0);
+        QTest::newRow("G10 L20, to incremental") << Inc << QByteArray("G54 G0 X10\nG10 L20 P1 X0\nG1 X5")
+                                                 << QByteArray("G54 G0 X10\nG10 L20 P1 X0\nG1 X5.0000") << qint64(0);
         QTest::newRow("dwell, to incremental") << Inc << QByteArray("G0 X10\nG04 X2.\nG1 X12")
                                                << QByteArray("G0 X10\nG04 X2.\nG1 X2.0000") << qint64(0);
         QTest::newRow("dwell first, to incremental") << Inc << QByteArray("G04 X2.\nG0 X10\nX12")

@@ -144,6 +144,15 @@ private slots:
             "", NcErrorKind::UnknownCode, "G55 G90 G0 X10\nG10 L20 P1 X0\nG0 X-5.0000");
         Row("G10 L20 of the system in force, incremental", "incremental", "G55 G90 G0 X10\nG10 L20 P2 X0\nG0 X5", "text",
             0, "", NcErrorKind::UnknownCode, "G55 G90 G0 X10\nG10 L20 P2 X0\nG0 X5.0000");
+        Row("G10 L20 with no system written, shift", "shift", "G90 G0 Y50 Z-99\nG10 L20 P1 Y-64 Z113\nG1 Y-59 Z9",
+            "refuse", 2, "Y-64", NcErrorKind::WorkSystemOpen);
+        Row("G10 L20 of the system written, shift", "shift", "G54 G90 G0 Y50 Z-99\nG10 L20 P1 Y-64 Z113\nG1 Y-59 Z9",
+            "text", 0, "", NcErrorKind::UnknownCode, "G54 G90 G0 Y51 Z-99\nG10 L20 P1 Y-64 Z113\nG1 Y-59 Z9");
+        // A G92 frame carries the shift only where the tool stands at a shifted place: not after G28.
+        Row("G92 after G28, shift", "shift", "G90 G0 X10\nG28 X0\nG92 X5\nG0 X1", "text", 0, "",
+            NcErrorKind::UnknownCode, "G90 G0 X11\nG28 X1\nG92 X5\nG0 X2");
+        Row("G92.3 brings back the G92 frame, shift", "shift", "G90 G0 X10\nG92 X0\nG92.3\nG0 X5", "text", 0, "",
+            NcErrorKind::UnknownCode, "G90 G0 X11\nG92 X0\nG92.3\nG0 X5");
         Row("G54.1 P1 then P2, incremental", "incremental", "G54.1 P1 G90 G0 X10\nG54.1 P2\nG0 X5", "ask", 3, "X5");
         // Other axes, and U and W.
         Row("A moved, incremental", "incremental", "G90 G0 X1 A90\nG1 X2 A180", "ask", 1, "A90");
@@ -255,6 +264,8 @@ private slots:
         QTest::newRow("after M30") << QByteArray("G90 G0 X10\nM30\nG91 G0 X5") << 'X' << QByteArray("not known");
         QTest::newRow("G98 with R above") << QByteArray("G17 G90 G0 Z5\nG98 G81 X1 Y1 Z-5 R10\nG80\nG91 G0 Z1") << 'Z'
                                           << QByteArray("not known");
+        QTest::newRow("G10 L2 with no system written") << QByteArray("G90 G0 Y10\nG91\nG10 L2 P2 Y-37\nG0 Y-2") << 'Y'
+                                                       << QByteArray("not known");
         QTest::newRow("under G51") << QByteArray("G0 X10\nG51 X0 Y0 P2\nG0 X20\nG50") << 'X' << QByteArray("not known");
     }
     void statistics()
