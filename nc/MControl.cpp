@@ -134,6 +134,7 @@ ConversionQuestion QuestionOf(Doubt doubt)
     case Doubt::Frame: return ConversionQuestion::Frame;
     case Doubt::UnknownCode: return ConversionQuestion::UnknownCode;
     case Doubt::MachineCoordinates: return ConversionQuestion::MachineCoordinates;
+    case Doubt::LocalOffsetOpen: return ConversionQuestion::LocalOffset;
     default: return ConversionQuestion::PositionNotKnown;
     }
 }

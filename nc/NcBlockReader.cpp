@@ -130,6 +130,8 @@ DoubtRule RuleOf(Doubt doubt)
     case Doubt::CyclePlane: return {NcErrorKind::CyclePlane, Action::Refuse, Action::Refuse, Action::Refuse};
     case Doubt::WorkSystemOpen: return {NcErrorKind::WorkSystemOpen, Action::Refuse, Action::Go, Action::Go};
     case Doubt::MachineCoordinates: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Go};
+    // Shift's d moves the positions in either frame.
+    case Doubt::LocalOffsetOpen: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Ask};
     case Doubt::None: break;
     }
     return {NcErrorKind::UnknownCode, Action::Go, Action::Go, Action::Go};
@@ -154,6 +156,7 @@ struct BlockReader::Codes {
     const char* rotation = nullptr;  // G68
     bool polarEnd = false, scalingEnd = false, rotationEnd = false;
     bool dwell = false, g10 = false, setting = false, arguments = false, macroModal = false, macroEnd = false;
+    const char* localOffsetWord = nullptr;  // G52
     bool localOffset = false, machine = false, reference = false, probe = false, setPosition = false;
     const char* machineWord = nullptr;  // G53
     bool g50 = false;      // a lathe's position setting with axis words, else the end of scaling
@@ -258,7 +261,7 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
     case Effect::G10: codes.g10 = codes.special = true; break;
     case Effect::Setting: codes.setting = codes.special = true; break;
     case Effect::LathePositionOrScaleEnd: codes.g50 = codes.special = true; break;
-    case Effect::LocalOffset: codes.localOffset = codes.special = true; break;
+    case Effect::LocalOffset: codes.localOffset = codes.special = true; codes.localOffsetWord = p; break;
     case Effect::Machine: codes.machine = codes.special = true; codes.machineWord = p; break;
     case Effect::Reference: codes.reference = codes.special = true; break;
     case Effect::Probe: codes.probe = codes.special = true; break;
@@ -331,6 +334,7 @@ void BlockReader::Reset()
     polar_ = scaling_ = rotation_ = openMode_ = modesOpen_ = false;
     profileEnd_ = -1;
     known_ = everKnown_ = 0;
+    offsetFixed_ = 0;
     initialKnown_ = rGiven_ = rKnown_ = false;
 }
 
@@ -462,6 +466,8 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
         *kept++ = AxisWord{w->letter, static_cast<unsigned char>(axis), role};
     }
     b.words.last_ = kept;
+    if (codes.localOffset || (conditions & SetsPosition) || codes.g10 || codes.call)
+        LocalOffsetEvents(codes, unknownAfter);
     if (b.doubt == Doubt::LatheCycle || b.doubt == Doubt::CyclePlane)
         set = 0;
     if ((conditions & OtherPlaneCycle) && b.doubtCount > 0)
@@ -482,6 +488,34 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     EndOfBlock(first, last, codes, set, unknownAfter);
 }
 
+// LinuxCNC's G52 sets G92's offset, which a control keeps from the program before; Fanuc's adds a
+// local offset on top of the frame G92 set. Both readings give the same position after G52 only
+// where a G52 earlier in the program fixed the offset on that axis with no G92 since (a G92 moves
+// LinuxCNC's offset, not Fanuc's).
+void BlockReader::LocalOffsetEvents(const Codes& codes, unsigned char& unknownAfter)
+{
+    Block& b = block_;
+    unsigned char offsets = 0;
+    for (const AxisWord& w : b.words) {
+        if (w.role == Role::LocalOffset)
+            offsets |= Bit(w.axis);
+        else if (w.role == Role::SetPosition || w.role == Role::Unknown)
+            offsetFixed_ &= static_cast<unsigned char>(~Bit(w.axis));
+    }
+    if (codes.call)
+        offsetFixed_ = 0;  // the body may set either
+    if (!offsets)
+        return;
+    // Under G91 a control may add the values to the offset before. Where the text does not give
+    // the position before, the values after the G52 follow the rules of an open position anyway.
+    const auto open = static_cast<unsigned char>((incremental_ ? offsets : offsets & ~offsetFixed_) & known_);
+    if (open) {
+        AddDoubt(Doubt::LocalOffsetOpen, codes.localOffsetWord, 0);
+        unknownAfter |= open;
+    }
+    offsetFixed_ = static_cast<unsigned char>(b.deleted || incremental_ ? offsetFixed_ & ~offsets : offsetFixed_ | offsets);
+}
+
 // The events that move the frame before the block's own positions: those positions are in the new one.
 void BlockReader::FrameEvents(const char* first, const char* last, const Codes& codes)
 {
@@ -498,10 +532,13 @@ void BlockReader::FrameEvents(const char* first, const char* last, const Codes& 
         if (system != workSystem_ || system == -2) {
             workSystem_ = system;
             b.unknownBefore = AllAxes;
+            offsetFixed_ = 0;  // Fanuc keeps a local offset per work system, LinuxCNC one for all
         }
     }
-    if (codes.frameReset || codes.frameRestore)
+    if (codes.frameReset || codes.frameRestore) {
         b.unknownBefore = AllAxes;
+        offsetFixed_ = 0;
+    }
     if (codes.toolLength)
         b.unknownBefore |= static_cast<unsigned char>(4 | (plane_ == 18 ? 2 : plane_ == 19 ? 1 : 0));
     // A change of units after positions were written: no position converts exactly to the other unit.

@@ -113,6 +113,7 @@ private:
     void Rescan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes);
     void AssignRoles(const char* first, const char* last, Codes& codes, bool onlyAxes);
     void AssignOtherRoles(const char* first, const char* last, const Codes& codes, bool wasCycle);
+    void LocalOffsetEvents(const Codes& codes, unsigned char& unknownAfter);
     void FrameEvents(const char* first, const char* last, const Codes& codes);
     void ModeEvents(const Codes& codes);
     unsigned BlockConditions(const char* first, const char* last, const Codes& codes, bool axisWords, bool wasCycle);
@@ -158,6 +159,7 @@ private:
     unsigned char profileStartKnown_ = 0;
     unsigned char known_ = 0;
     unsigned char everKnown_ = 0;
+    unsigned char offsetFixed_ = 0;  // axes whose G92/G52 offset a G52 in the text has given
     // The cycle's levels, as far as the text gives them.
     bool initialKnown_ = false;
     bool rGiven_ = false;

@@ -511,6 +511,11 @@ QString UnknownPositionQuestion(AxisConversion direction, const ConversionNotes&
         why = QStringLiteral("%1 moves in machine coordinates, which RS274/NGC refuses under G91: the block does not "
                              "run once G90 is replaced by G91.");
         break;
+    case ConversionQuestion::LocalOffset:
+        why = QStringLiteral("%1 sets G92's offset on LinuxCNC, which the control keeps from the program before, and "
+                             "adds a local offset on Fanuc's controls: where the tool is after it is not known. The "
+                             "values after it are kept as written until a position is given.");
+        break;
     case ConversionQuestion::UnknownCode:
         why = QStringLiteral("%1 is a code it does not know, or a mode a block-delete line may set, so what the "
                              "values after it mean is not known. They are kept as written.");

@@ -369,9 +369,9 @@ private slots:
         QTest::newRow("dwell, to absolute") << Abs << QByteArray("G91\nG0 X10\nG04 X2.\nX1")
                                             << QByteArray("G91\nG0 X10\nG04 X2.\nX11.0000") << qint64(0);
         QTest::newRow("local offset, to incremental") << Inc << QByteArray("G0 X10\nG52 X10\nG1 X5")
-                                                      << QByteArray("G0 X10\nG52 X10\nG1 X5.0000") << qint64(0);
+                                                      << QByteArray("G0 X10\nG52 X10\nG1 X5") << qint64(2);
         QTest::newRow("local offset, to absolute") << Abs << QByteArray("G90 G0 X10\nG52 X10\nG91 X5")
-                                                   << QByteArray("G90 G0 X10\nG52 X10\nG91 X5.0000") << qint64(0);
+                                                   << QByteArray("G90 G0 X10\nG52 X10\nG91 X5") << qint64(2);
         QTest::newRow("macro call, to incremental") << Inc << QByteArray("G0 X1\nG65 P9010 X1. Y2.\nG0 X3")
                                                     << QByteArray("G0 X1\nG65 P9010 X1. Y2.\nG0 X3") << qint64(3);
         QTest::newRow("G98 cycle, to incremental")
