@@ -135,6 +135,7 @@ ConversionQuestion QuestionOf(Doubt doubt)
     case Doubt::UnknownCode: return ConversionQuestion::UnknownCode;
     case Doubt::MachineCoordinates: return ConversionQuestion::MachineCoordinates;
     case Doubt::LocalOffsetOpen: return ConversionQuestion::LocalOffset;
+    case Doubt::ModesAfterCall: return ConversionQuestion::SubprogramModes;
     default: return ConversionQuestion::PositionNotKnown;
     }
 }

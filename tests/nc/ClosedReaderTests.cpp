@@ -182,6 +182,19 @@ private slots:
         Row("o-word body without a set position, shift", "shift Z",
             "o100 sub\nG90 G1 Z-5\no100 endsub\nG90 G0 Z10\no100 call\nM2", "text", 0, "", NcErrorKind::UnknownCode,
             "o100 sub\nG90 G1 Z-4\no100 endsub\nG90 G0 Z11\no100 call\nM2");
+        // After a call the body may have left another distance mode, plane or unit in force.
+        Row("G91 before a call, shift", "shift Z", "G90 G0 Z20\nG91\no100 call\nG0 Z75\nM30\no100 sub\nG90 G0 Z-5\no100 endsub",
+            "refuse", 4, "Z75", NcErrorKind::SubprogramModes);
+        Row("G91 before M98, incremental", "incremental", "G91 G0 X10\nM98 P100\nG0 X5\nX1", "ask", 3, "X5");
+        Row("units before a call, shift", "shift Z", "G21 G90 G0 Z20\nM98 P100\nG90 G0 Z75", "refuse", 3, "Z75",
+            NcErrorKind::SubprogramModes);
+        Row("modes written after a call, shift", "shift Z", "G21 G90 G0 Z20\nM98 P100\nG21 G90 G0 Z75", "text", 0, "",
+            NcErrorKind::UnknownCode, "G21 G90 G0 Z21\nM98 P100\nG21 G90 G0 Z76");
+        Row("plane before a call, absolute", "absolute",
+            "G17 G90 G0 X1 Y1 Z5\nM98 P100\nG90 G0 X1 Y1 Z5\nG98 G81 X2 Z-5 R2\nG80", "ask", 4, "X2");
+        Row("a body's modes end at endsub, shift", "shift Z",
+            "G21 G90\no100 sub\nG91 G0 Z1\no100 endsub\nG0 Z5", "text", 0, "", NcErrorKind::UnknownCode,
+            "G21 G90\no100 sub\nG91 G0 Z1\no100 endsub\nG0 Z6");
         Row("block delete, absolute", "absolute", "G90 G0 X10\n/G0 X20\nG91 G0 X5", "ask", 3, "X5");
         Row("block delete setting G91, shift", "shift", "G90 G0 X10\n/G91\nG0 X5", "refuse", 2, "G91",
             NcErrorKind::UnknownCode);
