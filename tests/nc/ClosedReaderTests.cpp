@@ -179,6 +179,17 @@ private slots:
         Row("o-word body before a set position, shift", "shift Z",
             "o100 sub\nG90 G1 Z-5\no100 endsub\nG90 G0 Z10\no100 call\nG92 Z80\nM2", "refuse", 6, "Z80",
             NcErrorKind::SubprogramFrame);
+        // Which of a body's calls and a G92 runs first is not in the text's order.
+        Row("o-word body after the program, called before a set position, shift", "shift",
+            "G21 G17 G90 G0 X-65 Y102 Z-90\no100 call\nG92 Y44 Z21\nM2\no100 sub\nG90 G1 Y105\no100 endsub", "refuse",
+            6, "Y105", NcErrorKind::SubprogramFrame);
+        Row("o-word body before the program, called after a set position, shift", "shift",
+            "o100 sub\nG90 G1 Y-555\no100 endsub\nG21 G17 G90 G0 X1 Y2 Z3\nG92 Y1 Z-5\no100 call\nM2", "refuse", 5,
+            "Y1", NcErrorKind::SubprogramFrame);
+        // The call runs before the G92, which then sets the frame where the body left the tool.
+        Row("set position after a machine place, body after the program, shift", "shift",
+            "G21 G17 G90 G0 Y10\nG28 Y0\no100 call\nG92 Y0\nG21 G90 G0 Y3\nM2\no100 sub\nG90 G1 Y5\no100 endsub", "refuse",
+            8, "Y5", NcErrorKind::SubprogramFrame);
         Row("o-word body without a set position, shift", "shift Z",
             "o100 sub\nG90 G1 Z-5\no100 endsub\nG90 G0 Z10\no100 call\nM2", "text", 0, "", NcErrorKind::UnknownCode,
             "o100 sub\nG90 G1 Z-4\no100 endsub\nG90 G0 Z11\no100 call\nM2");
