@@ -206,6 +206,11 @@ private slots:
         Row("a body's modes end at endsub, shift", "shift Z",
             "G21 G90\no100 sub\nG91 G0 Z1\no100 endsub\nG0 Z5", "text", 0, "", NcErrorKind::UnknownCode,
             "G21 G90\no100 sub\nG91 G0 Z1\no100 endsub\nG0 Z6");
+        Row("a body's first move, absolute", "absolute",
+            "o100 sub\nG91 G1 Z2.6575\no100 endsub\nG21 G17 G90 G0 X1 Y2 Z3\no100 call\nG58 G90 G1 Y-34.5 Z-17.8\nM30",
+            "ask", 2, "Z2.6575");
+        Row("a body's first position, incremental", "incremental",
+            "o100 sub\nG90 G1 Z2.6575\no100 endsub\nG21 G17 G90 G0 X1 Y2 Z3\no100 call\nM30", "ask", 2, "Z2.6575");
         Row("block delete, absolute", "absolute", "G90 G0 X10\n/G0 X20\nG91 G0 X5", "ask", 3, "X5");
         Row("block delete setting G91, shift", "shift", "G90 G0 X10\n/G91\nG0 X5", "refuse", 2, "G91",
             NcErrorKind::UnknownCode);
