@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-Q_DECLARE_METATYPE(NcErrorKind)
 
 namespace {
 
@@ -252,7 +251,7 @@ private slots:
         QTest::newRow("dwell") << QByteArray("G0 X1\nG04 X2.") << QByteArray("X none") << QByteArray("X");
         QTest::newRow("position set after a move") << QByteArray("G91 X1\nG92 X0") << QByteArray("X set")
                                                    << QByteArray("X");
-        QTest::newRow("G10 L20 sets, L2 does not") << QByteArray("G10 L2 P1 X1\nG10 L20 P1 X0")
+        QTest::newRow("G10 L20 sets, L2 does not") << QByteArray("G54\nG10 L2 P1 X1\nG10 L20 P1 X0")
                                                    << QByteArray("X set") << QByteArray("X");
         QTest::newRow("local offset") << QByteArray("G52 X10 Y10") << QByteArray("X offset, Y offset") << QByteArray();
         QTest::newRow("macro arguments, then not known") << QByteArray("G0 X0 Y0\nG65 P9010 X1. Y2.")
@@ -276,7 +275,7 @@ private slots:
         QTest::newRow("G76 with no plane written") << QByteArray("G0 X1 Z1\nG76 X0.9 Z-0.5 R2.0")
                                                    << QByteArray("X unknown, Z unknown") << QByteArray();
         QTest::newRow("o-word name") << QByteArray("G0 X1\no<x1> call [2]") << QByteArray() << QByteArray();
-        QTest::newRow("G code it does not know") << QByteArray("G0 X1 Y1\nG12.1 X1") << QByteArray("X unknown")
+        QTest::newRow("G code it does not know") << QByteArray("G0 X1 Y1\nG7.1 X1") << QByteArray("X unknown")
                                                  << QByteArray();
         QTest::newRow("new work coordinate system") << QByteArray("G54 G0 X1 Y1 Z1\nG55 G0 X2")
                                                     << QByteArray("X position") << QByteArray("X");
@@ -304,8 +303,8 @@ private slots:
             << QByteArray("G1 X10\nG92 X0\nG1 X5") << x5 << QByteArray("G1 X15\nG92 X0\nG1 X5");
         QTest::newRow("lathe, lower case g92") << QByteArray("g1 z10\ng92 z0\ng1 z5") << z5
                                                << QByteArray("g1 z15\ng92 z0\ng1 z5");
-        QTest::newRow("G10 L20 after a move") << QByteArray("G1 X10\nG10 L20 P1 X0\nG1 X5") << x5
-                                              << QByteArray("G1 X15\nG10 L20 P1 X0\nG1 X5");
+        QTest::newRow("G10 L20 after a move") << QByteArray("G54 G1 X10\nG10 L20 P1 X0\nG1 X5") << x5
+                                              << QByteArray("G54 G1 X15\nG10 L20 P1 X0\nG1 X5");
         QTest::newRow("G92 before any move, as before") << QByteArray("G92 X0\nG1 X1") << x5
                                                         << QByteArray("G92 X0\nG1 X6");
         QTest::newRow("G92.1 takes the frame back") << QByteArray("G1 X10\nG92 X0\nG1 X5\nG92.1\nG1 X20") << x5
@@ -317,14 +316,14 @@ private slots:
                                                << QByteArray("G4 P500\nG04 U1.5\nX6");
         QTest::newRow("local offset G52") << QByteArray("G52 X10 Y10\nG1 X1") << x5
                                           << QByteArray("G52 X10 Y10\nG1 X6");
-        QTest::newRow("macro call arguments") << QByteArray("G65 P9010 X1. Y2.\nG1 X1") << x5
-                                              << QByteArray("G65 P9010 X1. Y2.\nG1 X6");
+        QTest::newRow("macro call arguments") << QByteArray("G65 P9010 X1. Y2.\nG21 G90 G1 X1") << x5
+                                              << QByteArray("G65 P9010 X1. Y2.\nG21 G90 G1 X6");
         QTest::newRow("modal macro arguments") << QByteArray("G66 P9011 X1.\nG1 X1\nG67") << x5
                                                << QByteArray("G66 P9011 X1.\nG1 X6\nG67");
         QTest::newRow("G 91 with a blank") << QByteArray("G1 X1\nG 91\nG1 X5") << x5
                                            << QByteArray("G1 X6\nG 91\nG1 X5");
-        QTest::newRow("o-word names") << QByteArray("o<x1> call [1]\nO<z2> sub\nG1 X1") << AxisShift{5, 0, 5}
-                                      << QByteArray("o<x1> call [1]\nO<z2> sub\nG1 X6");
+        QTest::newRow("o-word names") << QByteArray("o<x1> call [1]\nO<z2> sub\nG21 G90 G1 X1") << AxisShift{5, 0, 5}
+                                      << QByteArray("o<x1> call [1]\nO<z2> sub\nG21 G90 G1 X6");
         QTest::newRow("arc centres under G90.1") << QByteArray("G90.1\nG17 G2 X10 Y0 I5 J0") << x5
                                                  << QByteArray("G90.1\nG17 G2 X15 Y0 I10 J0");
         QTest::newRow("arc centres under G91.1 stay") << QByteArray("G91.1 G2 X10 Y0 I5 J0") << x5
@@ -361,8 +360,8 @@ private slots:
         QTest::newRow("G92 after a move, to absolute")
             << Abs << QByteArray("G90 G0 X10\nG92 X0\nG91 G1 X5") << QByteArray("G90 G0 X10\nG92 X0\nG91 G1 X5.0000")
             << qint64(0);
-        QTest::newRow("G10 L20, to incremental") << Inc << QByteArray("G0 X10\nG10 L20 P1 X0\nG1 X5")
-                                                 << QByteArray("G0 X10\nG10 L20 P1 X0\nG1 X5.0000") << qint64(0);
+        QTest::newRow("G10 L20, to incremental") << Inc << QByteArray("G54 G0 X10\nG10 L20 P1 X0\nG1 X5")
+                                                 << QByteArray("G54 G0 X10\nG10 L20 P1 X0\nG1 X5.0000") << qint64(0);
         QTest::newRow("dwell, to incremental") << Inc << QByteArray("G0 X10\nG04 X2.\nG1 X12")
                                                << QByteArray("G0 X10\nG04 X2.\nG1 X2.0000") << qint64(0);
         QTest::newRow("dwell first, to incremental") << Inc << QByteArray("G04 X2.\nG0 X10\nX12")
@@ -370,9 +369,9 @@ private slots:
         QTest::newRow("dwell, to absolute") << Abs << QByteArray("G91\nG0 X10\nG04 X2.\nX1")
                                             << QByteArray("G91\nG0 X10\nG04 X2.\nX11.0000") << qint64(0);
         QTest::newRow("local offset, to incremental") << Inc << QByteArray("G0 X10\nG52 X10\nG1 X5")
-                                                      << QByteArray("G0 X10\nG52 X10\nG1 X5.0000") << qint64(0);
+                                                      << QByteArray("G0 X10\nG52 X10\nG1 X5") << qint64(2);
         QTest::newRow("local offset, to absolute") << Abs << QByteArray("G90 G0 X10\nG52 X10\nG91 X5")
-                                                   << QByteArray("G90 G0 X10\nG52 X10\nG91 X5.0000") << qint64(0);
+                                                   << QByteArray("G90 G0 X10\nG52 X10\nG91 X5") << qint64(2);
         QTest::newRow("macro call, to incremental") << Inc << QByteArray("G0 X1\nG65 P9010 X1. Y2.\nG0 X3")
                                                     << QByteArray("G0 X1\nG65 P9010 X1. Y2.\nG0 X3") << qint64(3);
         QTest::newRow("G98 cycle, to incremental")
@@ -394,7 +393,7 @@ private slots:
             << Inc << QByteArray("G0 Z5\nG28 G91 Z0\nG90 G98 G81 X1 Y1 Z-5. R2.")
             << QByteArray("G0 Z5\nG28 G91 Z0\nG90 G98 G81 X1 Y1 Z-5. R2.") << qint64(3);
         QTest::newRow("G53 then an absolute move") << Inc << QByteArray("G0 X1 Z5\nG53 G0 Z0\nG0 X2 Z10")
-                                                   << QByteArray("G0 X1 Z5\nG53 G0 Z0\nG0 X1.0000 Z10") << qint64(3);
+                                                   << QByteArray("G0 X1 Z5\nG53 G0 Z0\nG0 X1.0000 Z10") << qint64(2);
         QTest::newRow("G28 then an absolute move") << Inc << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z10.")
                                                    << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z10.") << qint64(3);
         QTest::newRow("G53 then a move, to absolute") << Abs << QByteArray("G91\nZ5\nG53 Z0\nZ1")
@@ -406,8 +405,8 @@ private slots:
             << QByteArray("G90 G0 X10\nG91 G1 X15.0000\nG90 G1 X20") << qint64(0);
         QTest::newRow("o-word call") << Inc << QByteArray("G0 X1\no<x1> call\nG0 X3")
                                      << QByteArray("G0 X1\no<x1> call\nG0 X3") << qint64(3);
-        QTest::newRow("G code it does not know") << Inc << QByteArray("G0 X1\nG12.1 X5\nG0 X3")
-                                                 << QByteArray("G0 X1\nG12.1 X5\nG0 X3") << qint64(2);
+        QTest::newRow("G code it does not know") << Inc << QByteArray("G0 X1\nG7.1 X5\nG0 X3")
+                                                 << QByteArray("G0 X1\nG7.1 X5\nG0 X3") << qint64(2);
     }
     void conversionsActOnRoles()
     {
@@ -434,8 +433,8 @@ private slots:
                                                   << NcErrorKind::AmbiguousCycle << qint64(2) << QByteArray("G76");
         QTest::newRow("shift, a later block of such a cycle") << QByteArray("shift") << QByteArray("G0 Z5\nG73\nX1 Z-2 R1")
                                                          << NcErrorKind::AmbiguousCycle << qint64(3) << QByteArray("X1");
-        QTest::newRow("shift, G code it does not know") << QByteArray("shift") << QByteArray("G0 X1\ng 12.1 z1")
-                                                        << NcErrorKind::UnknownCode << qint64(2) << QByteArray("g 12.1");
+        QTest::newRow("shift, G code it does not know") << QByteArray("shift") << QByteArray("G0 X1\ng 7.1 z1")
+                                                        << NcErrorKind::UnknownCode << qint64(2) << QByteArray("g 7.1");
         QTest::newRow("incremental, lathe G76") << QByteArray("incremental")
                                                 << QByteArray("G18 G0 X1 Z1\nG76 X0.9 Z-0.5 P50 Q100 R2.0 F0.1")
                                                 << NcErrorKind::LatheCycle << qint64(2) << QByteArray("G76");
@@ -478,7 +477,7 @@ private slots:
         QTest::newRow("G99 cycle ends on its R plane")
             << QByteArray("G90 G0 Z25.\nG91 G99 G81 X1 Z-7. R-23.\nG80 G1 Z-1.") << 'Z' << true << -5.0 << 25.0;
         QTest::newRow("dwell is no position") << QByteArray("G0 X1\nG04 X5.\nG0 X2") << 'X' << true << 1.0 << 2.0;
-        QTest::newRow("macro arguments are none") << QByteArray("G0 X1\nG65 P9010 X9.\nG0 X2") << 'X' << true << 1.0
+        QTest::newRow("macro arguments are none") << QByteArray("G0 X1\nG65 P9010 X9.\nG21 G90 G0 X2") << 'X' << true << 1.0
                                                   << 2.0;
         QTest::newRow("G91 moves after G53: not known") << QByteArray("G0 Z5\nG53 Z0\nG91 Z-1") << 'Z' << false << 5.0
                                                         << 5.0;
@@ -540,10 +539,13 @@ private slots:
         QTest::addColumn<qint64>("incrementalNoted");  // 0: no question
         QTest::addColumn<qint64>("absoluteNoted");
         QTest::addColumn<qint64>("refusedAt");         // both conversions; 0: converted
-        QTest::newRow("mill, G54 G43 G83 G80 G28") << "mill_cam.nc" << qint64(21) << qint64(0) << qint64(0);
-        QTest::newRow("lathe, G96 G71 G70 G76") << "lathe_cam.nc" << qint64(0) << qint64(0) << qint64(22);
-        QTest::newRow("LinuxCNC, o-words and named parameters") << "linuxcnc_owords.ngc" << qint64(12) << qint64(0)
-                                                                << qint64(0);
+        QTest::addColumn<qint64>("shiftRefusedAt");    // 0: shifted
+        QTest::newRow("mill, G54 G43 G83 G80 G28") << "mill_cam.nc" << qint64(21) << qint64(0) << qint64(0)
+                                                   << qint64(0);
+        QTest::newRow("lathe, G96 G71 G70 G76") << "lathe_cam.nc" << qint64(0) << qint64(0) << qint64(10) << qint64(0);
+        // The body's first Z runs in the caller's G90 or G91, and so does the move after each call.
+        QTest::newRow("LinuxCNC, o-words and named parameters") << "linuxcnc_owords.ngc" << qint64(4) << qint64(4)
+                                                                << qint64(0) << qint64(4);
     }
     void fixtures()
     {
@@ -551,18 +553,25 @@ private slots:
         QFETCH(qint64, incrementalNoted);
         QFETCH(qint64, absoluteNoted);
         QFETCH(qint64, refusedAt);
+        QFETCH(qint64, shiftRefusedAt);
         QFile file(qEnvironmentVariable("TALVEX_SOURCE_DIR") + QStringLiteral("/tests/fixtures/") + name);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray program = file.readAll();
 
         const AxisShift plus{12.5, -3.25, 0.125};
         const NcResult shifted = ShiftAddresses(View(program), plus);
-        QVERIFY(shifted.ok());
-        QVERIFY(Bytes(shifted.text) != program);
-        const NcResult back = ShiftAddresses(shifted.text, AxisShift{-plus.X, -plus.Y, -plus.Z});
-        QVERIFY(back.ok());
-        const NcResult again = ShiftAddresses(back.text, plus);
-        QCOMPARE(again.text, shifted.text);
+        if (shiftRefusedAt) {
+            QVERIFY(!shifted.ok());
+            QCOMPARE(shifted.error->line, shiftRefusedAt);
+            QCOMPARE(shifted.error->kind, NcErrorKind::SubprogramModes);
+        } else {
+            QVERIFY(shifted.ok());
+            QVERIFY(Bytes(shifted.text) != program);
+            const NcResult back = ShiftAddresses(shifted.text, AxisShift{-plus.X, -plus.Y, -plus.Z});
+            QVERIFY(back.ok());
+            const NcResult again = ShiftAddresses(back.text, plus);
+            QCOMPARE(again.text, shifted.text);
+        }
 
         const qint64 noted[2] = {incrementalNoted, absoluteNoted};
         int k = 0;
@@ -578,9 +587,10 @@ private slots:
             }
             ++k;
         }
+        // After a call the statistics know an axis again only where its mode is written again.
         for (char axis : {'X', 'Y', 'Z'}) {
             const AxisRange range = GetAxisRange(View(program), axis);
-            QVERIFY(range.known);
+            QCOMPARE(range.known, shiftRefusedAt == 0);
         }
     }
 };
