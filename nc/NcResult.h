@@ -58,5 +58,8 @@ void ReuseResultText(std::string&& text);
 // leading blank, so two blanks stand before it, as users of the program know it.
 inline std::string ProgramErrorText(std::int64_t line)
 {
-    return "Program error at line # " + std::string(" ") + std::to_string(line);
+    // Built by appending: g++ 12 at -O3 warns (wrongly) on a chain of string sums here.
+    std::string text = "Program error at line #  ";
+    text += std::to_string(line);
+    return text;
 }
