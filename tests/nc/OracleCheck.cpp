@@ -1,0 +1,592 @@
+#include "OracleCheck.h"
+
+#include "nc/MControl.h"
+#include "nc/NumberingSettings.h"
+#include "nc/ShiftAddresses.h"
+#include "plugins/stats/MStats.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+namespace oracle {
+
+namespace {
+
+// rs274 prints motions with four decimals and the probes with six.
+constexpr double PrintedStep = 0.0001 + 1e-7;
+constexpr double ConversionLimit = 0.00005 + 2e-6;
+// Between the two settings the reference points and origins lie millimetres apart.
+constexpr double SettingsApart = 0.001;
+constexpr double InchInMillimetres = 25.4;
+
+constexpr std::array<char, 6> AxisNames{'X', 'Y', 'Z', 'A', 'B', 'C'};
+
+using Key = std::pair<int, int>;
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The distance-mode words of the line turned over: G90 to G91 or back; G90.1 and G91.1 stay.
+std::string SwapMode(const std::string& line, const char* from, const char* to)
+{
+    std::string out = line;
+    for (std::size_t i = 0; i + 2 < out.size(); ++i) {
+        if ((out[i] != 'G' && out[i] != 'g') || (i > 0 && IsLetter(out[i - 1])))
+            continue;
+        if (out.compare(i + 1, 2, from) != 0)
+            continue;
+        const std::size_t after = i + 3;
+        if (after < out.size() && (out[after] == '.' || (out[after] >= '0' && out[after] <= '9')))
+            continue;
+        out.replace(i + 1, 2, to);
+    }
+    return out;
+}
+
+// What the editor leaves to the user after a conversion: Convert to Absolute marks every G91 and
+// the user makes it G90; after Convert to Incremental every G90 becomes G91, but in the start block,
+// whose values the command keeps as the positions they are.
+std::string CompleteConversion(const NgcProgram& program, const std::string& text, Command command)
+{
+    std::vector<std::string> lines = SplitLines(text);
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool start = i < program.flags.size() && (program.flags[i] & StartBlock);
+        if (command == Command::Absolute)
+            out += SwapMode(lines[i], "91", "90");
+        else
+            out += start ? lines[i] : SwapMode(lines[i], "90", "91");
+        out += '\n';
+    }
+    return out;
+}
+
+// The axes (bit 0 X ... bit 5 C) whose letters the line writes, outside comments.
+unsigned WrittenAxes(const std::string& line)
+{
+    unsigned axes = 0;
+    bool comment = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (comment) {
+            comment = c != ')';
+            continue;
+        }
+        if (c == '(') {
+            comment = true;
+            continue;
+        }
+        if (c == '#' && i + 1 < line.size() && line[i + 1] == '<') {
+            i = line.find('>', i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (i > 0 && IsLetter(line[i - 1]))
+            continue;
+        for (std::size_t a = 0; a < AxisNames.size(); ++a)
+            if (c == AxisNames[a])
+                axes |= 1u << a;
+    }
+    return axes;
+}
+
+unsigned FlagsThatOpen(Command command)
+{
+    unsigned flags = NotANumber | Polar | UnitsChange | SubBody | Call | ReturnAboveInitial | Dialect;
+    if (command == Command::Incremental || command == Command::Absolute)
+        flags |= OtherAxis | Repeat;
+    return flags;
+}
+
+double Scale(bool inches, std::size_t axis)
+{
+    return inches && axis < 3 ? InchInMillimetres : 1.0;
+}
+
+std::string Position(const Axes& axes)
+{
+    std::string text;
+    char buffer[48];
+    for (std::size_t a = 0; a < 6; ++a) {
+        std::snprintf(buffer, sizeof buffer, "%s%c%.6f", a ? " " : "", AxisNames[a], axes[a]);
+        text += buffer;
+    }
+    return text;
+}
+
+// Which of the original's positions the text fixes: those rs274 puts at the same place (in the
+// current frame) in both settings.
+struct Openness {
+    int firstOpen = 0;  // the first open line for the command, 0 where none
+    std::map<Key, std::array<bool, 6>> motionFixed;
+    std::map<Key, std::array<bool, 6>> probeFixed;
+};
+
+std::array<bool, 6> SameIn(const Axes& a, const Axes& b, bool sameUnits)
+{
+    std::array<bool, 6> same{};
+    for (std::size_t axis = 0; axis < 6; ++axis)
+        same[axis] = sameUnits && std::fabs(a[axis] - b[axis]) <= SettingsApart;
+    return same;
+}
+
+Openness OpennessOf(const NgcProgram& program, const Trace& first, const Trace& second, Command command)
+{
+    Openness open;
+    int firstOpen = INT_MAX;
+    const auto note = [&firstOpen](int line) {
+        if (line > 0)
+            firstOpen = std::min(firstOpen, line);
+    };
+    const unsigned flags = FlagsThatOpen(command);
+    for (std::size_t i = 0; i < program.flags.size(); ++i)
+        if (program.flags[i] & flags)
+            note(static_cast<int>(i) + 1);
+    std::map<Key, const Probe*> probes;
+    for (const Probe& probe : second.probes)
+        probes[{probe.line, probe.occurrence}] = &probe;
+    std::array<bool, 6> wasFixed{};  // the start is not in the text
+    for (const Probe& probe : first.probes) {
+        const auto other = probes.find({probe.line, probe.occurrence});
+        if (other == probes.end())
+            continue;
+        const std::array<bool, 6> fixed = SameIn(probe.program, other->second->program, probe.inches == other->second->inches);
+        open.probeFixed[{probe.line, probe.occurrence}] = fixed;
+        for (std::size_t a = 0; a < 6; ++a)
+            if (wasFixed[a] && !fixed[a])
+                note(probe.line);
+        wasFixed = fixed;
+    }
+    std::map<Key, const Motion*> motions;
+    for (const Motion& motion : second.motions)
+        motions[{motion.line, motion.occurrence}] = &motion;
+    for (const Motion& motion : first.motions) {
+        // A motion of one setting only (a block-delete line) is told by the probes.
+        const auto other = motions.find({motion.line, motion.occurrence});
+        if (other == motions.end())
+            continue;
+        const std::array<bool, 6> fixed =
+            SameIn(motion.program, other->second->program, motion.inches == other->second->inches);
+        open.motionFixed[{motion.line, motion.occurrence}] = fixed;
+        if (motion.line < 1 || motion.line > static_cast<int>(program.lines.size()))
+            continue;
+        const unsigned written = WrittenAxes(program.lines[static_cast<std::size_t>(motion.line) - 1]);
+        for (std::size_t a = 0; a < 6; ++a)
+            if ((written & (1u << a)) && !fixed[a])
+                note(motion.line);
+    }
+    open.firstOpen = firstOpen == INT_MAX ? 0 : firstOpen;
+    return open;
+}
+
+// The line rs274 stopped at: the one after the last line it finished.
+int StoppedAt(const Trace& trace)
+{
+    return trace.probes.empty() ? 1 : trace.probes.back().line + 1;
+}
+
+struct Expectation {
+    Command command;
+    std::array<double, 3> shift{};
+    const Openness* open = nullptr;
+};
+
+// Compares the command's run with the original's, in execution order, up to the first motion of a
+// line at or after `limit`. Returns the first difference.
+std::optional<std::pair<int, std::string>> Compare(const Trace& original, const Trace& changed, int limit,
+                                                   const Expectation& expect, const char* setting)
+{
+    const bool shift = expect.command == Command::Shift;
+    const auto expected = [&](const Axes& was, bool inches, const std::array<bool, 6>* fixed, std::size_t axis,
+                              double now, double tolerance) {
+        const double scale = Scale(inches, axis);
+        const double delta = now - was[axis];
+        if (!shift || axis >= 3)
+            return std::fabs(delta) <= tolerance * scale;
+        const double d = expect.shift[axis] * scale;
+        if (std::fabs(delta - d) <= tolerance * scale)
+            return true;
+        // Where the settings move the point, it hangs on the machine, not on the work frame: it may
+        // stay where it was.
+        return fixed && !(*fixed)[axis] && std::fabs(delta) <= tolerance * scale;
+    };
+    const auto report = [&](int line, const char* what, const Axes& was, const Axes& now) {
+        std::string text = std::string(what) + " of line " + std::to_string(line) + " (" + setting + "): rs274 " +
+                           "puts the original at " + Position(was) + ", the command's program at " + Position(now) +
+                           " (machine, mm)";
+        if (shift) {
+            char buffer[96];
+            std::snprintf(buffer, sizeof buffer, "; the shift is X%g Y%g Z%g", expect.shift[0], expect.shift[1],
+                          expect.shift[2]);
+            text += buffer;
+        }
+        return std::make_pair(line, text);
+    };
+    for (std::size_t i = 0; i < original.motions.size(); ++i) {
+        const Motion& was = original.motions[i];
+        if (was.line >= limit || was.line == 0)
+            break;
+        if (i >= changed.motions.size() || changed.motions[i].line != was.line) {
+            if (!changed.ok() && StoppedAt(changed) < limit)
+                return std::make_pair(StoppedAt(changed), "rs274 stops on the command's program (" + std::string(setting) +
+                                                              "): " + changed.error.toStdString());
+            return std::make_pair(was.line, "the command's program makes other motions from line " +
+                                                 std::to_string(was.line) + " on (" + setting + ")");
+        }
+        const Motion& now = changed.motions[i];
+        const auto fixed = expect.open->motionFixed.find({was.line, was.occurrence});
+        for (std::size_t a = 0; a < 6; ++a) {
+            if (!expected(was.machine, was.inches, fixed == expect.open->motionFixed.end() ? nullptr : &fixed->second,
+                          a, now.machine[a], PrintedStep))
+                return report(was.line, "motion", was.machine, now.machine);
+        }
+    }
+    for (std::size_t i = 0; i < original.probes.size(); ++i) {
+        const Probe& was = original.probes[i];
+        if (was.line >= limit)
+            break;
+        if (i >= changed.probes.size() || changed.probes[i].line != was.line)
+            break;  // told by the motions already, or a line without motions
+        const Probe& now = changed.probes[i];
+        const auto fixed = expect.open->probeFixed.find({was.line, was.occurrence});
+        // The probe's frame comes from offsets printed with four decimals.
+        const double tolerance = shift ? PrintedStep : ConversionLimit;
+        for (std::size_t a = 0; a < 6; ++a) {
+            if (!expected(was.machine, was.inches, fixed == expect.open->probeFixed.end() ? nullptr : &fixed->second, a,
+                          now.machine[a], tolerance))
+                return report(was.line, "position after the block", was.machine, now.machine);
+        }
+    }
+    if (!changed.ok() && StoppedAt(changed) < limit)
+        return std::make_pair(StoppedAt(changed),
+                              "rs274 stops on the command's program (" + std::string(setting) + "): " + changed.error.toStdString());
+    return std::nullopt;
+}
+
+std::string Numbered(const std::string& text)
+{
+    std::string out;
+    int n = 0;
+    for (const std::string& line : SplitLines(text)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%4d  ", ++n);
+        out += number + line + "\n";
+    }
+    return out;
+}
+
+// The statistics against rs274's positions in the program's frame (the frame in force at each
+// motion, as the program's values are written).
+std::optional<Finding> CheckStatistics(const NgcProgram& program, const Trace& first, const Trace& second)
+{
+    const Openness open = OpennessOf(program, first, second, Command::Statistics);
+    const std::string text = program.Text();
+    bool unitsChange = false;
+    for (const unsigned f : program.flags)
+        unitsChange = unitsChange || (f & UnitsChange);
+    unsigned written = 0;
+    for (const std::string& line : program.lines)
+        written |= WrittenAxes(line);
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const AxisRange range = GetAxisRange(text, AxisNames[axis]);
+        // Fixed by the text: every motion the two settings share lands at one place, and the
+        // extents are the same in both (a block-delete line may add a motion to one of them).
+        bool fixed = true;
+        const auto extents = [axis](const Trace& trace, double& minimum, double& maximum) {
+            bool any = false;
+            for (const Motion& motion : trace.motions) {
+                const double value = motion.program[axis];
+                minimum = any ? std::min(minimum, value) : value;
+                maximum = any ? std::max(maximum, value) : value;
+                any = true;
+            }
+            return any;
+        };
+        double minimum = 0;
+        double maximum = 0;
+        double otherMinimum = 0;
+        double otherMaximum = 0;
+        const bool found = extents(first, minimum, maximum);
+        extents(second, otherMinimum, otherMaximum);
+        fixed = std::fabs(minimum - otherMinimum) <= SettingsApart && std::fabs(maximum - otherMaximum) <= SettingsApart;
+        for (const Motion& motion : first.motions) {
+            const auto f = open.motionFixed.find({motion.line, motion.occurrence});
+            fixed = fixed && (f == open.motionFixed.end() || f->second[axis]);
+        }
+        Finding finding;
+        finding.command = Command::Statistics;
+        finding.program = program;
+        char detail[256];
+        std::snprintf(detail, sizeof detail, "%c: the statistics say %s %g .. %g; rs274 reaches %g .. %g (%s)",
+                      AxisNames[axis], range.known ? "known" : "not known", range.minimum, range.maximum, minimum,
+                      maximum, fixed ? "the same in both settings" : "different in the two settings");
+        finding.detail = detail;
+        if (!range.known) {
+            if (!fixed || open.firstOpen)
+                continue;
+            finding.kind = "statistics not known where rs274's positions are fixed";
+            return finding;
+        }
+        if (!range.found && !(written & (1u << axis)))
+            continue;  // the program writes no position on the axis; rs274's are where the tool started
+        if (!fixed) {
+            finding.kind = "statistics give extents the text leaves open";
+            return finding;
+        }
+        if (unitsChange)
+            continue;  // rs274 prints each section in its own units
+        if (found != range.found ||
+            (found && (std::fabs(range.minimum - minimum) > PrintedStep || std::fabs(range.maximum - maximum) > PrintedStep))) {
+            finding.kind = "statistics give other extents than rs274";
+            return finding;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const char* CommandName(Command command)
+{
+    switch (command) {
+    case Command::Incremental:
+        return "Convert to Incremental";
+    case Command::Absolute:
+        return "Convert to Absolute";
+    case Command::Shift:
+        return "Shift Address";
+    case Command::Statistics:
+        return "Program Statistics";
+    }
+    return "";
+}
+
+std::string Finding::Describe() const
+{
+    std::string text = std::string(CommandName(command)) + ": " + kind;
+    if (line)
+        text += " (line " + std::to_string(line) + ")";
+    text += "\n  " + detail + "\n  program (seed " + std::to_string(program.seed) + "):\n" + Numbered(program.Text());
+    if (!output.empty())
+        text += "  the command's program, completed as the user would:\n" + Numbered(output);
+    return text;
+}
+
+std::array<double, 3> ShiftFor(const NgcProgram& program)
+{
+    static constexpr std::array<double, 7> values{5.25, -3.125, 0.5, 12, -0.0625, 7.0001, -20};
+    const std::uint32_t s = program.seed;
+    return {values[s % 7], values[(s / 7) % 7], values[(s / 49) % 7]};
+}
+
+CommandOutcome RunCommand(Command command, const NgcProgram& program)
+{
+    const std::string text = program.Text();
+    CommandOutcome outcome;
+    NcResult result;
+    if (command == Command::Shift) {
+        const std::array<double, 3> d = ShiftFor(program);
+        result = ShiftAddresses(text, AxisShift{d[0], d[1], d[2]});
+    } else {
+        ConversionNotes notes;
+        result = ConvertAxes(text, NumberingSettings{},
+                             command == Command::Incremental ? AxisConversion::ToIncremental : AxisConversion::ToAbsolute,
+                             "XYZ", &notes);
+        if (notes.line) {
+            outcome.asked = true;
+            outcome.line = static_cast<int>(*notes.line);
+            outcome.word = notes.word;
+        }
+    }
+    if (!result.ok()) {
+        outcome.refused = true;
+        outcome.asked = false;
+        outcome.line = static_cast<int>(result.error->line);
+        outcome.word = result.error->word;
+        return outcome;
+    }
+    outcome.text = command == Command::Shift ? result.text : CompleteConversion(program, result.text, command);
+    return outcome;
+}
+
+namespace {
+
+constexpr std::array<Command, 3> Rewriting{Command::Incremental, Command::Absolute, Command::Shift};
+
+struct Checked {
+    std::vector<Finding> findings;
+};
+
+// Checks the programs for the commands in `commands` (Statistics included or not).
+std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& programs, const std::vector<Command>& commands)
+{
+    std::vector<std::vector<Finding>> findings(programs.size());
+    std::vector<std::string> texts;
+    for (const NgcProgram& program : programs)
+        texts.push_back(program.Text());
+    const std::vector<Trace> first = RunRs274(texts, FirstSetting());
+    const std::vector<Trace> second = RunRs274(texts, SecondSetting());
+    std::vector<std::string> changedTexts;
+    struct Job {
+        std::size_t program;
+        Command command;
+        CommandOutcome outcome;
+        std::size_t text;  // index into changedTexts, or npos
+    };
+    std::vector<Job> jobs;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        if (!first[i].ok() || !second[i].ok()) {
+            Finding finding;
+            finding.kind = "rs274 rejects the generated program (a generator fault)";
+            finding.detail = (first[i].ok() ? second[i].error : first[i].error).toStdString();
+            finding.program = programs[i];
+            finding.line = StoppedAt(first[i].ok() ? second[i] : first[i]);
+            findings[i].push_back(finding);
+            continue;
+        }
+        for (const Command command : commands) {
+            if (command == Command::Statistics) {
+                if (std::optional<Finding> f = CheckStatistics(programs[i], first[i], second[i]))
+                    findings[i].push_back(*f);
+                continue;
+            }
+            Job job{i, command, RunCommand(command, programs[i]), std::string::npos};
+            if (!job.outcome.refused) {
+                job.text = changedTexts.size();
+                changedTexts.push_back(job.outcome.text);
+            }
+            jobs.push_back(std::move(job));
+        }
+    }
+    const std::vector<Trace> changedFirst = RunRs274(changedTexts, FirstSetting());
+    const std::vector<Trace> changedSecond = RunRs274(changedTexts, SecondSetting());
+    for (const Job& job : jobs) {
+        const NgcProgram& program = programs[job.program];
+        const Openness open = OpennessOf(program, first[job.program], second[job.program], job.command);
+        Finding finding;
+        finding.command = job.command;
+        finding.program = program;
+        finding.output = job.outcome.text;
+        const CommandOutcome& outcome = job.outcome;
+        const std::string verb = outcome.refused ? "refused" : "asked";
+        if (outcome.refused || outcome.asked) {
+            finding.line = outcome.line;
+            const std::string what = "the command " + verb + " at line " + std::to_string(outcome.line) + ", \"" +
+                                     outcome.word + "\"";
+            if (!open.firstOpen) {
+                finding.kind = verb + " where the text leaves nothing open";
+                finding.detail = what + "; rs274 puts every position at the same place in both settings";
+                findings[job.program].push_back(finding);
+                continue;
+            }
+            if (outcome.line < open.firstOpen) {
+                finding.kind = verb + " before the first open line";
+                finding.detail = what + "; the first open line is " + std::to_string(open.firstOpen);
+                findings[job.program].push_back(finding);
+                continue;
+            }
+            if (outcome.refused)
+                continue;
+        }
+        const int limit = outcome.asked ? outcome.line : INT_MAX;
+        const Expectation expect{job.command, ShiftFor(program), &open};
+        for (int s = 0; s < 2; ++s) {
+            const Trace& original = s == 0 ? first[job.program] : second[job.program];
+            const Trace& changed = s == 0 ? changedFirst[job.text] : changedSecond[job.text];
+            const auto difference = Compare(original, changed, limit, expect, s == 0 ? "setting 1" : "setting 2, block delete on");
+            if (!difference)
+                continue;
+            finding.line = difference->first;
+            finding.kind = difference->second.rfind("rs274 stops", 0) == 0 ? "rs274 stops on the command's program"
+                           : outcome.asked ? "a different motion before the question's line"
+                                           : "a different motion without a question";
+            finding.detail = difference->second;
+            if (outcome.asked)
+                finding.detail += "; the command asked at line " + std::to_string(outcome.line);
+            if (open.firstOpen)
+                finding.detail += "; the first open line is " + std::to_string(open.firstOpen);
+            findings[job.program].push_back(finding);
+            break;
+        }
+    }
+    return findings;
+}
+
+}  // namespace
+
+std::vector<Finding> CheckPrograms(const std::vector<NgcProgram>& programs)
+{
+    std::vector<Finding> all;
+    const std::vector<Command> commands{Command::Incremental, Command::Absolute, Command::Shift, Command::Statistics};
+    for (std::vector<Finding>& found : CheckBatch(programs, commands))
+        for (Finding& f : found)
+            all.push_back(std::move(f));
+    return all;
+}
+
+Finding Shrink(const Finding& finding, int budget)
+{
+    Finding best = finding;
+    const std::vector<Command> commands{finding.command};
+    std::size_t chunk = std::max<std::size_t>(1, best.program.lines.size() / 2);
+    while (budget-- > 0) {
+        const std::size_t n = best.program.lines.size();
+        if (n <= 1)
+            break;
+        std::vector<NgcProgram> candidates;
+        for (std::size_t start = 0; start < n; start += chunk) {
+            std::vector<bool> drop(n, false);
+            bool any = false;
+            for (std::size_t i = start; i < std::min(n, start + chunk); ++i) {
+                drop[i] = !(best.program.flags[i] & Skeleton);
+                any = any || drop[i];
+            }
+            if (any)
+                candidates.push_back(WithoutLines(best.program, drop));
+        }
+        const std::vector<std::vector<Finding>> results = CheckBatch(candidates, commands);
+        bool smaller = false;
+        for (const std::vector<Finding>& found : results) {
+            for (const Finding& f : found) {
+                if (f.command == finding.command && f.kind == finding.kind) {
+                    best = f;
+                    smaller = true;
+                    break;
+                }
+            }
+            if (smaller)
+                break;
+        }
+        if (!smaller) {
+            if (chunk == 1)
+                break;
+            chunk = std::max<std::size_t>(1, chunk / 2);
+        } else {
+            chunk = std::min(chunk, std::max<std::size_t>(1, best.program.lines.size() / 2));
+        }
+    }
+    return best;
+}
+
+}  // namespace oracle
