@@ -31,8 +31,11 @@ public:
             Sub();
         inches_ = Chance(0.2);
         incremental_ = Chance(0.4);
-        Emit(std::string(inches_ ? "G20" : "G21") + " G17 G40 G80 G94 F" + (inches_ ? "12" : "300"), Skeleton,
-             {inches_ ? "G20" : "G21"});
+        // The work system in force at the start is the machine's, unless the program writes one.
+        const bool system = Chance(0.5);
+        systemKnown_ = system;
+        Emit(std::string(inches_ ? "G20" : "G21") + (system ? " G54" : "") + " G17 G40 G80 G94 F" + (inches_ ? "12" : "300"),
+             Skeleton, {inches_ ? "G20" : "G21"});
         // The start block: the program's first positions, absolute, every axis.
         std::string start = "G90 G0";
         for (std::size_t a = 0; a < 3; ++a) {
@@ -315,7 +318,7 @@ private:
             const int p = Int(0, 9);
             const std::string l = kind == 0 ? "L2" : "L20";
             Emit("G10 " + l + " P" + std::to_string(p) + words(false), 0, {"G10 " + l + " P" + std::to_string(p)});
-            if (p == 0 || p == system_ + 1)
+            if (p == 0 || p == system_ + 1 || !systemKnown_)
                 Forget();
         } else if (kind == 2) {
             if (Chance(0.25))
@@ -340,6 +343,7 @@ private:
             Forget();
         } else if (kind == 5) {
             system_ = Int(0, 8);
+            systemKnown_ = true;
             if (Chance(0.5)) {
                 Emit(SystemCodes[static_cast<std::size_t>(system_)], 0, {SystemCodes[static_cast<std::size_t>(system_)]});
                 Forget();
@@ -495,6 +499,7 @@ private:
     bool arcAbsolute_ = false;
     int plane_ = 17;
     int system_ = 0;
+    bool systemKnown_ = false;  // the program has written its work system
     std::array<bool, 3> known_{};
     std::array<long long, 3> position_{};
     std::vector<int> subs_;

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace oracle {
@@ -167,6 +170,33 @@ Openness OpennessOf(const NgcProgram& program, const Trace& first, const Trace& 
     for (const Probe& probe : second.probes)
         probes[{probe.line, probe.occurrence}] = &probe;
     std::array<bool, 6> wasFixed{};  // the start is not in the text
+    // The frame (machine minus program position) each probe shows, and the one before it in
+    // that run: a block that moves the frame by other amounts in the two settings (a change of
+    // work system, G10 L2 on the system in force, G92.x) leaves the place a move starts from open
+    // in the new frame, even where it writes every axis.
+    const auto frameOf = [](const Probe& probe) {
+        Axes frame{};
+        for (std::size_t a = 0; a < 6; ++a)
+            frame[a] = probe.machine[a] - probe.program[a] * Scale(probe.inches, a);
+        return frame;
+    };
+    std::map<Key, Axes> frameBefore;
+    for (const Trace* trace : {&first, &second}) {
+        Axes before = trace->probes.empty() ? Axes{} : frameOf(trace->probes.front());
+        for (const Probe& probe : trace->probes) {
+            const Axes frame = frameOf(probe);
+            Axes moved{};
+            for (std::size_t a = 0; a < 6; ++a)
+                moved[a] = frame[a] - before[a];
+            if (trace == &first)
+                frameBefore[{probe.line, probe.occurrence}] = moved;
+            else if (const auto m = frameBefore.find({probe.line, probe.occurrence}); m != frameBefore.end())
+                for (std::size_t a = 0; a < 6; ++a)
+                    if (std::fabs(m->second[a] - moved[a]) > SettingsApart)
+                        note(probe.line);
+            before = frame;
+        }
+    }
     for (const Probe& probe : first.probes) {
         const auto other = probes.find({probe.line, probe.occurrence});
         if (other == probes.end())
@@ -182,10 +212,13 @@ Openness OpennessOf(const NgcProgram& program, const Trace& first, const Trace& 
     for (const Motion& motion : second.motions)
         motions[{motion.line, motion.occurrence}] = &motion;
     for (const Motion& motion : first.motions) {
-        // A motion of one setting only (a block-delete line) is told by the probes.
+        // A motion of one setting only (a block-delete line, a cycle climbing to its clear level in
+        // one setting) is open; the lines after a block-delete line are told by their own motions.
         const auto other = motions.find({motion.line, motion.occurrence});
-        if (other == motions.end())
+        if (other == motions.end()) {
+            open.motionFixed[{motion.line, motion.occurrence}] = std::array<bool, 6>{};
             continue;
+        }
         const std::array<bool, 6> fixed =
             SameIn(motion.program, other->second->program, motion.inches == other->second->inches);
         open.motionFixed[{motion.line, motion.occurrence}] = fixed;
@@ -196,8 +229,53 @@ Openness OpennessOf(const NgcProgram& program, const Trace& first, const Trace& 
             if ((written & (1u << a)) && !fixed[a])
                 note(motion.line);
     }
+    // And the motions only the second setting makes, on lines the first makes motions on too.
+    std::set<int> linesOfFirst;
+    for (const Motion& motion : first.motions)
+        linesOfFirst.insert(motion.line);
+    for (const Motion& motion : second.motions)
+        if (linesOfFirst.count(motion.line))
+            open.motionFixed.try_emplace({motion.line, motion.occurrence}, std::array<bool, 6>{});
     open.firstOpen = firstOpen == INT_MAX ? 0 : firstOpen;
     return open;
+}
+
+// What the line holds that may open positions: the generator's flags and the codes other than
+// plain motion, plane and distance modes; a line with none of them moves from an open position.
+std::string CauseOf(const NgcProgram& program, int line)
+{
+    if (line < 1 || line > static_cast<int>(program.lines.size()))
+        return "nothing open";
+    const std::size_t i = static_cast<std::size_t>(line) - 1;
+    static const std::vector<std::pair<unsigned, const char*>> names{
+        {NotANumber, "a value that is not a number"}, {Polar, "polar words"}, {OtherAxis, "A/B/C words"},
+        {Repeat, "L repeats"}, {UnitsChange, "units change"}, {SubBody, "subprogram body"}, {Call, "subprogram call"},
+        {ReturnAboveInitial, "G98 with R above the initial level"}, {Dialect, "G73"}};
+    std::string cause;
+    const auto add = [&cause](const std::string& what) { cause += (cause.empty() ? "" : ", ") + what; };
+    for (const auto& [flag, name] : names)
+        if (program.flags[i] & flag)
+            add(name);
+    const std::string& text = program.lines[i];
+    if (!text.empty() && text[0] == '/')
+        add("block delete");
+    static const std::vector<std::string> plain{"G0", "G1", "G2", "G3", "G90", "G91", "G17", "G18", "G19", "G90.1", "G91.1", "G80"};
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] != 'G' || (k > 0 && IsLetter(text[k - 1])))
+            continue;
+        std::size_t end = k + 1;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.'))
+            ++end;
+        std::string code = text.substr(k, end - k);
+        if (std::find(plain.begin(), plain.end(), code) != plain.end())
+            continue;
+        if (code == "G10" && text.find(" L20", k) != std::string::npos)
+            code += " L20";
+        else if (code == "G10")
+            code += " L2";
+        add(code);
+    }
+    return cause.empty() ? "a move from an open position" : cause;
 }
 
 // The line rs274 stopped at: the one after the last line it finished.
@@ -231,10 +309,10 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
         // stay where it was.
         return fixed && !(*fixed)[axis] && std::fabs(delta) <= tolerance * scale;
     };
-    const auto report = [&](int line, const char* what, const Axes& was, const Axes& now) {
-        std::string text = std::string(what) + " of line " + std::to_string(line) + " (" + setting + "): rs274 " +
-                           "puts the original at " + Position(was) + ", the command's program at " + Position(now) +
-                           " (machine, mm)";
+    const auto report = [&](int line, const char* what, const Axes& was, const Axes& now, std::size_t axis) {
+        std::string text = std::string(what) + " of line " + std::to_string(line) + " (" + setting + "), " +
+                           AxisNames[axis] + ": rs274 puts the original at " + Position(was) +
+                           ", the command's program at " + Position(now) + " (machine, mm)";
         if (shift) {
             char buffer[96];
             std::snprintf(buffer, sizeof buffer, "; the shift is X%g Y%g Z%g", expect.shift[0], expect.shift[1],
@@ -243,23 +321,58 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
         }
         return std::make_pair(line, text);
     };
-    for (std::size_t i = 0; i < original.motions.size(); ++i) {
-        const Motion& was = original.motions[i];
-        if (was.line >= limit || was.line == 0)
+    // The motions of each run of a line, in the order the lines ran.
+    struct Group {
+        int line;
+        std::vector<const Motion*> motions;
+    };
+    const auto groups = [](const Trace& trace) {
+        std::vector<Group> out;
+        for (const Motion& motion : trace.motions) {
+            if (out.empty() || out.back().line != motion.line || out.back().motions.front()->run != motion.run)
+                out.push_back(Group{motion.line, {}});
+            out.back().motions.push_back(&motion);
+        }
+        return out;
+    };
+    const std::vector<Group> was = groups(original);
+    const std::vector<Group> now = groups(changed);
+    for (std::size_t g = 0; g < was.size(); ++g) {
+        const int line = was[g].line;
+        if (line >= limit || line == 0)
             break;
-        if (i >= changed.motions.size() || changed.motions[i].line != was.line) {
+        if (g >= now.size() || now[g].line != line) {
             if (!changed.ok() && StoppedAt(changed) < limit)
                 return std::make_pair(StoppedAt(changed), "rs274 stops on the command's program (" + std::string(setting) +
                                                               "): " + changed.error.toStdString());
-            return std::make_pair(was.line, "the command's program makes other motions from line " +
-                                                 std::to_string(was.line) + " on (" + setting + ")");
+            return std::make_pair(line, "the command's program runs other lines from line " + std::to_string(line) +
+                                            " on (" + setting + ")");
         }
-        const Motion& now = changed.motions[i];
-        const auto fixed = expect.open->motionFixed.find({was.line, was.occurrence});
-        for (std::size_t a = 0; a < 6; ++a) {
-            if (!expected(was.machine, was.inches, fixed == expect.open->motionFixed.end() ? nullptr : &fixed->second,
-                          a, now.machine[a], PrintedStep))
-                return report(was.line, "motion", was.machine, now.machine);
+        const auto fixedOf = [&](const Motion& motion) {
+            const auto f = expect.open->motionFixed.find({motion.line, motion.occurrence});
+            return f == expect.open->motionFixed.end() ? nullptr : &f->second;
+        };
+        if (was[g].motions.size() != now[g].motions.size()) {
+            // A shifted cycle whose initial level the text leaves open may climb where the original
+            // did not: only the open motions may differ so.
+            bool open = false;
+            for (const Motion* motion : was[g].motions) {
+                const std::array<bool, 6>* fixed = fixedOf(*motion);
+                open = open || (fixed && std::find(fixed->begin(), fixed->begin() + 3, false) != fixed->begin() + 3);
+            }
+            if (shift && open)
+                continue;
+            return std::make_pair(line, "line " + std::to_string(line) + " makes " + std::to_string(was[g].motions.size()) +
+                                            " motions in the original and " + std::to_string(now[g].motions.size()) +
+                                            " in the command's program (" + setting + ")");
+        }
+        for (std::size_t i = 0; i < was[g].motions.size(); ++i) {
+            const Motion& a = *was[g].motions[i];
+            const Motion& b = *now[g].motions[i];
+            for (std::size_t axis = 0; axis < 6; ++axis) {
+                if (!expected(a.machine, a.inches, fixedOf(a), axis, b.machine[axis], PrintedStep))
+                    return report(line, "motion", a.machine, b.machine, axis);
+            }
         }
     }
     for (std::size_t i = 0; i < original.probes.size(); ++i) {
@@ -275,7 +388,7 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
         for (std::size_t a = 0; a < 6; ++a) {
             if (!expected(was.machine, was.inches, fixed == expect.open->probeFixed.end() ? nullptr : &fixed->second, a,
                           now.machine[a], tolerance))
-                return report(was.line, "position after the block", was.machine, now.machine);
+                return report(was.line, "position after the block", was.machine, now.machine, a);
         }
     }
     if (!changed.ok() && StoppedAt(changed) < limit)
@@ -296,6 +409,29 @@ std::string Numbered(const std::string& text)
     return out;
 }
 
+// A motion to a place given on the machine, not in the program's frame: a G53 move, or the last
+// leg of G28 or G30 (to the reference point). The statistics count neither.
+bool OnTheMachine(const NgcProgram& program, const Trace& trace, const Motion& motion)
+{
+    if (motion.line < 1 || motion.line > static_cast<int>(program.lines.size()))
+        return false;
+    const std::string& text = program.lines[static_cast<std::size_t>(motion.line) - 1];
+    const auto holds = [&text](const char* code) {
+        const std::size_t at = text.find(code);
+        return at != std::string::npos && !std::isdigit(static_cast<unsigned char>(text[at + std::strlen(code)])) &&
+               text[at + std::strlen(code)] != '.';
+    };
+    if (holds("G53"))
+        return true;
+    if (!holds("G28") && !holds("G30"))
+        return false;
+    // The last motion of this run of the line.
+    for (const Motion& other : trace.motions)
+        if (other.line == motion.line && other.occurrence == motion.occurrence + 1)
+            return false;
+    return true;
+}
+
 // The statistics against rs274's positions in the program's frame (the frame in force at each
 // motion, as the program's values are written).
 std::optional<Finding> CheckStatistics(const NgcProgram& program, const Trace& first, const Trace& second)
@@ -305,6 +441,9 @@ std::optional<Finding> CheckStatistics(const NgcProgram& program, const Trace& f
     bool unitsChange = false;
     for (const unsigned f : program.flags)
         unitsChange = unitsChange || (f & UnitsChange);
+    std::set<Key> inSecond;
+    for (const Motion& motion : second.motions)
+        inSecond.insert({motion.line, motion.occurrence});
     unsigned written = 0;
     for (const std::string& line : program.lines)
         written |= WrittenAxes(line);
@@ -313,9 +452,11 @@ std::optional<Finding> CheckStatistics(const NgcProgram& program, const Trace& f
         // Fixed by the text: every motion the two settings share lands at one place, and the
         // extents are the same in both (a block-delete line may add a motion to one of them).
         bool fixed = true;
-        const auto extents = [axis](const Trace& trace, double& minimum, double& maximum) {
+        const auto extents = [&](const Trace& trace, double& minimum, double& maximum) {
             bool any = false;
             for (const Motion& motion : trace.motions) {
+                if (OnTheMachine(program, trace, motion))
+                    continue;
                 const double value = motion.program[axis];
                 minimum = any ? std::min(minimum, value) : value;
                 maximum = any ? std::max(maximum, value) : value;
@@ -331,12 +472,15 @@ std::optional<Finding> CheckStatistics(const NgcProgram& program, const Trace& f
         extents(second, otherMinimum, otherMaximum);
         fixed = std::fabs(minimum - otherMinimum) <= SettingsApart && std::fabs(maximum - otherMaximum) <= SettingsApart;
         for (const Motion& motion : first.motions) {
+            if (!inSecond.count({motion.line, motion.occurrence}) || OnTheMachine(program, first, motion))
+                continue;  // told by the extents
             const auto f = open.motionFixed.find({motion.line, motion.occurrence});
             fixed = fixed && (f == open.motionFixed.end() || f->second[axis]);
         }
         Finding finding;
         finding.command = Command::Statistics;
         finding.program = program;
+        finding.cause = CauseOf(program, open.firstOpen);
         char detail[256];
         std::snprintf(detail, sizeof detail, "%c: the statistics say %s %g .. %g; rs274 reaches %g .. %g (%s)",
                       AxisNames[axis], range.known ? "known" : "not known", range.minimum, range.maximum, minimum,
@@ -384,7 +528,7 @@ const char* CommandName(Command command)
 
 std::string Finding::Describe() const
 {
-    std::string text = std::string(CommandName(command)) + ": " + kind;
+    std::string text = std::string(CommandName(command)) + ": " + kind + "; first open line: " + cause;
     if (line)
         text += " (line " + std::to_string(line) + ")";
     text += "\n  " + detail + "\n  program (seed " + std::to_string(program.seed) + "):\n" + Numbered(program.Text());
@@ -488,6 +632,7 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
         finding.command = job.command;
         finding.program = program;
         finding.output = job.outcome.text;
+        finding.cause = CauseOf(program, open.firstOpen);
         const CommandOutcome& outcome = job.outcome;
         const std::string verb = outcome.refused ? "refused" : "asked";
         if (outcome.refused || outcome.asked) {

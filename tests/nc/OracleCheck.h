@@ -39,6 +39,7 @@ struct CommandOutcome {
 struct Finding {
     Command command = Command::Incremental;
     std::string kind;    // the class of the fault
+    std::string cause;   // what opens the first open line ("G28", "block delete", ...)
     int line = 0;        // the line it shows at
     std::string detail;  // rs274's positions, the command's answer
     NgcProgram program;  // the program (shrunk where the finding was shrunk)

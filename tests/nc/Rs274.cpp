@@ -24,7 +24,7 @@ constexpr double MillimetresPerInch = 25.4;
 
 // rs274 keeps its parameters in inches here (no INI file): the values below are inches, chosen with
 // two decimals so that in millimetres they stay exact to the four decimals rs274 prints.
-std::string VarFile(double home, double home2, double origin, double step, std::array<double, 3> g92)
+std::string VarFile(double home, double home2, double origin, double step, std::array<double, 3> g92, int system)
 {
     // rs274 wants the numbers in ascending order.
     std::map<int, double> values;
@@ -38,7 +38,7 @@ std::string VarFile(double home, double home2, double origin, double step, std::
     add(5210, 1);
     for (std::size_t axis = 0; axis < 3; ++axis)
         add(5211 + static_cast<int>(axis), g92[axis]);
-    add(5220, 1);  // G54 in force at the start
+    add(5220, system);  // the work system in force at the start: 1 is G54
     // The origins of G54 ... G59.3, X Y Z; A B C at 0.
     for (int system = 0; system < 9; ++system) {
         for (int axis = 0; axis < 3; ++axis)
@@ -71,13 +71,13 @@ Axes Numbers(const QString& arguments, int skip = 0)
 
 const Setting& FirstSetting()
 {
-    static const Setting setting{VarFile(1.5, -2.25, 0.75, 0.53, {0.12, -0.34, 0.56}), false};
+    static const Setting setting{VarFile(1.5, -2.25, 0.75, 0.53, {0.12, -0.34, 0.56}, 1), false};
     return setting;
 }
 
 const Setting& SecondSetting()
 {
-    static const Setting setting{VarFile(-3.25, 4.5, 2.5, -0.41, {-0.78, 0.9, -0.11}), true};
+    static const Setting setting{VarFile(-3.25, 4.5, 2.5, -0.41, {-0.78, 0.9, -0.11}, 2), true};
     return setting;
 }
 
@@ -187,6 +187,7 @@ Trace ParseRs274Output(const QString& output)
             const int line = parts[0].toInt();
             for (Motion& motion : pending) {
                 motion.line = line;
+                motion.run = runsOfLine[line];
                 motion.occurrence = motionsOfLine[line]++;
                 trace.motions.push_back(motion);
             }

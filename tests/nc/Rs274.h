@@ -22,6 +22,7 @@ using Axes = std::array<double, 6>;
 struct Motion {
     int line = 0;        // the program's line (from 1) whose block made it
     int occurrence = 0;  // its place among that line's motions over the run (a called body runs again)
+    int run = 0;         // the how-many-th time its line ran
     bool inches = false; // the units in force
     Axes program{};      // the position in the current frame, in the current units, as printed
     Axes machine{};      // the machine position: millimetres for X Y Z
@@ -45,7 +46,8 @@ struct Trace {
 };
 
 // The machine's settings that the program's text does not give: reference points of G28 and G30,
-// the origins of the nine work systems, and the block-delete switch. Two different settings let a
+// the origins of the nine work systems, the work system in force and a G92 offset left by an
+// earlier program, and the block-delete switch. Two different settings let a
 // test see which positions the text fixes (the same in both) and which it leaves open.
 struct Setting {
     std::string varFile;  // rs274's parameter file
