@@ -263,7 +263,8 @@ private:
             line += " P0.5";
         if (code == 83 || code == 73)
             line += " Q" + Value(Int(1, 5) * scale);
-        unsigned flags = code == 73 ? Dialect : 0u;
+        // G73 and a cycle outside G17 read differently on a Fanuc lathe: dialect questions.
+        unsigned flags = code == 73 || plane != 17 ? Dialect : 0u;
         if (!toR && above && (incremental_ || known_[axis]))
             flags |= ReturnAboveInitial;
         if (Chance(0.35)) {

@@ -22,7 +22,7 @@ namespace {
 // rs274 prints motions with four decimals and the probes with six.
 constexpr double PrintedStep = 0.0001 + 1e-7;
 constexpr double ConversionLimit = 0.00005 + 2e-6;
-// Between the two settings the reference points and origins lie millimetres apart.
+// Between the settings the reference points and origins lie millimetres apart.
 constexpr double SettingsApart = 0.001;
 constexpr double InchInMillimetres = 25.4;
 
@@ -154,7 +154,8 @@ std::array<bool, 6> SameIn(const Axes& a, const Axes& b, bool sameUnits)
     return same;
 }
 
-Openness OpennessOf(const NgcProgram& program, const Trace& first, const Trace& second, Command command)
+Openness OpennessOf(const NgcProgram& program, const Trace& first, const Trace& second, const Trace& deleted,
+                    Command command)
 {
     Openness open;
     int firstOpen = INT_MAX;
@@ -166,6 +167,24 @@ Openness OpennessOf(const NgcProgram& program, const Trace& first, const Trace& 
     for (std::size_t i = 0; i < program.flags.size(); ++i)
         if (program.flags[i] & flags)
             note(static_cast<int>(i) + 1);
+    // With the block-delete switch on, the tool may stand elsewhere after a block: the first block
+    // after which it does is open.
+    {
+        std::map<Key, const Probe*> switched;
+        for (const Probe& probe : deleted.probes)
+            switched[{probe.line, probe.occurrence}] = &probe;
+        bool same = true;
+        for (const Probe& probe : first.probes) {
+            const auto other = switched.find({probe.line, probe.occurrence});
+            if (other == switched.end())
+                continue;
+            const std::array<bool, 6> now = SameIn(probe.program, other->second->program, true);
+            const bool all = std::find(now.begin(), now.end(), false) == now.end();
+            if (same && !all)
+                note(probe.line);
+            same = all;
+        }
+    }
     std::map<Key, const Probe*> probes;
     for (const Probe& probe : second.probes)
         probes[{probe.line, probe.occurrence}] = &probe;
@@ -296,18 +315,12 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
                                                    const Expectation& expect, const char* setting)
 {
     const bool shift = expect.command == Command::Shift;
-    const auto expected = [&](const Axes& was, bool inches, const std::array<bool, 6>* fixed, std::size_t axis,
-                              double now, double tolerance) {
+    // The change the command may make to one coordinate: none, or for Shift Address the shift
+    // (in the units the motion is in).
+    const auto expected = [&](const Axes& was, bool inches, std::size_t axis, double now, double tolerance) {
         const double scale = Scale(inches, axis);
-        const double delta = now - was[axis];
-        if (!shift || axis >= 3)
-            return std::fabs(delta) <= tolerance * scale;
-        const double d = expect.shift[axis] * scale;
-        if (std::fabs(delta - d) <= tolerance * scale)
-            return true;
-        // Where the settings move the point, it hangs on the machine, not on the work frame: it may
-        // stay where it was.
-        return fixed && !(*fixed)[axis] && std::fabs(delta) <= tolerance * scale;
+        const double d = shift && axis < 3 ? expect.shift[axis] * scale : 0.0;
+        return std::fabs(now - was[axis] - d) <= tolerance * scale;
     };
     const auto report = [&](int line, const char* what, const Axes& was, const Axes& now, std::size_t axis) {
         std::string text = std::string(what) + " of line " + std::to_string(line) + " (" + setting + "), " +
@@ -352,16 +365,18 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
             const auto f = expect.open->motionFixed.find({motion.line, motion.occurrence});
             return f == expect.open->motionFixed.end() ? nullptr : &f->second;
         };
-        if (was[g].motions.size() != now[g].motions.size()) {
-            // A shifted cycle whose initial level the text leaves open may climb where the original
-            // did not: only the open motions may differ so.
+        if (shift) {
+            // Where the settings move any of the line's points, the line hangs on what the text
+            // does not give (a cycle's return level after G53, say): Shift Address may leave it.
             bool open = false;
             for (const Motion* motion : was[g].motions) {
                 const std::array<bool, 6>* fixed = fixedOf(*motion);
-                open = open || (fixed && std::find(fixed->begin(), fixed->begin() + 3, false) != fixed->begin() + 3);
+                open = open || !fixed || std::find(fixed->begin(), fixed->begin() + 3, false) != fixed->begin() + 3;
             }
-            if (shift && open)
+            if (open)
                 continue;
+        }
+        if (was[g].motions.size() != now[g].motions.size()) {
             return std::make_pair(line, "line " + std::to_string(line) + " makes " + std::to_string(was[g].motions.size()) +
                                             " motions in the original and " + std::to_string(now[g].motions.size()) +
                                             " in the command's program (" + setting + ")");
@@ -370,24 +385,22 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
             const Motion& a = *was[g].motions[i];
             const Motion& b = *now[g].motions[i];
             for (std::size_t axis = 0; axis < 6; ++axis) {
-                if (!expected(a.machine, a.inches, fixedOf(a), axis, b.machine[axis], PrintedStep))
+                if (!expected(a.machine, a.inches, axis, b.machine[axis], PrintedStep))
                     return report(line, "motion", a.machine, b.machine, axis);
             }
         }
     }
-    for (std::size_t i = 0; i < original.probes.size(); ++i) {
+    // The tool's place after each block, to six decimals: for the conversions. (Shift Address is
+    // told by the motions: after G92 at a reference point the tool stays there.)
+    for (std::size_t i = 0; !shift && i < original.probes.size(); ++i) {
         const Probe& was = original.probes[i];
         if (was.line >= limit)
             break;
         if (i >= changed.probes.size() || changed.probes[i].line != was.line)
             break;  // told by the motions already, or a line without motions
         const Probe& now = changed.probes[i];
-        const auto fixed = expect.open->probeFixed.find({was.line, was.occurrence});
-        // The probe's frame comes from offsets printed with four decimals.
-        const double tolerance = shift ? PrintedStep : ConversionLimit;
         for (std::size_t a = 0; a < 6; ++a) {
-            if (!expected(was.machine, was.inches, fixed == expect.open->probeFixed.end() ? nullptr : &fixed->second, a,
-                          now.machine[a], tolerance))
+            if (!expected(was.machine, was.inches, a, now.machine[a], ConversionLimit))
                 return report(was.line, "position after the block", was.machine, now.machine, a);
         }
     }
@@ -432,30 +445,44 @@ bool OnTheMachine(const NgcProgram& program, const Trace& trace, const Motion& m
     return true;
 }
 
+// Whether the motion goes to a position on the axis: it moves along it, or it ends its line and
+// the line writes the axis ("G0 X10" where the tool is at X10 already). An axis that stands still
+// while others move (a cycle climbing before it goes to the hole, or a value a G92 just renamed)
+// is no position the statistics count.
+bool Reaches(const NgcProgram& program, const Trace& trace, const Motion& motion, std::size_t axis)
+{
+    if (std::fabs(motion.program[axis] - motion.from[axis]) > 1e-7)
+        return true;
+    if (motion.line < 1 || motion.line > static_cast<int>(program.lines.size()))
+        return false;
+    const std::size_t index = static_cast<std::size_t>(&motion - trace.motions.data());
+    const bool last = index + 1 >= trace.motions.size() || trace.motions[index + 1].line != motion.line ||
+                      trace.motions[index + 1].run != motion.run;
+    return last && (WrittenAxes(program.lines[static_cast<std::size_t>(motion.line) - 1]) & (1u << axis));
+}
+
 // The statistics against rs274's positions in the program's frame (the frame in force at each
 // motion, as the program's values are written).
-std::optional<Finding> CheckStatistics(const NgcProgram& program, const Trace& first, const Trace& second)
+std::optional<Finding> CheckStatistics(const NgcProgram& program, const Trace& first, const Trace& second,
+                                       const Trace& deleted)
 {
-    const Openness open = OpennessOf(program, first, second, Command::Statistics);
+    const Openness open = OpennessOf(program, first, second, deleted, Command::Statistics);
     const std::string text = program.Text();
     bool unitsChange = false;
     for (const unsigned f : program.flags)
         unitsChange = unitsChange || (f & UnitsChange);
-    std::set<Key> inSecond;
-    for (const Motion& motion : second.motions)
-        inSecond.insert({motion.line, motion.occurrence});
     unsigned written = 0;
     for (const std::string& line : program.lines)
         written |= WrittenAxes(line);
     for (std::size_t axis = 0; axis < 3; ++axis) {
         const AxisRange range = GetAxisRange(text, AxisNames[axis]);
-        // Fixed by the text: every motion the two settings share lands at one place, and the
-        // extents are the same in both (a block-delete line may add a motion to one of them).
-        bool fixed = true;
+        const auto counts = [&](const Trace& trace, const Motion& motion) {
+            return !OnTheMachine(program, trace, motion) && Reaches(program, trace, motion, axis);
+        };
         const auto extents = [&](const Trace& trace, double& minimum, double& maximum) {
             bool any = false;
             for (const Motion& motion : trace.motions) {
-                if (OnTheMachine(program, trace, motion))
+                if (!counts(trace, motion))
                     continue;
                 const double value = motion.program[axis];
                 minimum = any ? std::min(minimum, value) : value;
@@ -464,18 +491,30 @@ std::optional<Finding> CheckStatistics(const NgcProgram& program, const Trace& f
             }
             return any;
         };
+        // Fixed by the text: the extents are the same on both machines (every block run), and the
+        // block-delete switch changes no position of a block that runs either way (a deleted
+        // block's own positions count, as the extents of every block).
         double minimum = 0;
         double maximum = 0;
         double otherMinimum = 0;
         double otherMaximum = 0;
         const bool found = extents(first, minimum, maximum);
         extents(second, otherMinimum, otherMaximum);
-        fixed = std::fabs(minimum - otherMinimum) <= SettingsApart && std::fabs(maximum - otherMaximum) <= SettingsApart;
-        for (const Motion& motion : first.motions) {
-            if (!inSecond.count({motion.line, motion.occurrence}) || OnTheMachine(program, first, motion))
-                continue;  // told by the extents
-            const auto f = open.motionFixed.find({motion.line, motion.occurrence});
-            fixed = fixed && (f == open.motionFixed.end() || f->second[axis]);
+        bool fixed = std::fabs(minimum - otherMinimum) <= SettingsApart && std::fabs(maximum - otherMaximum) <= SettingsApart;
+        std::map<std::pair<int, int>, std::vector<double>> runs;
+        for (const Motion& motion : deleted.motions)
+            if (counts(deleted, motion))
+                runs[{motion.line, motion.run}].push_back(motion.program[axis]);
+        std::map<std::pair<int, int>, std::vector<double>> allRun;
+        for (const Motion& motion : first.motions)
+            if (counts(first, motion))
+                allRun[{motion.line, motion.run}].push_back(motion.program[axis]);
+        for (const auto& [key, values] : runs) {
+            const auto other = allRun.find(key);
+            if (other == allRun.end() || other->second.size() != values.size())
+                continue;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                fixed = fixed && std::fabs(values[i] - other->second[i]) <= SettingsApart;
         }
         Finding finding;
         finding.command = Command::Statistics;
@@ -484,7 +523,7 @@ std::optional<Finding> CheckStatistics(const NgcProgram& program, const Trace& f
         char detail[256];
         std::snprintf(detail, sizeof detail, "%c: the statistics say %s %g .. %g; rs274 reaches %g .. %g (%s)",
                       AxisNames[axis], range.known ? "known" : "not known", range.minimum, range.maximum, minimum,
-                      maximum, fixed ? "the same in both settings" : "different in the two settings");
+                      maximum, fixed ? "the same in every setting" : "different in the settings");
         finding.detail = detail;
         if (!range.known) {
             if (!fixed || open.firstOpen)
@@ -591,6 +630,7 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
         texts.push_back(program.Text());
     const std::vector<Trace> first = RunRs274(texts, FirstSetting());
     const std::vector<Trace> second = RunRs274(texts, SecondSetting());
+    const std::vector<Trace> deleted = RunRs274(texts, BlockDeleteSetting());
     std::vector<std::string> changedTexts;
     struct Job {
         std::size_t program;
@@ -600,18 +640,19 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
     };
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < programs.size(); ++i) {
-        if (!first[i].ok() || !second[i].ok()) {
+        if (!first[i].ok() || !second[i].ok() || !deleted[i].ok()) {
+            const Trace& failed = !first[i].ok() ? first[i] : !second[i].ok() ? second[i] : deleted[i];
             Finding finding;
             finding.kind = "rs274 rejects the generated program (a generator fault)";
-            finding.detail = (first[i].ok() ? second[i].error : first[i].error).toStdString();
+            finding.detail = failed.error.toStdString();
             finding.program = programs[i];
-            finding.line = StoppedAt(first[i].ok() ? second[i] : first[i]);
+            finding.line = StoppedAt(failed);
             findings[i].push_back(finding);
             continue;
         }
         for (const Command command : commands) {
             if (command == Command::Statistics) {
-                if (std::optional<Finding> f = CheckStatistics(programs[i], first[i], second[i]))
+                if (std::optional<Finding> f = CheckStatistics(programs[i], first[i], second[i], deleted[i]))
                     findings[i].push_back(*f);
                 continue;
             }
@@ -625,9 +666,11 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
     }
     const std::vector<Trace> changedFirst = RunRs274(changedTexts, FirstSetting());
     const std::vector<Trace> changedSecond = RunRs274(changedTexts, SecondSetting());
+    const std::vector<Trace> changedDeleted = RunRs274(changedTexts, BlockDeleteSetting());
     for (const Job& job : jobs) {
         const NgcProgram& program = programs[job.program];
-        const Openness open = OpennessOf(program, first[job.program], second[job.program], job.command);
+        const Openness open =
+            OpennessOf(program, first[job.program], second[job.program], deleted[job.program], job.command);
         Finding finding;
         finding.command = job.command;
         finding.program = program;
@@ -641,7 +684,7 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
                                      outcome.word + "\"";
             if (!open.firstOpen) {
                 finding.kind = verb + " where the text leaves nothing open";
-                finding.detail = what + "; rs274 puts every position at the same place in both settings";
+                finding.detail = what + "; rs274 puts every position at the same place in every setting";
                 findings[job.program].push_back(finding);
                 continue;
             }
@@ -656,10 +699,30 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
         }
         const int limit = outcome.asked ? outcome.line : INT_MAX;
         const Expectation expect{job.command, ShiftFor(program), &open};
-        for (int s = 0; s < 2; ++s) {
-            const Trace& original = s == 0 ? first[job.program] : second[job.program];
-            const Trace& changed = s == 0 ? changedFirst[job.text] : changedSecond[job.text];
-            const auto difference = Compare(original, changed, limit, expect, s == 0 ? "setting 1" : "setting 2, block delete on");
+        // With the switch on, a point the switch moves may hang on the machine where it did not
+        // with the switch off (the tool left at a reference point): open there.
+        Openness switched = open;
+        {
+            std::map<Key, const Motion*> allRun;
+            for (const Motion& motion : first[job.program].motions)
+                allRun[{motion.line, motion.occurrence}] = &motion;
+            for (const Motion& motion : deleted[job.program].motions) {
+                const auto other = allRun.find({motion.line, motion.occurrence});
+                bool same = other != allRun.end();
+                if (same) {
+                    const std::array<bool, 6> axes = SameIn(motion.program, other->second->program, true);
+                    same = std::find(axes.begin(), axes.end(), false) == axes.end();
+                }
+                if (!same)
+                    switched.motionFixed[{motion.line, motion.occurrence}] = std::array<bool, 6>{};
+            }
+        }
+        const Expectation expectSwitched{job.command, ShiftFor(program), &switched};
+        for (int s = 0; s < 3; ++s) {
+            const Trace& original = s == 0 ? first[job.program] : s == 1 ? second[job.program] : deleted[job.program];
+            const Trace& changed = s == 0 ? changedFirst[job.text] : s == 1 ? changedSecond[job.text] : changedDeleted[job.text];
+            static const char* const names[] = {"setting 1", "setting 2", "setting 1, block delete on"};
+            const auto difference = Compare(original, changed, limit, s == 2 ? expectSwitched : expect, names[s]);
             if (!difference)
                 continue;
             finding.line = difference->first;

@@ -158,7 +158,7 @@ private slots:
         row("block delete, then moves", "/G0 X20\nG91 G0 X5\nM2\n");
         row("G98 with R above the initial level", "G98 G81 X5 R12 Z5\nG80\nG91 G0 Z1\nM2\n", ReturnAboveInitial);
         row("G98 with R below the initial level", "G98 G81 X5 R2 Z-5\nG80\nG91 G0 Z1\nM2\n");
-        row("a cycle under G18", "G18 G98 G81 X5 Z5 R5 Y-1\nX7\nG80\nG17\nM2\n");
+        row("a cycle under G18", "G18 G98 G81 X5 Z5 R5 Y-1\nX7\nG80\nG17\nM2\n", Dialect);
         row("G53, then a move", "G53 G0 Z0\nG91 G0 Z-5\nM2\n");
         row("G92 after a move", "G0 X20\nG92 X0\nG0 X5\nG91 G0 X1\nM2\n");
         row("G52 local offset", "G52 X5\nG0 X1\nG52 X0\nG0 X1\nM2\n");

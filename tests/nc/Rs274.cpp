@@ -77,7 +77,13 @@ const Setting& FirstSetting()
 
 const Setting& SecondSetting()
 {
-    static const Setting setting{VarFile(-3.25, 4.5, 2.5, -0.41, {-0.78, 0.9, -0.11}, 2), true};
+    static const Setting setting{VarFile(-3.25, 4.5, 2.5, -0.41, {-0.78, 0.9, -0.11}, 2), false};
+    return setting;
+}
+
+const Setting& BlockDeleteSetting()
+{
+    static const Setting setting{FirstSetting().varFile, true};
     return setting;
 }
 
@@ -129,14 +135,15 @@ Trace ParseRs274Output(const QString& output)
             machine[axis] += g5x[axis] + g92[axis];
         return machine;
     };
+    Axes last{};
     const auto moveTo = [&](const Axes& program) {
         Motion motion;
+        motion.from = last;
         motion.inches = inches;
         motion.program = program;
         motion.machine = machineOf(program);
         pending.push_back(motion);
     };
-    Axes last{};
     const QStringList lines = output.split(QLatin1Char('\n'));
     for (const QString& text : lines) {
         const QRegularExpressionMatch match = call.match(text);

@@ -26,6 +26,7 @@ struct Motion {
     bool inches = false; // the units in force
     Axes program{};      // the position in the current frame, in the current units, as printed
     Axes machine{};      // the machine position: millimetres for X Y Z
+    Axes from{};         // where it starts, as `program` (after a G92 the new frame's values)
 };
 
 struct Probe {
@@ -47,16 +48,18 @@ struct Trace {
 
 // The machine's settings that the program's text does not give: reference points of G28 and G30,
 // the origins of the nine work systems, the work system in force and a G92 offset left by an
-// earlier program, and the block-delete switch. Two different settings let a
-// test see which positions the text fixes (the same in both) and which it leaves open.
+// earlier program, and the block-delete switch. Different settings let a test see which positions
+// the text fixes (the same in all) and which it leaves open.
 struct Setting {
     std::string varFile;  // rs274's parameter file
     bool blockDelete = false;
 };
 
-// The two settings the oracle runs every program in.
+// The settings the oracle runs every program in: two machines with the block-delete switch off,
+// and the first machine with the switch on.
 const Setting& FirstSetting();
 const Setting& SecondSetting();
+const Setting& BlockDeleteSetting();
 
 // rs274's path, or an empty string where it is not installed.
 QString Rs274Path();
