@@ -451,7 +451,7 @@ bool OnTheMachine(const NgcProgram& program, const Trace& trace, const Motion& m
 // is no position the statistics count.
 bool Reaches(const NgcProgram& program, const Trace& trace, const Motion& motion, std::size_t axis)
 {
-    if (std::fabs(motion.program[axis] - motion.from[axis]) > 1e-7)
+    if (std::fabs(motion.machine[axis] - motion.from[axis]) > 1e-6)
         return true;
     if (motion.line < 1 || motion.line > static_cast<int>(program.lines.size()))
         return false;

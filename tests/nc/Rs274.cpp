@@ -136,12 +136,14 @@ Trace ParseRs274Output(const QString& output)
         return machine;
     };
     Axes last{};
+    Axes lastMachine{};
     const auto moveTo = [&](const Axes& program) {
         Motion motion;
-        motion.from = last;
+        motion.from = lastMachine;
         motion.inches = inches;
         motion.program = program;
         motion.machine = machineOf(program);
+        lastMachine = motion.machine;
         pending.push_back(motion);
     };
     const QStringList lines = output.split(QLatin1Char('\n'));
@@ -160,8 +162,9 @@ Trace ParseRs274Output(const QString& output)
         } else if (name == QLatin1String("SELECT_PLANE")) {
             plane = arguments.contains(QLatin1String("XZ")) ? 18 : arguments.contains(QLatin1String("YZ")) ? 19 : 17;
         } else if (name == QLatin1String("STRAIGHT_TRAVERSE") || name == QLatin1String("STRAIGHT_FEED")) {
-            last = Numbers(arguments);
-            moveTo(last);
+            const Axes to = Numbers(arguments);
+            moveTo(to);
+            last = to;
         } else if (name == QLatin1String("ARC_FEED")) {
             // first end, second end, first centre, second centre, turn, end on the axis, A B C
             const QStringList parts = arguments.split(QLatin1Char(','));
@@ -180,8 +183,8 @@ Trace ParseRs274Output(const QString& output)
             }
             for (int axis = 0; axis < 3; ++axis)
                 end[static_cast<std::size_t>(3 + axis)] = parts[6 + axis].toDouble();
-            last = end;
             moveTo(end);
+            last = end;
         } else if (name == QLatin1String("MESSAGE")) {
             QString body = arguments.trimmed();
             if (!body.startsWith(QLatin1String("\"@")))
@@ -207,6 +210,7 @@ Trace ParseRs274Output(const QString& output)
                 probe.program[axis] = parts[static_cast<qsizetype>(axis) + 1].toDouble();
             probe.machine = machineOf(probe.program);
             last = probe.program;
+            lastMachine = probe.machine;
             trace.probes.push_back(probe);
         }
     }

@@ -26,7 +26,7 @@ struct Motion {
     bool inches = false; // the units in force
     Axes program{};      // the position in the current frame, in the current units, as printed
     Axes machine{};      // the machine position: millimetres for X Y Z
-    Axes from{};         // where it starts, as `program` (after a G92 the new frame's values)
+    Axes from{};         // where it starts on the machine, as `machine`
 };
 
 struct Probe {
