@@ -138,12 +138,11 @@ std::string Position(const Axes& axes)
     return text;
 }
 
-// Which of the original's positions the text fixes: those rs274 puts at the same place (in the
-// current frame) in both settings.
+// The first open line, and which of the original's motions the text fixes: those rs274 puts at
+// the same place (in the current frame) on both machines.
 struct Openness {
     int firstOpen = 0;  // the first open line for the command, 0 where none
     std::map<Key, std::array<bool, 6>> motionFixed;
-    std::map<Key, std::array<bool, 6>> probeFixed;
 };
 
 std::array<bool, 6> SameIn(const Axes& a, const Axes& b, bool sameUnits)
@@ -221,7 +220,6 @@ Openness OpennessOf(const NgcProgram& program, const Trace& first, const Trace& 
         if (other == probes.end())
             continue;
         const std::array<bool, 6> fixed = SameIn(probe.program, other->second->program, probe.inches == other->second->inches);
-        open.probeFixed[{probe.line, probe.occurrence}] = fixed;
         for (std::size_t a = 0; a < 6; ++a)
             if (wasFixed[a] && !fixed[a])
                 note(probe.line);
@@ -614,12 +612,6 @@ CommandOutcome RunCommand(Command command, const NgcProgram& program)
 }
 
 namespace {
-
-constexpr std::array<Command, 3> Rewriting{Command::Incremental, Command::Absolute, Command::Shift};
-
-struct Checked {
-    std::vector<Finding> findings;
-};
 
 // Checks the programs for the commands in `commands` (Statistics included or not).
 std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& programs, const std::vector<Command>& commands)

@@ -1,17 +1,18 @@
 #pragma once
 
 // The differential check of the NC value commands against rs274: a program runs as written and
-// after each command, in two machine settings (NgcGenerator, Rs274), and the machine position of
-// every motion is compared. The commands are driven through their text procedures, as the
-// editor's commands call them; what the editor leaves to the user after a conversion (G91 and G90
-// swapped) is done here.
+// after each command, in three machine settings (two machines, and the first with the block-delete
+// switch on; see Rs274.h), and the machine position of every motion is compared. The commands are
+// driven through their text procedures, as the editor's commands call them; what the editor leaves
+// to the user after a conversion (G91 and G90 swapped) is done here.
 //
 // "Open" is decided from rs274 and from what the generator knows it wrote, never from the block
-// reader: a line is open where rs274 puts the tool (in the current frame) at different places in
-// the two settings while it was the same before that line, where a motion's written axis lands at
-// different places, and on the lines the generator flags (a value that is not a number, polar
-// words, a units change, a subprogram's body or call; for the conversions also A/B/C words and L
-// repeats; for the conversions a G98 cycle whose R lies above its initial level).
+// reader: a line is open where rs274 puts the tool (in the current frame) at different places on
+// the two machines while it was the same before that line, where a block moves the frame by
+// different amounts on the two, where a motion's written axis lands at different places, where the
+// block-delete switch first moves the tool, and on the lines the generator flags (a value that is
+// not a number, polar words, a units change, a subprogram's body or call, a dialect question; for
+// the conversions also A/B/C words and L repeats).
 
 #include "NgcGenerator.h"
 #include "Rs274.h"
