@@ -98,15 +98,13 @@ private:
             fraction /= 10;
             --decimals;
         }
-        char text[64];
-        if (decimals == 0) {
-            std::snprintf(text, sizeof text, "%s%lld%s", negative ? "-" : "", whole, Chance(0.3) ? "." : "");
-        } else {
-            const bool zeroBefore = whole != 0 || Chance(0.6);
-            std::snprintf(text, sizeof text, "%s%s.%0*lld", negative ? "-" : "",
-                          zeroBefore ? std::to_string(whole).c_str() : "", decimals, fraction);
-        }
-        return text;
+        std::string text = negative ? "-" : "";
+        if (decimals == 0)
+            return text + std::to_string(whole) + (Chance(0.3) ? "." : "");
+        if (whole != 0 || Chance(0.6))
+            text += std::to_string(whole);
+        const std::string digits = std::to_string(fraction);
+        return text + "." + std::string(static_cast<std::size_t>(decimals) - digits.size(), '0') + digits;
     }
 
     // Makes the next block write its distance mode where the generator does not know it.
