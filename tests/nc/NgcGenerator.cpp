@@ -259,10 +259,11 @@ private:
         line += " R" + Value(r) + " " + AxisLetters[axis] + Value(depth);
         if (code == 82 || code == 89)
             line += " P0.5";
+        // Pecks longer than the retract rs274 leaves above each (0.01 inch): shorter ones climb past R.
         if (code == 83 || code == 73)
-            line += " Q" + Value(Int(1, 5) * scale);
+            line += " Q" + Value(Int(1, 5) * (inches_ ? 500 : 10000));
         // G73 and a cycle outside G17 read differently on a Fanuc lathe: dialect questions.
-        unsigned flags = code == 73 || plane != 17 ? Dialect : 0u;
+        unsigned flags = CycleRun | (code == 73 || plane != 17 ? Dialect : 0u);
         if (!toR && above && (incremental_ || known_[axis]))
             flags |= ReturnAboveInitial;
         if (Chance(0.35)) {
@@ -275,7 +276,7 @@ private:
             std::string next = holes();
             if (next.empty())
                 next = std::string(" ") + AxisLetters[h1] + Value(incremental_ ? Step() : Span());
-            Emit(next.substr(1), 0, {});
+            Emit(next.substr(1), CycleRun, {});
         }
         Emit("G80", 0, {"G80"});
         Forget();

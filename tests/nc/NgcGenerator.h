@@ -28,11 +28,12 @@ enum LineFlag : unsigned {
     Call = 1u << 6,         // an o-word call
     StartBlock = 1u << 7,   // the main program's first block: absolute positions of X, Y and Z
     ReturnAboveInitial = 1u << 8,  // a G98 cycle whose R lies above its initial level (returns to R)
+    Skeleton = 1u << 9,     // the set-up block, the start block, the first distance mode and the end:
+                            // a program shrunk for a report keeps them
     Dialect = 1u << 10,     // a code whose meaning the dialects disagree on (G73: a mill's chip-breaking
                             // cycle in RS274/NGC, a lathe's pattern repeat on a Fanuc lathe; a
                             // drilling cycle under G18 or G19)
-    Skeleton = 1u << 9,     // the set-up block, the start block, the first distance mode and the end:
-                            // a program shrunk for a report keeps them
+    CycleRun = 1u << 11,    // a block of a drilling cycle (its first or a later hole)
 };
 
 struct NgcProgram {

@@ -143,6 +143,7 @@ std::string Position(const Axes& axes)
 struct Openness {
     int firstOpen = 0;  // the first open line for the command, 0 where none
     std::map<Key, std::array<bool, 6>> motionFixed;
+    std::set<Key> startsOpen;  // runs of lines (line, run) that start where the text leaves the tool open
 };
 
 std::array<bool, 6> SameIn(const Axes& a, const Axes& b, bool sameUnits)
@@ -219,6 +220,8 @@ Openness OpennessOf(const NgcProgram& program, const Trace& first, const Trace& 
         const auto other = probes.find({probe.line, probe.occurrence});
         if (other == probes.end())
             continue;
+        if (std::find(wasFixed.begin(), wasFixed.begin() + 3, false) != wasFixed.begin() + 3)
+            open.startsOpen.insert({probe.line, probe.occurrence});
         const std::array<bool, 6> fixed = SameIn(probe.program, other->second->program, probe.inches == other->second->inches);
         for (std::size_t a = 0; a < 6; ++a)
             if (wasFixed[a] && !fixed[a])
@@ -305,6 +308,7 @@ struct Expectation {
     Command command;
     std::array<double, 3> shift{};
     const Openness* open = nullptr;
+    const NgcProgram* program = nullptr;
 };
 
 // Compares the command's run with the original's, in execution order, up to the first motion of a
@@ -366,7 +370,11 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
         if (shift) {
             // Where the settings move any of the line's points, the line hangs on what the text
             // does not give (a cycle's return level after G53, say): Shift Address may leave it.
-            bool open = false;
+            // So may a cycle that starts where the text leaves the tool open: its shifted R may
+            // lie on the other side of an initial level nobody knows.
+            const std::size_t index = static_cast<std::size_t>(line) - 1;
+            bool open = index < expect.program->flags.size() && (expect.program->flags[index] & CycleRun) &&
+                        expect.open->startsOpen.count({line, was[g].motions.front()->run});
             for (const Motion* motion : was[g].motions) {
                 const std::array<bool, 6>* fixed = fixedOf(*motion);
                 open = open || !fixed || std::find(fixed->begin(), fixed->begin() + 3, false) != fixed->begin() + 3;
@@ -690,7 +698,7 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
                 continue;
         }
         const int limit = outcome.asked ? outcome.line : INT_MAX;
-        const Expectation expect{job.command, ShiftFor(program), &open};
+        const Expectation expect{job.command, ShiftFor(program), &open, &program};
         // With the switch on, a point the switch moves may hang on the machine where it did not
         // with the switch off (the tool left at a reference point): open there.
         Openness switched = open;
@@ -709,7 +717,7 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
                     switched.motionFixed[{motion.line, motion.occurrence}] = std::array<bool, 6>{};
             }
         }
-        const Expectation expectSwitched{job.command, ShiftFor(program), &switched};
+        const Expectation expectSwitched{job.command, ShiftFor(program), &switched, &program};
         for (int s = 0; s < 3; ++s) {
             const Trace& original = s == 0 ? first[job.program] : s == 1 ? second[job.program] : deleted[job.program];
             const Trace& changed = s == 0 ? changedFirst[job.text] : s == 1 ? changedSecond[job.text] : changedDeleted[job.text];
@@ -745,6 +753,42 @@ std::vector<Finding> CheckPrograms(const std::vector<NgcProgram>& programs)
     return all;
 }
 
+namespace {
+
+// Lines to drop, made whole for subprograms: a body goes with its sub and endsub lines, and a
+// subprogram no call is left for goes too (rs274 never runs it, the commands still read it).
+std::vector<bool> WholeSubprograms(const NgcProgram& program, std::vector<bool> drop)
+{
+    const auto name = [&program](std::size_t i, const char* what) {
+        const std::string& line = program.lines[i];
+        const std::size_t space = line.find(' ');
+        return !line.empty() && line[0] == 'o' && space != std::string::npos && line.compare(space + 1, std::string::npos, what) == 0
+                   ? line.substr(0, space)
+                   : std::string();
+    };
+    std::map<std::string, int> calls;
+    for (std::size_t i = 0; i < program.lines.size(); ++i)
+        if (!drop[i] && !name(i, "call").empty())
+            ++calls[name(i, "call")];
+    for (std::size_t i = 0; i < program.lines.size(); ++i) {
+        const std::string sub = name(i, "sub");
+        if (sub.empty())
+            continue;
+        std::size_t end = i;
+        while (end < program.lines.size() && name(end, "endsub") != sub)
+            ++end;
+        if (end == program.lines.size())
+            continue;
+        if (drop[i] || drop[end] || !calls[sub]) {
+            for (std::size_t k = i; k <= end; ++k)
+                drop[k] = true;
+        }
+    }
+    return drop;
+}
+
+}  // namespace
+
 Finding Shrink(const Finding& finding, int budget)
 {
     Finding best = finding;
@@ -763,7 +807,7 @@ Finding Shrink(const Finding& finding, int budget)
                 any = any || drop[i];
             }
             if (any)
-                candidates.push_back(WithoutLines(best.program, drop));
+                candidates.push_back(WithoutLines(best.program, WholeSubprograms(best.program, std::move(drop))));
         }
         const std::vector<std::vector<Finding>> results = CheckBatch(candidates, commands);
         bool smaller = false;

@@ -24,7 +24,8 @@ constexpr double MillimetresPerInch = 25.4;
 
 // rs274 keeps its parameters in inches here (no INI file): the values below are inches, chosen with
 // two decimals so that in millimetres they stay exact to the four decimals rs274 prints.
-std::string VarFile(double home, double home2, double origin, double step, std::array<double, 3> g92, int system)
+std::string VarFile(double home, double home2, double origin, double step, std::array<double, 3> g92, bool g92InForce,
+                    int system)
 {
     // rs274 wants the numbers in ascending order.
     std::map<int, double> values;
@@ -34,8 +35,8 @@ std::string VarFile(double home, double home2, double origin, double step, std::
         add(5161 + axis, home + 0.37 * axis - (axis == 1 ? 2.5 : 0.0));
         add(5181 + axis, home2 - 0.21 * axis);
     }
-    // A G92 offset left in force by an earlier program.
-    add(5210, 1);
+    // A G92 offset left by an earlier program: in force, or put aside by G92.2 (G92.3 brings it back).
+    add(5210, g92InForce ? 1 : 0);
     for (std::size_t axis = 0; axis < 3; ++axis)
         add(5211 + static_cast<int>(axis), g92[axis]);
     add(5220, system);  // the work system in force at the start: 1 is G54
@@ -71,13 +72,13 @@ Axes Numbers(const QString& arguments, int skip = 0)
 
 const Setting& FirstSetting()
 {
-    static const Setting setting{VarFile(1.5, -2.25, 0.75, 0.53, {0.12, -0.34, 0.56}, 1), false};
+    static const Setting setting{VarFile(1.5, -2.25, 0.75, 0.53, {0.12, -0.34, 0.56}, true, 1), false};
     return setting;
 }
 
 const Setting& SecondSetting()
 {
-    static const Setting setting{VarFile(-3.25, 4.5, 2.5, -0.41, {-0.78, 0.9, -0.11}, 2), false};
+    static const Setting setting{VarFile(-3.25, 4.5, 2.5, -0.41, {-0.78, 0.9, -0.11}, false, 2), false};
     return setting;
 }
 
