@@ -339,7 +339,7 @@ private:
             Emit(line, 0, {"G92"});
         } else if (kind == 4) {
             const std::string code = Pick<std::string>({"G92.1", "G92.2", "G92.3"});
-            Emit(code, 0, {code});
+            Emit(code, SavedOffsets, {code});
             Forget();
         } else if (kind == 5) {
             system_ = Int(0, 8);

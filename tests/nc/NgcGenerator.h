@@ -34,6 +34,8 @@ enum LineFlag : unsigned {
                             // cycle in RS274/NGC, a lathe's pattern repeat on a Fanuc lathe; a
                             // drilling cycle under G18 or G19)
     CycleRun = 1u << 11,    // a block of a drilling cycle (its first or a later hole)
+    SavedOffsets = 1u << 12,  // G92.1 to G92.3: the frame after them comes from offsets kept in the
+                              // machine's parameters, which the text gives at most in part
 };
 
 struct NgcProgram {

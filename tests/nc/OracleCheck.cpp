@@ -116,7 +116,7 @@ unsigned WrittenAxes(const std::string& line)
 
 unsigned FlagsThatOpen(Command command)
 {
-    unsigned flags = NotANumber | Polar | UnitsChange | SubBody | Call | ReturnAboveInitial | Dialect;
+    unsigned flags = NotANumber | Polar | UnitsChange | SubBody | Call | ReturnAboveInitial | Dialect | SavedOffsets;
     if (command == Command::Incremental || command == Command::Absolute)
         flags |= OtherAxis | Repeat;
     return flags;
@@ -270,7 +270,8 @@ std::string CauseOf(const NgcProgram& program, int line)
     static const std::vector<std::pair<unsigned, const char*>> names{
         {NotANumber, "a value that is not a number"}, {Polar, "polar words"}, {OtherAxis, "A/B/C words"},
         {Repeat, "L repeats"}, {UnitsChange, "units change"}, {SubBody, "subprogram body"}, {Call, "subprogram call"},
-        {ReturnAboveInitial, "G98 with R above the initial level"}, {Dialect, "G73"}};
+        {ReturnAboveInitial, "G98 with R above the initial level"}, {Dialect, "a dialect question"},
+        {SavedOffsets, "saved G92 offsets"}};
     std::string cause;
     const auto add = [&cause](const std::string& what) { cause += (cause.empty() ? "" : ", ") + what; };
     for (const auto& [flag, name] : names)

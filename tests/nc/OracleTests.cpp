@@ -163,6 +163,7 @@ private slots:
         row("G92 after a move", "G0 X20\nG92 X0\nG0 X5\nG91 G0 X1\nM2\n");
         row("G52 local offset", "G52 X5\nG0 X1\nG52 X0\nG0 X1\nM2\n");
         row("G92.1 after G92", "G92 X0\nG0 X5\nG92.1\nG0 X5\nM2\n");
+        row("G92.3 after G92", "G92 X0\nG92.3\nG0 X5\nG91 G0 X1\nM2\n", 0, SavedOffsets);
         row("arcs under G90.1", "G90.1 G2 X20 Y0 I15 J0\nG91.1 G18 G3 X10 Z10 I-5 K0\nM2\n");
     }
 
