@@ -1,9 +1,8 @@
 #include "NgcGenerator.h"
 
 #include <array>
-#include <cstdio>
+#include <initializer_list>
 #include <cstdlib>
-#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -69,7 +68,7 @@ private:
     int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
     template <class T>
-    const T& Pick(std::initializer_list<T> list)
+    T Pick(std::initializer_list<T> list)
     {
         return *(list.begin() + Int(0, static_cast<int>(list.size()) - 1));
     }
