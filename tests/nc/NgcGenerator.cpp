@@ -316,7 +316,8 @@ private:
         if (kind <= 1) {
             const int p = Int(0, 9);
             const std::string l = kind == 0 ? "L2" : "L20";
-            Emit("G10 " + l + " P" + std::to_string(p) + words(false), 0, {"G10 " + l + " P" + std::to_string(p)});
+            Emit("G10 " + l + " P" + std::to_string(p) + words(false), p != 0 && !systemKnown_ ? SystemNotWritten : 0u,
+                 {"G10 " + l + " P" + std::to_string(p)});
             if (p == 0 || p == system_ + 1 || !systemKnown_)
                 Forget();
         } else if (kind == 2) {
@@ -361,7 +362,7 @@ private:
             for (std::size_t a = 0; a < 3; ++a)
                 if (axes & (1u << a))
                     line += std::string(" ") + AxisLetters[a] + Value(Span());
-            Emit(line, 0, {"G53"});
+            Emit(line, inches_ ? Inches : 0u, {"G53"});
             Forget();
         }
     }

@@ -36,6 +36,9 @@ enum LineFlag : unsigned {
     CycleRun = 1u << 11,    // a block of a drilling cycle (its first or a later hole)
     SavedOffsets = 1u << 12,  // G92.1 to G92.3: the frame after them comes from offsets kept in the
                               // machine's parameters, which the text gives at most in part
+    SystemNotWritten = 1u << 13,  // G10 L2/L20 with P1 to P9 before the program writes its work
+                                  // system: P may name the system in force
+    Inches = 1u << 14,      // written under G20 (for the G53 values a test moves by an amount)
 };
 
 struct NgcProgram {

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -143,6 +144,9 @@ std::string Position(const Axes& axes)
 struct Openness {
     int firstOpen = 0;  // the first open line for the command, 0 where none
     std::map<Key, std::array<bool, 6>> motionFixed;
+    // Per motion and axis X Y Z: 'w' where it stays on the program's frame when the machine's own
+    // places (reference points, G53 values) move, 'm' where it moves with them, '?' otherwise.
+    std::map<Key, std::array<char, 3>> anchor;
     std::set<Key> startsOpen;  // runs of lines (line, run) that start where the text leaves the tool open
 };
 
@@ -299,6 +303,60 @@ std::string CauseOf(const NgcProgram& program, int line)
     return cause.empty() ? "a move from an open position" : cause;
 }
 
+// The program with every G53 value moved by the amount the anchor setting moves the reference
+// points by (in the units of its line).
+std::string WithG53Moved(const NgcProgram& program)
+{
+    std::string text;
+    for (std::size_t i = 0; i < program.lines.size(); ++i) {
+        std::string line = program.lines[i];
+        if (line.find("G53") != std::string::npos) {
+            const double by = program.flags[i] & Inches ? AnchorShiftInches : AnchorShiftInches * InchInMillimetres;
+            std::string out;
+            for (std::size_t k = 0; k < line.size(); ++k) {
+                const char c = line[k];
+                out += c;
+                if ((c != 'X' && c != 'Y' && c != 'Z') || (k > 0 && IsLetter(line[k - 1])))
+                    continue;
+                std::size_t end = k + 1;
+                while (end < line.size() && (std::isdigit(static_cast<unsigned char>(line[end])) || line[end] == '.' ||
+                                             line[end] == '-' || line[end] == '+'))
+                    ++end;
+                char value[48];
+                std::snprintf(value, sizeof value, "%.4f", std::strtod(line.c_str() + k + 1, nullptr) + by);
+                out += value;
+                k = end - 1;
+            }
+            line = out;
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Each motion's anchor: whether it moves with the machine's own places between the first setting
+// and the anchor setting.
+std::map<Key, std::array<char, 3>> AnchorsOf(const Trace& first, const Trace& anchored)
+{
+    std::map<Key, const Motion*> moved;
+    for (const Motion& motion : anchored.motions)
+        moved[{motion.line, motion.occurrence}] = &motion;
+    std::map<Key, std::array<char, 3>> anchors;
+    const double by = AnchorShiftInches * InchInMillimetres;
+    for (const Motion& motion : first.motions) {
+        const auto other = moved.find({motion.line, motion.occurrence});
+        std::array<char, 3> on{'?', '?', '?'};
+        if (other != moved.end()) {
+            for (std::size_t a = 0; a < 3; ++a) {
+                const double delta = other->second->machine[a] - motion.machine[a];
+                on[a] = std::fabs(delta) <= SettingsApart ? 'w' : std::fabs(delta - by) <= SettingsApart ? 'm' : '?';
+            }
+        }
+        anchors[{motion.line, motion.occurrence}] = on;
+    }
+    return anchors;
+}
+
 // The line rs274 stopped at: the one after the last line it finished.
 int StoppedAt(const Trace& trace)
 {
@@ -320,9 +378,10 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
     const bool shift = expect.command == Command::Shift;
     // The change the command may make to one coordinate: none, or for Shift Address the shift
     // (in the units the motion is in).
-    const auto expected = [&](const Axes& was, bool inches, std::size_t axis, double now, double tolerance) {
+    const auto expected = [&](const Axes& was, bool inches, std::size_t axis, double now, double tolerance,
+                              char anchored = 'w') {
         const double scale = Scale(inches, axis);
-        const double d = shift && axis < 3 ? expect.shift[axis] * scale : 0.0;
+        const double d = shift && axis < 3 && anchored == 'w' ? expect.shift[axis] * scale : 0.0;
         return std::fabs(now - was[axis] - d) <= tolerance * scale;
     };
     const auto report = [&](int line, const char* what, const Axes& was, const Axes& now, std::size_t axis) {
@@ -364,21 +423,21 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
             return std::make_pair(line, "the command's program runs other lines from line " + std::to_string(line) +
                                             " on (" + setting + ")");
         }
-        const auto fixedOf = [&](const Motion& motion) {
-            const auto f = expect.open->motionFixed.find({motion.line, motion.occurrence});
-            return f == expect.open->motionFixed.end() ? nullptr : &f->second;
+        const auto anchorOf = [&](const Motion& motion) {
+            const auto f = expect.open->anchor.find({motion.line, motion.occurrence});
+            return f == expect.open->anchor.end() ? nullptr : &f->second;
         };
         if (shift) {
-            // Where the settings move any of the line's points, the line hangs on what the text
-            // does not give (a cycle's return level after G53, say): Shift Address may leave it.
-            // So may a cycle that starts where the text leaves the tool open: its shifted R may
-            // lie on the other side of an initial level nobody knows.
+            // A point that hangs on the program's frame and on the machine at once (a move from a
+            // reference point by a value the shift changed, say) has no one right answer: Shift
+            // Address may leave it. So may a cycle that starts where the text leaves the tool
+            // open: its shifted R may lie on the other side of an initial level nobody knows.
             const std::size_t index = static_cast<std::size_t>(line) - 1;
             bool open = index < expect.program->flags.size() && (expect.program->flags[index] & CycleRun) &&
                         expect.open->startsOpen.count({line, was[g].motions.front()->run});
             for (const Motion* motion : was[g].motions) {
-                const std::array<bool, 6>* fixed = fixedOf(*motion);
-                open = open || !fixed || std::find(fixed->begin(), fixed->begin() + 3, false) != fixed->begin() + 3;
+                const std::array<char, 3>* anchored = anchorOf(*motion);
+                open = open || !anchored || std::find(anchored->begin(), anchored->end(), '?') != anchored->end();
             }
             if (open)
                 continue;
@@ -391,8 +450,10 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
         for (std::size_t i = 0; i < was[g].motions.size(); ++i) {
             const Motion& a = *was[g].motions[i];
             const Motion& b = *now[g].motions[i];
+            const std::array<char, 3>* anchored = anchorOf(a);
             for (std::size_t axis = 0; axis < 6; ++axis) {
-                if (!expected(a.machine, a.inches, axis, b.machine[axis], PrintedStep))
+                const char on = anchored && axis < 3 ? (*anchored)[axis] : 'w';
+                if (!expected(a.machine, a.inches, axis, b.machine[axis], PrintedStep, on))
                     return report(line, "motion", a.machine, b.machine, axis);
             }
         }
@@ -632,6 +693,10 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
     const std::vector<Trace> first = RunRs274(texts, FirstSetting());
     const std::vector<Trace> second = RunRs274(texts, SecondSetting());
     const std::vector<Trace> deleted = RunRs274(texts, BlockDeleteSetting());
+    std::vector<std::string> movedTexts;
+    for (const NgcProgram& program : programs)
+        movedTexts.push_back(WithG53Moved(program));
+    const std::vector<Trace> anchored = RunRs274(movedTexts, AnchorSetting());
     std::vector<std::string> changedTexts;
     struct Job {
         std::size_t program;
@@ -670,8 +735,8 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
     const std::vector<Trace> changedDeleted = RunRs274(changedTexts, BlockDeleteSetting());
     for (const Job& job : jobs) {
         const NgcProgram& program = programs[job.program];
-        const Openness open =
-            OpennessOf(program, first[job.program], second[job.program], deleted[job.program], job.command);
+        Openness open = OpennessOf(program, first[job.program], second[job.program], deleted[job.program], job.command);
+        open.anchor = AnchorsOf(first[job.program], anchored[job.program]);
         Finding finding;
         finding.command = job.command;
         finding.program = program;
@@ -715,7 +780,7 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
                     same = std::find(axes.begin(), axes.end(), false) == axes.end();
                 }
                 if (!same)
-                    switched.motionFixed[{motion.line, motion.occurrence}] = std::array<bool, 6>{};
+                    switched.anchor[{motion.line, motion.occurrence}] = std::array<char, 3>{'?', '?', '?'};
             }
         }
         const Expectation expectSwitched{job.command, ShiftFor(program), &switched, &program};

@@ -25,15 +25,16 @@ constexpr double MillimetresPerInch = 25.4;
 // rs274 keeps its parameters in inches here (no INI file): the values below are inches, chosen with
 // two decimals so that in millimetres they stay exact to the four decimals rs274 prints.
 std::string VarFile(double home, double home2, double origin, double step, std::array<double, 3> g92, bool g92InForce,
-                    int system)
+                    int system, double referencesMoved = 0.0)
 {
     // rs274 wants the numbers in ascending order.
     std::map<int, double> values;
     const auto add = [&values](int number, double value) { values[number] = value; };
     // G28 and G30 reference points, X Y Z A B C.
     for (int axis = 0; axis < 6; ++axis) {
-        add(5161 + axis, home + 0.37 * axis - (axis == 1 ? 2.5 : 0.0));
-        add(5181 + axis, home2 - 0.21 * axis);
+        const double moved = axis < 3 ? referencesMoved : 0.0;
+        add(5161 + axis, home + moved + 0.37 * axis - (axis == 1 ? 2.5 : 0.0));
+        add(5181 + axis, home2 + moved - 0.21 * axis);
     }
     // A G92 offset left by an earlier program: in force, or put aside by G92.2 (G92.3 brings it back).
     add(5210, g92InForce ? 1 : 0);
@@ -79,6 +80,12 @@ const Setting& FirstSetting()
 const Setting& SecondSetting()
 {
     static const Setting setting{VarFile(-3.25, 4.5, 2.5, -0.41, {-0.78, 0.9, -0.11}, false, 2), false};
+    return setting;
+}
+
+const Setting& AnchorSetting()
+{
+    static const Setting setting{VarFile(1.5, -2.25, 0.75, 0.53, {0.12, -0.34, 0.56}, true, 1, AnchorShiftInches), false};
     return setting;
 }
 

@@ -61,6 +61,12 @@ const Setting& FirstSetting();
 const Setting& SecondSetting();
 const Setting& BlockDeleteSetting();
 
+// The first machine with its reference points moved by AnchorShiftInches on X, Y and Z: with G53's
+// values moved as much, a motion that moves by that much hangs on the machine, one that stays on
+// the program's frame.
+const Setting& AnchorSetting();
+constexpr double AnchorShiftInches = 0.5;
+
 // rs274's path, or an empty string where it is not installed.
 QString Rs274Path();
 
