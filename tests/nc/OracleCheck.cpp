@@ -117,7 +117,8 @@ unsigned WrittenAxes(const std::string& line)
 
 unsigned FlagsThatOpen(Command command)
 {
-    unsigned flags = NotANumber | Polar | UnitsChange | SubBody | Call | ReturnAboveInitial | Dialect | SavedOffsets;
+    unsigned flags =
+        NotANumber | Polar | UnitsChange | SubBody | Call | ReturnAboveInitial | Dialect | SavedOffsets | SystemNotWritten;
     if (command == Command::Incremental || command == Command::Absolute)
         flags |= OtherAxis | Repeat;
     return flags;
@@ -275,7 +276,7 @@ std::string CauseOf(const NgcProgram& program, int line)
         {NotANumber, "a value that is not a number"}, {Polar, "polar words"}, {OtherAxis, "A/B/C words"},
         {Repeat, "L repeats"}, {UnitsChange, "units change"}, {SubBody, "subprogram body"}, {Call, "subprogram call"},
         {ReturnAboveInitial, "G98 with R above the initial level"}, {Dialect, "a dialect question"},
-        {SavedOffsets, "saved G92 offsets"}};
+        {SavedOffsets, "saved G92 offsets"}, {SystemNotWritten, "G10 P before a work system is written"}};
     std::string cause;
     const auto add = [&cause](const std::string& what) { cause += (cause.empty() ? "" : ", ") + what; };
     for (const auto& [flag, name] : names)
