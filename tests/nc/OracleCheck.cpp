@@ -785,11 +785,22 @@ std::vector<std::vector<Finding>> CheckBatch(const std::vector<NgcProgram>& prog
             }
         }
         const Expectation expectSwitched{job.command, ShiftFor(program), &switched, &program};
+        // On the second machine a point may hang on the frame where on the first it hung on the
+        // machine (a cycle's return level above or below R): the anchors hold where the two agree.
+        Openness secondMachine = open;
+        for (auto& [key, anchored] : secondMachine.anchor) {
+            const auto fixed = open.motionFixed.find(key);
+            if (fixed == open.motionFixed.end() ||
+                std::find(fixed->second.begin(), fixed->second.begin() + 3, false) != fixed->second.begin() + 3)
+                anchored = {'?', '?', '?'};
+        }
+        const Expectation expectSecond{job.command, ShiftFor(program), &secondMachine, &program};
         for (int s = 0; s < 3; ++s) {
             const Trace& original = s == 0 ? first[job.program] : s == 1 ? second[job.program] : deleted[job.program];
             const Trace& changed = s == 0 ? changedFirst[job.text] : s == 1 ? changedSecond[job.text] : changedDeleted[job.text];
             static const char* const names[] = {"setting 1", "setting 2", "setting 1, block delete on"};
-            const auto difference = Compare(original, changed, limit, s == 2 ? expectSwitched : expect, names[s]);
+            const auto difference =
+                Compare(original, changed, limit, s == 2 ? expectSwitched : s == 1 ? expectSecond : expect, names[s]);
             if (!difference)
                 continue;
             finding.line = difference->first;
