@@ -124,6 +124,20 @@ bool IsWordValueChar(char c)
 }
 
 
+// The question a conversion asks for a doubt of the reader.
+ConversionQuestion QuestionOf(Doubt doubt)
+{
+    switch (doubt) {
+    case Doubt::UnitsChange: return ConversionQuestion::UnitsChange;
+    case Doubt::OtherAxis: return ConversionQuestion::OtherAxis;
+    case Doubt::LatheUW: return ConversionQuestion::LatheUW;
+    case Doubt::Frame: return ConversionQuestion::Frame;
+    case Doubt::UnknownCode: return ConversionQuestion::UnknownCode;
+    case Doubt::MachineCoordinates: return ConversionQuestion::MachineCoordinates;
+    default: return ConversionQuestion::PositionNotKnown;
+    }
+}
+
 }  // namespace
 
 std::string RemoveBlockNumbers(std::string_view text)
@@ -151,7 +165,11 @@ NcResult InsertBlockNumbers(std::string_view text, const NumberingSettings& sett
         // The number at the line's start goes with exactly the one blank numbering writes after
         // it, even in a comment carried over from an earlier line (numbering put it there):
         // blanks and tabs that lead the line's own text stay.
-        const std::size_t oldNumber = LeadingBlockNumberLength(line.content, false);
+        // Every number in a row there ("N 7N2" in a comment carried over): one left behind would be
+        // taken away by the next numbering, and numbering twice would differ from numbering once.
+        std::size_t oldNumber = 0;
+        for (std::size_t n; (n = LeadingBlockNumberLength(line.content.substr(oldNumber), false)) > 0;)
+            oldNumber += n;
         char* end = StripBlockNumbers(line.content.data() + oldNumber, line.content.data() + line.content.size(),
                                       start, inComment);
         const auto length = static_cast<std::size_t>(end - start);
@@ -257,10 +275,26 @@ NcResult InsertSpaces(std::string_view text, const NumberingSettings& settings)
 namespace {
 
 // ConvertAxes in one direction: each compiled for its own, without the other's code in its loop.
+// One pass over the lines; the reader gives each word its role, the converter carries the values.
 template <bool toIncremental>
-NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings, std::string_view axes,
-                       ConversionNotes* notes)
-{
+class AxisConverter {
+public:
+    AxisConverter(std::string_view text, const NumberingSettings& settings, std::string_view axes,
+                  ConversionNotes* notes)
+        : text_(text), textEnd_(text.data() + text.size()), notes_(notes),
+          skip_(SkipSet::FromSkipChars(settings.SkipChars)),
+          // Positions written with four decimals grow more than moves do: room for that up front
+          // saves a copy of the whole text.
+          out_(text.size() + text.size() / (toIncremental ? 4 : 2), TextWriter::InStretches())
+    {
+        for (const char c : axes)
+            if ((c & ~0x20) >= 'X' && (c & ~0x20) <= 'Z')
+                axis_[(c & ~0x20) - 'X'].active = true;
+    }
+
+    NcResult Run();
+
+private:
     // Where the program written so far has taken each axis, exactly. Toward incremental each move
     // is taken from here, not from the position read: the rounding of one move to four decimals
     // is then made good by the next, and every block stays within half a unit of the fourth
@@ -277,10 +311,27 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
         Decimal position;
         Decimal offset;       // the G52 offset in force
     };
-    constexpr std::int32_t FastScale = 6;
-    constexpr std::size_t MaxFast = 20;  // "-", at most 13 digits, the point and four decimals
+    static constexpr std::int32_t FastScale = 6;
+    static constexpr std::size_t MaxFast = 20;  // "-", at most 13 digits, the point and four decimals
+
+    // A word the text is refused at, with why; none where `word` is null.
+    struct Refusal {
+        NcErrorKind kind = NcErrorKind::UnknownCode;
+        const char* word = nullptr;
+    };
+
+    // A mill cycle's R plane and depth as the block writes them.
+    struct CycleValues {
+        bool here = false;  // a cycle on a converted axis
+        Decimal rOut, depthOut;
+        bool writeR = false, writeDepth = false;
+        const char* rLetter = nullptr;
+        const char* depthLetter = nullptr;
+    };
+
     // The value of `word` in units of 10^-FastScale, when it has at most FastScale decimals and fits.
-    const auto toUnits = [](const WordDigits& word, std::int64_t& units) {
+    static bool ToUnits(const WordDigits& word, std::int64_t& units)
+    {
         if (word.wide || word.scale > FastScale)
             return false;
         std::uint64_t m;
@@ -289,14 +340,16 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
             return false;
         units = word.negative ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m);
         return true;
-    };
-    const auto toDecimal = [](const WordDigits& word) {
+    }
+    static Decimal ToDecimal(const WordDigits& word)
+    {
         const auto n = static_cast<std::size_t>(word.valueEnd - word.valueStart);
         return word.wide ? Decimal::ReadChecked(std::string_view(word.valueStart, n))
                          : Decimal::Of(word.digits, word.scale, word.negative);
-    };
+    }
     // The position of an axis as a Decimal; the axis leaves its 64-bit count.
-    const auto slow = [](Axis& a) -> Decimal& {
+    static Decimal& Slow(Axis& a)
+    {
         if (a.fast) {
             a.fast = false;
             a.position = Decimal::Of(a.units < 0 ? 0 - static_cast<std::uint64_t>(a.units)
@@ -304,283 +357,379 @@ NcResult ConvertAxesTo(std::string_view text, const NumberingSettings& settings,
                                      FastScale, a.units < 0);
         }
         return a.position;
-    };
+    }
     // The axis is at the value of `word`, as the text gives it.
-    const auto placeAt = [&](Axis& a, const WordDigits& word) {
+    static void PlaceAt(Axis& a, const WordDigits& word)
+    {
         a.known = a.seen = true;
-        a.fast = !toIncremental && toUnits(word, a.units);
+        a.fast = !toIncremental && ToUnits(word, a.units);
         if (!a.fast)
-            a.position = toDecimal(word);
-    };
-    const auto placeAtDecimal = [](Axis& a, const Decimal& d, bool known) {
+            a.position = ToDecimal(word);
+    }
+    static void PlaceAtDecimal(Axis& a, const Decimal& d, bool known)
+    {
         a.fast = false;
         a.position = d;
         a.known = known;
         a.seen = a.seen || known;
-    };
-    // Copies the span since the last value, short as a rule: sixteen bytes whole when they may
-    // be read and written, of which the position then keeps only the span.
-    const auto putGap = [textEnd = text.data() + text.size()](char* o, const char* from, const char* to) {
+    }
+    // Copies the span since the last value, short as a rule: sixteen bytes whole when they may be
+    // read and written, of which the position then keeps only the span.
+    char* PutGap(char* o, const char* from, const char* to) const
+    {
         const auto gap = static_cast<std::size_t>(to - from);
-        if (gap <= 16 && textEnd - from >= 16)
+        if (gap <= 16 && textEnd_ - from >= 16)
             std::memcpy(o, from, 16);
         else
             std::memcpy(o, from, gap);
         return o + gap;
-    };
-    Axis axis[3];
-    for (const char c : axes)
-        if ((c & ~0x20) >= 'X' && (c & ~0x20) <= 'Z')
-            axis[(c & ~0x20) - 'X'].active = true;
-    Decimal value;  // the value read, kept for the next: it is mostly set in place
+    }
+
+    void Note(const char* letter, ConversionQuestion reason = ConversionQuestion::PositionNotKnown);
+    void SkipLine(const Block& block);
+    Refusal Doubts(const Block& block);
+    Refusal CycleWords(const Block& block);
+    void CycleR(const Block& block, const WordDigits& r, bool convert);
+    Refusal ConvertWord(const Block& block, const AxisWord& w);
+    void WriteValue(const WordDigits& word, const Decimal& result);
+    void WriteMove(Axis& a, const WordDigits& word, bool intermediate);
+    void HoleEnd(const Block& block);
+
+    std::string_view text_;
+    const char* const textEnd_;
+    ConversionNotes* notes_;
+    const SkipSet skip_;
+    TextWriter out_;
+    Axis axis_[3];
+    Decimal value_;  // the value read, kept for the next: it is mostly set in place
 
     // The drilling cycle in force: its initial level and R plane, where the written program takes the tool.
-    Decimal initial;
-    bool initialKnown = false;
-    Decimal rLevel;
-    bool rKnown = false;
+    Decimal initial_;
+    bool initialKnown_ = false;
+    Decimal rLevel_;
+    bool rKnown_ = false;
+    WordDigits cycleWords_[2];  // the block's R and depth, read before the words are written
+    CycleValues cycle_;
 
-    const SkipSet skip = SkipSet::FromSkipChars(settings.SkipChars);
-    // Positions written with four decimals grow more than moves do: room for that up front saves
-    // a copy of the whole text.
-    TextWriter out(text.size() + text.size() / (toIncremental ? 4 : 2), TextWriter::InStretches());
-    LineReader lines(text);
+    // The line being converted.
+    std::int64_t lineNumber_ = 0;
+    const char* first_ = nullptr;
+    const char* last_ = nullptr;
+    const char* copied_ = nullptr;  // the text up to here is written
+    std::size_t room_ = 0;          // what the rest of the line may need: its break and its fast values
+};
+
+template <bool toIncremental>
+NcResult AxisConverter<toIncremental>::Run()
+{
+    LineReader lines(text_);
     Line line;
     BlockReader reader;
-    std::int64_t lineNumber = 0;
-    const char* const textEnd = text.data() + text.size();
-    struct Written {
-        const WordDigits* word;
-        Decimal result;
-    };
-    WordDigits cycleWords[2];  // the block's R and depth, read before the words are written
     while (lines.Next(line)) {
-        ++lineNumber;
-        const char* const first = line.content.data();
-        const char* const last = first + line.content.size();
-        out.Ensure(line.content.size() + line.lineBreak.size());
-        if (first == last || skip.Contains(*first)) {
-            out.Put(line.content);
-            out.Put(line.lineBreak);
+        ++lineNumber_;
+        first_ = line.content.data();
+        last_ = first_ + line.content.size();
+        out_.Ensure(line.content.size() + line.lineBreak.size());
+        // Every line is read: a skip line's codes still act.
+        const Block& block = reader.Read(first_, last_, textEnd_);
+        if (first_ == last_ || skip_.Contains(*first_)) {
+            SkipLine(block);
+            out_.Put(line.content);
+            out_.Put(line.lineBreak);
             continue;
         }
-        const Block& block = reader.Read(first, last, textEnd);
-        // Where the text does not give the position a value counts from, the value stays as
-        // written; the command asks about the first such line before it writes anything.
-        const auto note = [&](const char* letter) {
-            if (notes && !notes->line) {
-                NcResult r = Refuse(NcErrorKind::UnknownCode, lineNumber, letter, first, last);
-                notes->line = lineNumber;
-                notes->word = std::move(r.error->word);
-                notes->block = std::move(r.error->block);
-            }
-        };
-        for (int k = 0; k < 3; ++k)
-            if (block.unknownBefore & (1u << k))
-                axis[k].known = false;
-        // Room for every value of the block written by the fast path below, at most MaxFast each, and
+        Refusal refusal = Doubts(block);
+        // Room for every value of the block written by the fast path, at most MaxFast each, and
         // for the sixteen bytes it copies at a time.
-        out.Ensure(line.content.size() + line.lineBreak.size() + block.words.size() * MaxFast + 16);
-
-        // A mill cycle's R plane and depth, converted by the cycle's rule: under G91 R counts from
-        // the initial level and the depth from R.
-        const int c = block.cycleAxis;
-        const bool cycleHere = block.cycle && axis[c].active;
-        const bool sourceMoves = block.incremental || (!toIncremental && !block.distanceWritten);
-        Decimal rOut, depthOut;
-        bool writeR = false, writeDepth = false;
-        const char* rLetter = nullptr;
-        const char* depthLetter = nullptr;
-        if (cycleHere) {
-            if (block.cycleStart) {
-                initialKnown = axis[c].known;
-                if (initialKnown)
-                    initial = slow(axis[c]);
-                rKnown = false;
-            }
-            const WordDigits* r = nullptr;
-            const WordDigits* depth = nullptr;
-            // The first R and depth with a value are the cycle's; a repeated one stays as written.
-            for (const AxisWord& w : block.words) {
-                if (w.role != Role::CycleR && w.role != Role::CycleDepth)
-                    continue;
-                const bool isR = w.role == Role::CycleR;
-                const WordDigits d = ReadWordDigits(w.letter, last, textEnd);
-                if (d.kind == Word::Unreadable)
-                    return Refuse(NcErrorKind::UnreadableValue, lineNumber, w.letter, first, last);
-                if (d.kind == Word::NoValue || (isR ? r : depth))
-                    continue;
-                cycleWords[isR ? 0 : 1] = d;
-                (isR ? r : depth) = &cycleWords[isR ? 0 : 1];
-                (isR ? rLetter : depthLetter) = w.letter;
-            }
-            if (r && !depth && block.hole)
-                return Refuse(NcErrorKind::CycleRWithoutDepth, lineNumber, rLetter, first, last);
-            const bool convert = toIncremental ? !block.incremental : sourceMoves;
-            if (r) {
-                const Decimal v = toDecimal(*r);
-                if (!convert) {
-                    // As written: a plane (G90) or a distance from the initial level (G91).
-                    rLevel = block.incremental ? initial + v : v;
-                    rKnown = !block.incremental || initialKnown;
-                } else if (!initialKnown) {
-                    note(rLetter);
-                    rLevel = v;
-                    rKnown = false;
-                } else if (toIncremental) {
-                    rOut = v - initial;
-                    rOut.RoundTo(4);
-                    rLevel = initial + rOut;
-                    rKnown = writeR = true;
-                } else {
-                    rLevel = initial + v;
-                    rOut = rLevel;
-                    rOut.RoundTo(4);
-                    rKnown = writeR = true;
-                }
-            }
-            if (depth && convert) {
-                if (!rKnown) {
-                    note(depthLetter);
-                } else {
-                    depthOut = toIncremental ? toDecimal(*depth) - rLevel : rLevel + toDecimal(*depth);
-                    depthOut.RoundTo(4);
-                    writeDepth = true;
-                }
-            }
-        }
-
-        const char* copied = first;
-        const auto writeValue = [&](const WordDigits& word, const Decimal& result) __attribute__((always_inline)) {
-            out.Ensure(static_cast<std::size_t>(word.valueStart - copied) + result.MaxText() +
-                       static_cast<std::size_t>(last - word.valueEnd) + line.lineBreak.size() +
-                       block.words.size() * MaxFast + 16);
-            char* o = putGap(out.Pos(), copied, word.valueStart);
-            out.SetPos(o + result.WriteFixed(o, 4));
-            copied = word.valueEnd;
-        };
-        for (const AxisWord& w : block.words) {
-            Axis& a = axis[w.axis];
-            if (!a.active)
-                continue;
-            const char* const p = w.letter;
-            if (w.role == Role::CycleR || w.role == Role::CycleDepth) {
-                if (!cycleHere)
-                    continue;
-                const bool isR = w.role == Role::CycleR;
-                if (w.letter == (isR ? rLetter : depthLetter) && (isR ? writeR : writeDepth))
-                    writeValue(cycleWords[isR ? 0 : 1], isR ? rOut : depthOut);
-                continue;
-            }
-            const WordDigits word = ReadWordDigits(p, last, textEnd);
-            if (word.kind == Word::Unreadable)
-                return Refuse(NcErrorKind::UnreadableValue, lineNumber, p, first, last);
-            if (word.kind == Word::NoValue)
-                continue;
-            if (block.doubt == Doubt::AmbiguousCycle || block.doubt == Doubt::LatheCycle)
-                return Refuse(RefusalKind(block.doubt), lineNumber, block.doubtWord, first, last);
-            Role role = w.role;
-            if (role == Role::Intermediate)
-                role = block.incremental ? Role::Move : Role::Position;
-            if (!toIncremental && role == Role::Position && !block.distanceWritten)
-                role = Role::Move;  // no G90 written: the program is taken as written under G91
-            switch (role) {
-            case Role::Unknown:
-                note(block.doubtWord ? block.doubtWord : p);
-                continue;
-            case Role::SetPosition:
-                placeAt(a, word);
-                continue;
-            case Role::LocalOffset: {
-                const Decimal offset = toDecimal(word);
-                if (a.known)
-                    placeAtDecimal(a, slow(a) + a.offset - offset, true);
-                a.offset = offset;
-                continue;
-            }
-            case Role::Position:
-                if (toIncremental && a.known)
-                    break;
-                if (toIncremental && !a.known && a.seen)
-                    note(p);
-                if (w.role == Role::Position)
-                    placeAt(a, word);
-                continue;
-            case Role::Move:
-                if (!toIncremental && a.known)
-                    break;
-                if (toIncremental) {
-                    if (a.known)
-                        slow(a) += toDecimal(word);  // a move already: written as it stands
-                    continue;
-                }
-                // The first value of an axis is kept as written; a move before it leads from
-                // nowhere the text gives. An intermediate point is passed, not stayed at.
-                if (a.seen)
-                    note(p);
-                else if (w.role != Role::Intermediate)
-                    placeAt(a, word);
-                continue;
-            default:
-                continue;  // arc centres, dwells, settings, arguments, machine coordinates
-            }
-            const bool intermediate = w.role == Role::Intermediate;  // passed, not stayed at
-            if (a.fast && !intermediate) {
-                std::int64_t move;
-                std::int64_t sum;
-                if (toUnits(word, move) && !__builtin_add_overflow(a.units, move, &sum)) {
-                    a.units = sum;
-                    // Rounded to four decimals, a half away from zero, as RoundTo does.
-                    const bool negative = a.units < 0;
-                    const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(a.units)
-                                                     : static_cast<std::uint64_t>(a.units);
-                    constexpr std::uint64_t unit = 100;  // 10^(FastScale - 4)
-                    const std::uint64_t r = m / unit + (m % unit >= unit / 2 ? 1 : 0);
-                    char* o = putGap(out.Pos(), copied, word.valueStart);
-                    if (negative && r != 0)
-                        *o++ = '-';
-                    o = std::to_chars(o, o + 20, r / 10000).ptr;
-                    o[0] = '.';
-                    WriteDigitsBefore(o + 5, r % 10000, 4);
-                    out.SetPos(o + 5);
-                    copied = word.valueEnd;
-                    continue;
-                }
-            }
-            Decimal& position = slow(a);
-            if (word.wide)
-                value = toDecimal(word);
-            else
-                value.Set(word.digits, word.scale, word.negative);
-            Decimal& result = value;  // what is written in place of the value read
-            if (!toIncremental) {
-                result += position;
-                if (!intermediate)
-                    position = result;
-                result.RoundTo(4);
-            } else {
-                result -= position;
-                result.RoundTo(4);
-                if (!intermediate)
-                    position += result;
-            }
-            writeValue(word, result);
-        }
-        // The cycle's hole ends at its return level.
-        if (cycleHere && block.hole) {
-            const bool toR = block.retractToR;
-            if (toR ? rKnown : initialKnown)
-                placeAtDecimal(axis[c], toR ? rLevel : initial, true);
-            else
-                axis[c].known = false;
-        }
+        room_ = line.lineBreak.size() + block.words.size() * MaxFast + 16;
+        out_.Ensure(line.content.size() + room_);
+        if (!refusal.word)
+            refusal = CycleWords(block);
+        copied_ = first_;
+        for (const AxisWord* w = block.words.begin(); !refusal.word && w != block.words.end(); ++w)
+            refusal = ConvertWord(block, *w);
+        if (refusal.word)
+            return Refuse(refusal.kind, lineNumber_, refusal.word, first_, last_);
+        HoleEnd(block);
         for (int k = 0; k < 3; ++k)
             if (block.unknownAfter & (1u << k))
-                axis[k].known = false;
-        out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
-        out.Put(line.lineBreak);
+                axis_[k].known = false;
+        out_.Put(std::string_view(copied_, static_cast<std::size_t>(last_ - copied_)));
+        out_.Put(line.lineBreak);
     }
-    return NcResult::Ok(out.Finish());
+    return NcResult::Ok(out_.Finish());
+}
+
+// Where the text does not give the position a value counts from, the value stays as written; the
+// command asks about the first such line before it writes anything.
+template <bool toIncremental>
+void AxisConverter<toIncremental>::Note(const char* letter, ConversionQuestion reason)
+{
+    if (notes_ && !notes_->line) {
+        NcResult r = Refuse(NcErrorKind::UnknownCode, lineNumber_, letter, first_, last_);
+        notes_->line = lineNumber_;
+        notes_->word = std::move(r.error->word);
+        notes_->block = std::move(r.error->block);
+        notes_->reason = reason;
+    }
+}
+
+// A skip line stays as written, and what it gives its axes is then not known.
+template <bool toIncremental>
+void AxisConverter<toIncremental>::SkipLine(const Block& block)
+{
+    for (const AxisWord& w : block.words)
+        if (w.role != Role::NoPosition && w.role != Role::ArcCentre)
+            axis_[w.axis].known = false;
+    for (int k = 0; k < 3; ++k)
+        if ((block.unknownAfter | block.unknownBefore) & (1u << k))
+            axis_[k].known = false;
+}
+
+// The block's doubts, by the reader's rules: a refusal, or a question before the result; then the
+// frame the block changes before its own words.
+template <bool toIncremental>
+typename AxisConverter<toIncremental>::Refusal AxisConverter<toIncremental>::Doubts(const Block& block)
+{
+    for (unsigned char d = 0; d < block.doubtCount; ++d) {
+        const BlockDoubt& doubt = block.doubts[d];
+        const DoubtRule rule = RuleOf(doubt.doubt);
+        const Action action = toIncremental ? rule.incremental : rule.absolute;
+        if (action == Action::Refuse)
+            return {rule.kind, doubt.word};
+        if (action == Action::Ask)
+            Note(doubt.word, QuestionOf(doubt.doubt));
+    }
+    for (int k = 0; k < 3; ++k)
+        if (block.unknownBefore & (1u << k))
+            axis_[k].known = false;
+    return {};
+}
+
+// A mill cycle's R plane and depth, converted by the cycle's rule: under G91 R counts from the
+// initial level and the depth from R.
+template <bool toIncremental>
+typename AxisConverter<toIncremental>::Refusal AxisConverter<toIncremental>::CycleWords(const Block& block)
+{
+    const int c = block.cycleAxis;
+    cycle_.here = block.cycle && axis_[c].active;
+    cycle_.writeR = cycle_.writeDepth = false;
+    cycle_.rLetter = cycle_.depthLetter = nullptr;
+    if (!cycle_.here)
+        return {};
+    if (block.cycleStart) {
+        initialKnown_ = axis_[c].known;
+        if (initialKnown_)
+            initial_ = Slow(axis_[c]);
+        rKnown_ = false;
+    }
+    const WordDigits* r = nullptr;
+    const WordDigits* depth = nullptr;
+    // The first R and depth with a value are the cycle's; a repeated one stays as written.
+    for (const AxisWord& w : block.words) {
+        if (w.role != Role::CycleR && w.role != Role::CycleDepth)
+            continue;
+        const bool isR = w.role == Role::CycleR;
+        const WordDigits d = ReadWordDigits(w.letter, last_, textEnd_);
+        if (d.kind == Word::Unreadable)
+            return {NcErrorKind::UnreadableValue, w.letter};
+        if (d.kind == Word::NoValue || (isR ? r : depth))
+            continue;
+        cycleWords_[isR ? 0 : 1] = d;
+        (isR ? r : depth) = &cycleWords_[isR ? 0 : 1];
+        (isR ? cycle_.rLetter : cycle_.depthLetter) = w.letter;
+    }
+    if (r && !depth && block.hole)
+        return {NcErrorKind::CycleRWithoutDepth, cycle_.rLetter};
+    const bool sourceMoves = block.incremental || (!toIncremental && !block.distanceWritten);
+    const bool convert = toIncremental ? !block.incremental : sourceMoves;
+    if (r)
+        CycleR(block, *r, convert);
+    if (depth && convert) {
+        if (!rKnown_) {
+            Note(cycle_.depthLetter);
+        } else {
+            cycle_.depthOut = toIncremental ? ToDecimal(*depth) - rLevel_ : rLevel_ + ToDecimal(*depth);
+            cycle_.depthOut.RoundTo(4);
+            cycle_.writeDepth = true;
+        }
+    }
+    return {};
+}
+
+template <bool toIncremental>
+void AxisConverter<toIncremental>::CycleR(const Block& block, const WordDigits& r, bool convert)
+{
+    const Decimal v = ToDecimal(r);
+    if (!convert) {
+        // As written: a plane (G90) or a distance from the initial level (G91).
+        rLevel_ = block.incremental ? initial_ + v : v;
+        rKnown_ = !block.incremental || initialKnown_;
+    } else if (!initialKnown_) {
+        Note(cycle_.rLetter);
+        rLevel_ = v;
+        rKnown_ = false;
+    } else if (toIncremental) {
+        cycle_.rOut = v - initial_;
+        cycle_.rOut.RoundTo(4);
+        rLevel_ = initial_ + cycle_.rOut;
+        rKnown_ = cycle_.writeR = true;
+    } else {
+        rLevel_ = initial_ + v;
+        cycle_.rOut = rLevel_;
+        cycle_.rOut.RoundTo(4);
+        rKnown_ = cycle_.writeR = true;
+    }
+}
+
+// One word by its role: kept, followed, or written in the other mode.
+template <bool toIncremental>
+inline __attribute__((always_inline)) typename AxisConverter<toIncremental>::Refusal
+AxisConverter<toIncremental>::ConvertWord(const Block& block, const AxisWord& w)
+{
+    Axis& a = axis_[w.axis];
+    if (!a.active)
+        return {};
+    const char* const p = w.letter;
+    if (w.role == Role::CycleR || w.role == Role::CycleDepth) {
+        const bool isR = w.role == Role::CycleR;
+        if (cycle_.here && w.letter == (isR ? cycle_.rLetter : cycle_.depthLetter) &&
+            (isR ? cycle_.writeR : cycle_.writeDepth))
+            WriteValue(cycleWords_[isR ? 0 : 1], isR ? cycle_.rOut : cycle_.depthOut);
+        return {};
+    }
+    const WordDigits word = ReadWordDigits(p, last_, textEnd_);
+    if (word.kind == Word::Unreadable)
+        return {NcErrorKind::UnreadableValue, p};
+    if (word.kind == Word::NoValue)
+        return {};
+    if (block.doubt != Doubt::None &&
+        (toIncremental ? RuleOf(block.doubt).incremental : RuleOf(block.doubt).absolute) == Action::Refuse)
+        return {RefusalKind(block.doubt), block.doubtWord};
+    Role role = w.role;
+    if (role == Role::Intermediate)
+        role = block.incremental ? Role::Move : Role::Position;
+    if (!toIncremental && role == Role::Position && !block.distanceWritten)
+        role = Role::Move;  // no G90 written: the program is taken as written under G91
+    switch (role) {
+    case Role::Unknown:
+        Note(block.doubtWord ? block.doubtWord : p, QuestionOf(block.doubt));
+        return {};
+    case Role::SetPosition:
+        PlaceAt(a, word);
+        return {};
+    case Role::LocalOffset: {
+        const Decimal offset = ToDecimal(word);
+        if (a.known)
+            PlaceAtDecimal(a, Slow(a) + a.offset - offset, true);
+        a.offset = offset;
+        return {};
+    }
+    case Role::Position:
+        if (toIncremental && a.known)
+            break;
+        if (toIncremental && !a.known && a.seen)
+            Note(p);
+        if (w.role == Role::Position)
+            PlaceAt(a, word);
+        return {};
+    case Role::Move:
+        if (!toIncremental && a.known)
+            break;
+        if (toIncremental) {
+            if (a.known)
+                Slow(a) += ToDecimal(word);  // a move already: written as it stands
+            return {};
+        }
+        // The first value of an axis is kept as written; a move before it leads from nowhere the
+        // text gives. An intermediate point is passed, not stayed at.
+        if (a.seen)
+            Note(p);
+        else if (w.role != Role::Intermediate)
+            PlaceAt(a, word);
+        return {};
+    default:
+        return {};  // arc centres, dwells, settings, arguments, machine coordinates
+    }
+    WriteMove(a, word, w.role == Role::Intermediate);
+    return {};
+}
+
+template <bool toIncremental>
+inline __attribute__((always_inline)) void AxisConverter<toIncremental>::WriteValue(const WordDigits& word,
+                                                                                   const Decimal& result)
+{
+    out_.Ensure(static_cast<std::size_t>(word.valueStart - copied_) + result.MaxText() +
+                static_cast<std::size_t>(last_ - word.valueEnd) + room_);
+    char* o = PutGap(out_.Pos(), copied_, word.valueStart);
+    out_.SetPos(o + result.WriteFixed(o, 4));
+    copied_ = word.valueEnd;
+}
+
+// The value in the other mode, from where the axis is; an intermediate point is passed, not stayed at.
+template <bool toIncremental>
+inline __attribute__((always_inline)) void AxisConverter<toIncremental>::WriteMove(Axis& a, const WordDigits& word,
+                                                                                  bool intermediate)
+{
+    if (a.fast && !intermediate) {
+        std::int64_t move;
+        std::int64_t sum;
+        if (ToUnits(word, move) && !__builtin_add_overflow(a.units, move, &sum)) {
+            a.units = sum;
+            // Rounded to four decimals, a half away from zero, as RoundTo does.
+            const bool negative = a.units < 0;
+            const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(a.units)
+                                             : static_cast<std::uint64_t>(a.units);
+            constexpr std::uint64_t unit = 100;  // 10^(FastScale - 4)
+            const std::uint64_t r = m / unit + (m % unit >= unit / 2 ? 1 : 0);
+            char* o = PutGap(out_.Pos(), copied_, word.valueStart);
+            if (negative && r != 0)
+                *o++ = '-';
+            o = std::to_chars(o, o + 20, r / 10000).ptr;
+            o[0] = '.';
+            WriteDigitsBefore(o + 5, r % 10000, 4);
+            out_.SetPos(o + 5);
+            copied_ = word.valueEnd;
+            return;
+        }
+    }
+    Decimal& position = Slow(a);
+    if (word.wide)
+        value_ = ToDecimal(word);
+    else
+        value_.Set(word.digits, word.scale, word.negative);
+    Decimal& result = value_;  // what is written in place of the value read
+    if (!toIncremental) {
+        result += position;
+        if (!intermediate)
+            position = result;
+        result.RoundTo(4);
+    } else {
+        result -= position;
+        result.RoundTo(4);
+        if (!intermediate)
+            position += result;
+    }
+    WriteValue(word, result);
+}
+
+// The cycle's hole ends at its return level. Under G98 with R above the initial level RS274/NGC
+// returns to R and some controls to the initial level: the user is asked.
+template <bool toIncremental>
+void AxisConverter<toIncremental>::HoleEnd(const Block& block)
+{
+    if (!cycle_.here || !block.hole)
+        return;
+    Axis& a = axis_[block.cycleAxis];
+    const bool toR = block.retractToR;
+    if (!toR && rKnown_ && initialKnown_ && Compare(rLevel_, initial_) > 0) {
+        Note(cycle_.rLetter ? cycle_.rLetter : block.words.begin()->letter, ConversionQuestion::ReturnLevel);
+        a.known = false;
+    } else if (toR ? rKnown_ : initialKnown_) {
+        PlaceAtDecimal(a, toR ? rLevel_ : initial_, true);
+    } else {
+        a.known = false;
+    }
 }
 
 }  // namespace
@@ -590,8 +739,9 @@ NcResult ConvertAxes(std::string_view text, const NumberingSettings& settings, A
 {
     if (notes)
         *notes = ConversionNotes();
-    return direction == AxisConversion::ToIncremental ? ConvertAxesTo<true>(text, settings, axes, notes)
-                                                      : ConvertAxesTo<false>(text, settings, axes, notes);
+    return direction == AxisConversion::ToIncremental
+               ? AxisConverter<true>(text, settings, axes, notes).Run()
+               : AxisConverter<false>(text, settings, axes, notes).Run();
 }
 
 std::string MarkLines(std::string_view lines, std::string_view prefix, std::string_view suffix)

@@ -38,13 +38,26 @@ NcResult InsertSpaces(std::string_view text, const NumberingSettings& settings);
 
 enum class AxisConversion { ToIncremental, ToAbsolute };
 
+// Why a conversion asks before it writes.
+enum class ConversionQuestion {
+    PositionNotKnown,  // a value counts from a position the text does not give
+    UnitsChange,       // G20 or G21 after positions: a position has no exact value in the other unit
+    OtherAxis,         // A, B or C moved: its value changes meaning once G90 and G91 are swapped
+    LatheUW,           // U, V or W moved: a lathe's move of X, Y or Z, or an axis of its own
+    Frame,             // G51, G51.1 or G68: a centre the conversion leaves as written
+    ReturnLevel,       // G98 with R above the initial level: controls return to either
+    UnknownCode,       // a G code outside the reader's table, or a mode a block-delete line may set
+    MachineCoordinates,  // G53 under G90: refused under G91, where the conversion to incremental puts it
+};
+
 // What a conversion kept as written because the text does not give the position it counts
-// from: the first such line (counted from 1), its word and its block. The command asks about it
-// before it writes the result.
+// from, or leaves a meaning open: the first such line (counted from 1), its word, its block and
+// why. The command asks about it before it writes the result.
 struct ConversionNotes {
     std::optional<std::int64_t> line;
     std::string word;
     std::string block;
+    ConversionQuestion reason = ConversionQuestion::PositionNotKnown;
 };
 
 // Converts the values of the given axis letters (X, Y, Z, read in either case and written back
@@ -59,8 +72,14 @@ struct ConversionNotes {
 //   every value is taken as a move (the command runs on programs that hold G91).
 // - The first value of an axis is kept as written and becomes its position. Where the text does
 //   not give the position a value counts from (after G28, G30, G53, G31, a call, a change of the
-//   work coordinate system, a G code the reader does not know), the value is kept as written and
-//   `notes` names the first such line.
+//   work coordinate system or of the units, M2 or M30, a block-delete line, a G code the reader
+//   does not know), the value is kept as written and `notes` names the first such line; so does
+//   a block that moves A, B, C, U, V or W, a G51 or G68 centre, a G98 return whose R lies
+//   above the initial level, and (to incremental) G53, which RS274/NGC refuses under G91.
+//   Every line is read, skip lines too: they stay as written and the
+//   axes they give leave their position not known.
+// - Repeat counts (L, K above 1), polar words ("@", "^", G16), lathe cycles with a profile and
+//   drilling cycles under G18 refuse the text at their line.
 // - G92 (and G10 L20) give the current point its value and G52 moves the frame: their words stay,
 //   the position follows them. Dwells, settings (G10), macro arguments (G65, G66), machine
 //   coordinates (G53) and arc centres stay as written.

@@ -1,5 +1,7 @@
 #include "nc/NcBlockReader.h"
 
+#include "nc/NcCodeTable.h"
+
 namespace ncinternal {
 
 namespace {
@@ -46,29 +48,129 @@ bool IsGoto(const char* g, const char* last)
 
 unsigned char Bit(int axis) { return static_cast<unsigned char>(1u << axis); }
 
+// The work system a G54 to G59.3 code selects, as G10's P counts them (1 to 9).
+int SystemOf(int code)
+{
+    return code >= 591 && code <= 593 ? 7 + code - 591 : (code - 540) / 10 + 1;
+}
+
+// A whole number after the letter at `p` ("P2", "L 20", "Q100"), or -1 for none or another value.
+long long IntValue(const char* p, const char* last)
+{
+    ++p;
+    while (p < last && (*p == ' ' || *p == '\t'))
+        ++p;
+    long long value = 0;
+    int digits = 0;
+    for (; p < last && IsDigit(*p); ++p) {
+        if (++digits > 12)
+            return -1;
+        value = value * 10 + (*p - '0');
+    }
+    if (p < last && *p == '.')
+        for (++p; p < last && IsDigit(*p); ++p)
+            if (*p != '0')
+                return -1;
+    if (digits == 0 || (p < last && (*p == '#' || *p == '[' || *p == '=')))
+        return -1;
+    return value;
+}
+
+// 1 for "o100 sub" or "o<name> sub", -1 for its "endsub", 0 for any other o-word or program number.
+int OWordKeyword(const char* o, const char* last)
+{
+    const char* p = o + 1;
+    if (p < last && *p == '<') {
+        while (p < last && *p != '>')
+            ++p;
+        if (p < last)
+            ++p;
+    }
+    while (p < last && (IsDigit(*p) || *p == ' ' || *p == '\t'))
+        ++p;
+    const auto is = [&](std::string_view word) {
+        if (static_cast<std::size_t>(last - p) < word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if ((p[i] | 0x20) != word[i])
+                return false;
+        return p + word.size() == last || !IsLetter(p[word.size()]);
+    };
+    return is("sub") ? 1 : is("endsub") ? -1 : 0;
+}
+
+// The first word of the letter in the line that starts a word, outside comments; nullptr for none.
+const char* FindLetter(const char* first, const char* last, char letter)
+{
+    for (const char* p = first; p < last; ++p) {
+        if (*p == '(' || *p == ';') {
+            p = CommentEnd(p, last) - 1;
+            continue;
+        }
+        if ((*p & ~0x20) == letter && StartsWord(p, first))
+            return p;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+DoubtRule RuleOf(Doubt doubt)
+{
+    switch (doubt) {
+    case Doubt::UnknownCode: return {NcErrorKind::UnknownCode, Action::Refuse, Action::Ask, Action::Ask};
+    case Doubt::AmbiguousCycle: return {NcErrorKind::AmbiguousCycle, Action::Refuse, Action::Refuse, Action::Refuse};
+    case Doubt::LatheCycle: return {NcErrorKind::LatheCycle, Action::Go, Action::Refuse, Action::Refuse};
+    case Doubt::UnitsChange: return {NcErrorKind::UnitsChange, Action::Refuse, Action::Ask, Action::Ask};
+    case Doubt::RepeatCount: return {NcErrorKind::RepeatCount, Action::Go, Action::Refuse, Action::Refuse};
+    case Doubt::Polar: return {NcErrorKind::PolarWord, Action::Refuse, Action::Refuse, Action::Refuse};
+    case Doubt::OtherAxis: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Ask};
+    case Doubt::LatheUW: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Ask};
+    case Doubt::Frame: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Ask};
+    case Doubt::CyclePlane: return {NcErrorKind::CyclePlane, Action::Refuse, Action::Refuse, Action::Refuse};
+    case Doubt::WorkSystemOpen: return {NcErrorKind::WorkSystemOpen, Action::Refuse, Action::Go, Action::Go};
+    case Doubt::MachineCoordinates: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Go};
+    case Doubt::None: break;
+    }
+    return {NcErrorKind::UnknownCode, Action::Go, Action::Go, Action::Go};
+}
 
 // The G, M and O words of one block, as far as they matter to the roles of its axis words.
 struct BlockReader::Codes {
     int motion = NoCode;   // the last motion or cycle code of the block (G0 to G3, G33, G73 to G89, G80)
     const char* cycleWord = nullptr;
-    const char* unknown = nullptr;  // the first G word the reader does not know
+    const char* profileWord = nullptr;  // a lathe cycle with a profile (G70 to G72)
+    const char* unknown = nullptr;  // the first G word outside the table
     int distance = 0;      // 900 or 910
     int arcs = 0;          // 901 or 911
     int plane = 0;         // 170, 180 or 190
     int retract = 0;       // 980 or 990
     int work = -1;         // G54 to G59.3
+    const char* workWord = nullptr;
+    int units = 0;         // 200 or 210
+    const char* unitsWord = nullptr;
+    const char* polar = nullptr;     // G16, G12.1
+    const char* scaling = nullptr;   // G51, G51.1
+    const char* rotation = nullptr;  // G68
+    bool polarEnd = false, scalingEnd = false, rotationEnd = false;
     bool dwell = false, g10 = false, setting = false, arguments = false, macroModal = false, macroEnd = false;
     bool localOffset = false, machine = false, reference = false, probe = false, setPosition = false;
-    bool lathePosition = false;  // G50: a lathe's position setting when axis words follow
-    bool frameReset = false, frameRestore = false;
-    bool call = false;     // M98, G65, an O word, GOTO: the text does not say where the tool is after it
+    const char* machineWord = nullptr;  // G53
+    bool g50 = false;      // a lathe's position setting with axis words, else the end of scaling
+    bool frameReset = false, frameRestore = false, toolLength = false;
+    bool call = false;     // M98, G65, an O word, GOTO, an M code outside the table: the tool's place after it is open
+    bool programEnd = false;  // M2, M30, M99
+    int body = 0;             // an o-word's "sub" (1) or "endsub" (-1): a subprogram's body starts or ends
+    bool otherLetters = false;  // A, B, C, U, V, W, "@" or "^"
     // Set with every code above but the modes, G67 and the work system, and with a cycle or an
     // unknown code: the block is no plain move. Most blocks then cost one test, not one per kind.
     bool special = false;
 };
 
-BlockReader::BlockReader() : base_("XYZ"), cycle_("XYZR"), arcs_("XYZRIJK") {}
+BlockReader::BlockReader()
+    : base_("XYZ", "ABCUVW@^"), cycle_("XYZRKL", "ABCUVW@^"), arcs_("XYZRIJKL", "ABCUVW@^")
+{
+}
 
 inline __attribute__((always_inline)) void BlockReader::Scan(const char* first, const char* last, const char* end,
                                                           const WordTable& table, Codes& codes)
@@ -78,6 +180,11 @@ inline __attribute__((always_inline)) void BlockReader::Scan(const char* first, 
     ScanLine(first, last, end, table, [&](const char* p, WordTable::Kind kind) __attribute__((always_inline)) -> const char* {
         if (kind == WordTable::Letter) {
             *out++ = AxisWord{p, static_cast<unsigned char>((*p & ~0x20) - 'X'), Role::Position};
+            return p + 1;
+        }
+        if (kind == WordTable::OtherLetter) {
+            *out++ = AxisWord{p, 255, Role::NoPosition};
+            codes.otherLetters = codes.special = true;
             return p + 1;
         }
         if (kind == WordTable::GWord)
@@ -101,27 +208,31 @@ inline const char* BlockReader::ReadGWord(const char* p, const char* last, Codes
     return ReadCodeWord(p, last, WordTable::GWord, codes);
 }
 
-// A G, M or O word: what it tells of the block. Returns where the scan goes on.
+// A G, M or O word: what the table says it does to the block. Returns where the scan goes on.
 const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable::Kind kind, Codes& codes)
 {
     switch (kind) {
     case WordTable::MWord: {
         const int code = ReadCode(p + 1, last);
-        if (code == 980 || code == 1980)
+        switch (code == NoCode ? Effect::None : MEffect(code)) {
+        case Effect::None:
+            break;
+        case Effect::ProgramEnd:
+        case Effect::Return:
+            codes.programEnd = codes.special = true;
+            break;
+        default:  // a call, or an M code outside the table, which may call a macro
             codes.call = codes.special = true;
-        return p + 1;
-    }
-    case WordTable::OWord: {
-        codes.call = codes.special = true;
-        // A name in angle brackets ("o<x1> call") holds no words.
-        const char* q = p + 1;
-        if (q < last && *q == '<') {
-            while (q < last && *q != '>')
-                ++q;
-            return q < last ? q + 1 : last;
+            break;
         }
         return p + 1;
     }
+    case WordTable::OWord:
+        // A program number or an o-word: what follows is its keyword, condition or arguments
+        // ("o<x1> call [2]", "o100 if [#1 GT 0]"), not words.
+        codes.call = codes.special = true;
+        codes.body = OWordKeyword(p, last);
+        return last;
     case WordTable::GWord:
         break;
     default:
@@ -133,47 +244,46 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
             codes.call = codes.special = true;
         return p + 1;
     }
-    switch (code) {
-    case 0: case 10: case 20: case 30: case 330: case 320:
+    switch (GEffect(code)) {
+    case Effect::Line: case Effect::Arc: case Effect::CycleCancel:
         codes.motion = code;
         break;
-    case 730: case 740: case 760: case 810: case 820: case 830: case 840: case 850: case 860: case 870:
-    case 880: case 890:
+    case Effect::MillCycle: case Effect::CycleByPlane:
         codes.motion = code;
         codes.cycleWord = p;
         codes.special = true;
         break;
-    case 800:
-        codes.motion = code;
+    case Effect::LatheProfile: codes.profileWord = p; codes.special = true; break;
+    case Effect::Dwell: codes.dwell = codes.special = true; break;
+    case Effect::G10: codes.g10 = codes.special = true; break;
+    case Effect::Setting: codes.setting = codes.special = true; break;
+    case Effect::LathePositionOrScaleEnd: codes.g50 = codes.special = true; break;
+    case Effect::LocalOffset: codes.localOffset = codes.special = true; break;
+    case Effect::Machine: codes.machine = codes.special = true; codes.machineWord = p; break;
+    case Effect::Reference: codes.reference = codes.special = true; break;
+    case Effect::Probe: codes.probe = codes.special = true; break;
+    case Effect::Arguments: codes.arguments = codes.call = codes.special = true; break;
+    case Effect::MacroModal: codes.arguments = codes.macroModal = codes.special = true; break;
+    case Effect::MacroEnd: codes.macroEnd = true; break;
+    case Effect::SetPosition: codes.setPosition = codes.special = true; break;
+    case Effect::FrameReset: codes.frameReset = codes.special = true; break;
+    case Effect::FrameRestore: codes.frameRestore = codes.special = true; break;
+    case Effect::Distance: codes.distance = code; break;
+    case Effect::ArcDistance: codes.arcs = code; break;
+    case Effect::Plane: codes.plane = code; break;
+    case Effect::Retract: codes.retract = code; break;
+    case Effect::Units: codes.units = code; codes.unitsWord = p; codes.special = true; break;
+    case Effect::WorkSystem: codes.work = code; codes.workWord = p; break;
+    case Effect::ToolLength: codes.toolLength = codes.special = true; break;
+    case Effect::Scaling: codes.scaling = p; codes.special = true; break;
+    case Effect::ScalingEnd: codes.scalingEnd = codes.special = true; break;
+    case Effect::Rotation: codes.rotation = p; codes.special = true; break;
+    case Effect::RotationEnd: codes.rotationEnd = codes.special = true; break;
+    case Effect::Polar: codes.polar = p; codes.special = true; break;
+    case Effect::PolarEnd: codes.polarEnd = codes.special = true; break;
+    case Effect::Call: case Effect::Return: case Effect::ProgramEnd: case Effect::None:
         break;
-    case 40: codes.dwell = codes.special = true; break;
-    case 100: codes.g10 = codes.special = true; break;
-    case 220: case 501: case 510: case 511: codes.setting = codes.special = true; break;
-    case 500: codes.lathePosition = codes.special = true; break;
-    case 520: codes.localOffset = codes.special = true; break;
-    case 530: codes.machine = codes.special = true; break;
-    case 280: case 300: codes.reference = codes.special = true; break;
-    case 310: case 382: case 383: case 384: case 385: codes.probe = codes.special = true; break;
-    case 650: codes.arguments = codes.call = codes.special = true; break;
-    case 660: codes.arguments = codes.macroModal = codes.special = true; break;
-    case 670: codes.macroEnd = true; break;
-    case 920: codes.setPosition = codes.special = true; break;
-    case 921: case 922: codes.frameReset = codes.special = true; break;
-    case 923: codes.frameRestore = codes.special = true; break;
-    case 900: case 910: codes.distance = code; break;
-    case 901: case 911: codes.arcs = code; break;
-    case 170: case 180: case 190: codes.plane = code; break;
-    case 980: case 990: codes.retract = code; break;
-    case 540: case 550: case 560: case 570: case 580: case 590: case 541: case 591: case 592: case 593:
-        codes.work = code;
-        break;
-    // Known, and of no weight for the axis words: exact stop, units, reference check, cutter
-    // and length compensation, path modes, cancels, feed and spindle modes, lathe diameter mode.
-    case 70: case 80: case 90: case 150: case 200: case 210: case 230: case 270: case 281: case 301:
-    case 400: case 410: case 420: case 411: case 421: case 430: case 440: case 490: case 600: case 610:
-    case 611: case 620: case 630: case 640: case 690: case 930: case 940: case 950: case 960: case 970:
-        break;
-    default:
+    case Effect::NotKnown:
         if (!codes.unknown)
             codes.unknown = p;
         codes.special = true;
@@ -194,6 +304,36 @@ inline __attribute__((always_inline)) void BlockReader::NoteStateAfter(Block& b,
     b.plane = plane_;
 }
 
+void BlockReader::AddDoubt(Doubt doubt, const char* word, unsigned char axes)
+{
+    Block& b = block_;
+    if (b.doubtCount < sizeof b.doubts / sizeof b.doubts[0])
+        b.doubts[b.doubtCount++] = BlockDoubt{doubt, word, axes};
+}
+
+unsigned char BlockReader::PlaneAxes() const
+{
+    return plane_ == 18 ? 5 : plane_ == 19 ? 6 : 3;
+}
+
+// The state of a program's start: after M2 or M30 another program's body follows.
+void BlockReader::Reset()
+{
+    incremental_ = distanceWritten_ = arcAbsolute_ = false;
+    plane_ = 0;
+    motion_ = Motion::Line;
+    cycleCode_ = 0;
+    retractToR_ = false;
+    macroModal_ = false;
+    workSystem_ = -1;
+    units_ = 0;
+    positionsWritten_ = false;
+    polar_ = scaling_ = rotation_ = openMode_ = modesOpen_ = false;
+    profileEnd_ = -1;
+    known_ = everKnown_ = 0;
+    initialKnown_ = rGiven_ = rKnown_ = false;
+}
+
 // Inlined into Read, as is Scan: for most blocks these two are all the reader does.
 inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* first, const char* last, Codes& codes,
                                                                  bool onlyAxes)
@@ -201,6 +341,7 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
     Block& b = block_;
     b.doubt = Doubt::None;
     b.doubtWord = nullptr;
+    b.doubtCount = 0;
     b.cycleStart = false;
     b.hole = false;
     b.frameReset = codes.frameReset;
@@ -233,13 +374,18 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
     }
 
     // Most blocks are plain moves: their X, Y and Z take the distance mode's role, nothing else.
-    const bool plain = !codes.special && (codes.work < 0 || codes.work == workSystem_) && !macroModal_ &&
-                       motion_ != Motion::Cycle && !(arcAbsolute_ && motion_ == Motion::Arc);
+    const bool plain = !codes.special && (codes.work < 0 || (codes.work != 541 && SystemOf(codes.work) == workSystem_)) &&
+                       !macroModal_ && !modesOpen_ && motion_ != Motion::Cycle &&
+                       !(arcAbsolute_ && motion_ == Motion::Arc) && !b.deleted;
     if (plain) {
         b.unknownBefore = 0;
         b.knownBefore = known_;
         b.cycle = false;
         b.retractToR = retractToR_;
+        b.repeats = 1;
+        b.profileCycle = b.backAtCycleStart = b.programEnd = false;
+        b.body = 0;
+        b.machinePlace = 0;
         const Role role = incremental_ ? Role::Move : Role::Position;
         unsigned set = 0;
         if (onlyAxes) {
@@ -259,6 +405,7 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
             }
             b.words.last_ = kept;
         }
+        positionsWritten_ = positionsWritten_ || set != 0;
         if (!incremental_)
             known_ = static_cast<unsigned char>(known_ | set);
         NoteStateAfter(b, 0);
@@ -268,155 +415,383 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
     AssignOtherRoles(first, last, codes, wasCycle);
 }
 
-// A block with codes other than modes and plain moves.
+// A block with codes other than modes and plain moves: the table's events, then each word's role.
 void BlockReader::AssignOtherRoles(const char* first, const char* last, const Codes& codes, bool wasCycle)
 {
     Block& b = block_;
-    // Events that move the frame before the block's own positions: those positions are in the new one.
-    b.unknownBefore = 0;
-    if (codes.work >= 0 && codes.work != workSystem_) {
-        workSystem_ = codes.work;
-        b.unknownBefore = AllAxes;
-    }
-    if (codes.frameReset || codes.frameRestore)
-        b.unknownBefore = AllAxes;
-    known_ &= static_cast<unsigned char>(~b.unknownBefore);
-    b.knownBefore = known_;
-
-    // The axis words, the letters of a longer word left out.
+    b.repeats = 1;
+    b.profileCycle = b.backAtCycleStart = false;
+    FrameEvents(first, last, codes);
+    ModeEvents(codes);
     bool axisWords = false;
-    for (const AxisWord& w : b.words)
-        if (w.axis <= 2)
-            axisWords = true;
-
-    const bool cycle = motion_ == Motion::Cycle;
-    enum class CycleKind { Mill, Lathe, Ambiguous } cycleKind = CycleKind::Mill;
-    if (cycle && (cycleCode_ == 730 || cycleCode_ == 740 || cycleCode_ == 760))
-        cycleKind = plane_ == 17 ? CycleKind::Mill : plane_ == 18 ? CycleKind::Lathe : CycleKind::Ambiguous;
-    const bool nonModal = codes.dwell || codes.g10 || codes.setting || codes.arguments || codes.localOffset ||
-                          codes.setPosition || (codes.lathePosition && axisWords) || codes.machine || codes.reference;
-    const bool unknownCode = codes.unknown != nullptr && axisWords;
-    const bool millCycle = cycle && !nonModal && !unknownCode && cycleKind == CycleKind::Mill;
-    const int cycleAxis = plane_ == 18 ? 1 : plane_ == 19 ? 0 : 2;
-    b.cycle = millCycle;
-    b.cycleAxis = static_cast<unsigned char>(cycleAxis);
-    b.retractToR = retractToR_;
-    if (millCycle && (!wasCycle || codes.cycleWord)) {
-        // A cycle word repeated in a run keeps the run's initial level.
-        if (!wasCycle) {
-            b.cycleStart = true;
-            initialKnown_ = (known_ & Bit(cycleAxis)) != 0;
-            rGiven_ = false;
-            rKnown_ = false;
-        }
+    bool anyAxisWords = false;  // other axes too; the polar words are no axes
+    for (const AxisWord& w : b.words) {
+        axisWords = axisWords || w.axis <= 2;
+        anyAxisWords = anyAxisWords || w.axis <= 2 || (w.axis == 255 && *w.letter != '@' && *w.letter != '^');
     }
+    if (codes.g50 && !axisWords)
+        scaling_ = false;  // a mill's end of scaling
+    // RS274/NGC refuses G53 under G91: once G90 turns into G91 the block no longer runs.
+    if (codes.machineWord && !incremental_)
+        AddDoubt(Doubt::MachineCoordinates, codes.machineWord, 0);
+    const unsigned conditions = BlockConditions(first, last, codes, axisWords, wasCycle);
+    ProfileEvents(first, last, codes, conditions);
 
-    // G10 L20 sets the current point as G92 does; the other G10 forms set offsets and tables.
-    bool l20 = false;
-    if (codes.g10) {
-        for (const char* p = first; p < last; ++p) {
-            if ((*p | 0x20) == 'l' && StartsWord(p, first)) {
-                const int code = ReadCode(p + 1, last);
-                l20 = code == 200;
-                break;
-            }
-        }
-    }
-
-    const Role positionRole = incremental_ ? Role::Move : Role::Position;
-    unsigned char set = 0;            // axes given a position the text tells
+    unsigned char set = 0;  // axes given a position the text tells
     unsigned char unknownAfter = 0;
     bool holeWords = false;
     AxisWord* kept = b.words.first_;  // the words kept are written over the letters already read
     for (const AxisWord* w = b.words.first_; w != b.words.last_; ++w) {
-        const char* const p = w->letter;
-        const char upper = static_cast<char>(*p & ~0x20);
-        Role role;
-        int axis;
-        if (upper >= 'X') {
-            axis = upper - 'X';
-        } else if (upper == 'R') {
-            if (!millCycle)
-                continue;  // an arc's radius, a lathe cycle's amount, a rotation's angle
-            axis = cycleAxis;
-        } else {
-            // I, J, K: arc centres; only under G90.1 in an arc block are they positions.
-            if (!arcAbsolute_ || motion_ != Motion::Arc || nonModal || unknownCode)
-                continue;
-            axis = upper - 'I';
-        }
-        if (codes.dwell || (codes.g10 && !l20) || codes.setting || codes.arguments) {
-            role = Role::NoPosition;
-        } else if (codes.g10 || codes.setPosition || codes.lathePosition) {
-            role = Role::SetPosition;
+        int axis = -1;
+        const unsigned wordConditions = WordConditions(*w, last, codes, conditions, axis, unknownAfter);
+        if (axis < 0)
+            continue;
+        const WordRule& rule = WordRuleFor(conditions | wordConditions);
+        const Role role = rule.role == Role::Position && incremental_ ? Role::Move : rule.role;
+        if (rule.sets && (role == Role::Position || role == Role::SetPosition))
             set |= Bit(axis);
-        } else if (codes.localOffset) {
-            role = Role::LocalOffset;
-        } else if (codes.machine) {
-            role = Role::NoPosition;
-            unknownAfter |= Bit(axis);
-        } else if (codes.reference) {
-            role = Role::Intermediate;
-            unknownAfter |= Bit(axis);
-        } else if (unknownCode) {
-            role = Role::Unknown;
-            b.doubt = Doubt::UnknownCode;
+        holeWords = holeWords || (rule.hole && b.cycle);
+        unknownAfter |= rule.after == After::AxisOpen ? Bit(axis)
+                        : rule.after == After::AllOpen ? AllAxes
+                        : rule.after == After::CycleAxesOpen ? 6 : 0;
+        if (rule.doubt != Doubt::None) {
+            b.doubt = rule.doubt;
             if (!b.doubtWord)
-                b.doubtWord = codes.unknown;
-            unknownAfter = AllAxes;
-        } else if (upper >= 'I' && upper <= 'K') {
-            role = Role::ArcCentre;
-        } else if (cycle && cycleKind == CycleKind::Ambiguous) {
-            role = Role::Unknown;
-            b.doubt = Doubt::AmbiguousCycle;
-            if (!b.doubtWord)  // in a later block of the cycle: the first word itself
-                b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
-            unknownAfter = AllAxes;
-        } else if (cycle && cycleKind == CycleKind::Lathe) {
-            // A lathe cycle's end point; the tool comes back to where the cycle started.
-            role = positionRole;
-            b.doubt = Doubt::LatheCycle;
-            if (!b.doubtWord)  // in a later block of the cycle: the first word itself
-                b.doubtWord = codes.cycleWord ? codes.cycleWord : p;
-        } else if (millCycle && upper == 'R') {
-            role = Role::CycleR;
-            holeWords = true;
-        } else if (millCycle && axis == cycleAxis) {
-            role = Role::CycleDepth;
-            holeWords = true;
-        } else {
-            role = positionRole;
-            if (role == Role::Position)
-                set |= Bit(axis);
-            holeWords = holeWords || millCycle;
-            if (codes.probe)
-                unknownAfter |= Bit(axis);
+                b.doubtWord = DoubtWord(rule.doubtAt, w->letter, codes);
         }
-        *kept++ = AxisWord{p, static_cast<unsigned char>(axis), role};
+        *kept++ = AxisWord{w->letter, static_cast<unsigned char>(axis), role};
     }
     b.words.last_ = kept;
-    if (b.doubt == Doubt::LatheCycle)
+    if (b.doubt == Doubt::LatheCycle || b.doubt == Doubt::CyclePlane)
         set = 0;
-
-    // A cycle's hole: the tool ends at its return level.
-    if (millCycle) {
-        for (const AxisWord& w : b.words)
-            if (w.role == Role::CycleR) {
-                rGiven_ = true;
-                rKnown_ = !incremental_ || initialKnown_;
-            }
-        if (holeWords) {
-            b.hole = true;
-            set &= static_cast<unsigned char>(~Bit(cycleAxis));
-            const bool level = retractToR_ ? rGiven_ && rKnown_ : initialKnown_;
-            known_ = level ? (known_ | Bit(cycleAxis)) : (known_ & ~Bit(cycleAxis));
-        }
-    }
+    if ((conditions & OtherPlaneCycle) && b.doubtCount > 0)
+        unknownAfter |= 6;
+    positionsWritten_ = positionsWritten_ || axisWords;
+    if (b.cycle)
+        HoleEvents(holeWords, set);
+    // G28 and G30 without axis words send every axis to its reference point.
+    if (codes.reference && !anyAxisWords)
+        unknownAfter = AllAxes;
+    b.machinePlace = 0;
+    if (codes.reference || codes.machine)
+        b.machinePlace = static_cast<unsigned char>(codes.reference && !anyAxisWords ? AllAxes : unknownAfter);
     if (codes.call || (macroModal_ && axisWords))
         unknownAfter = AllAxes;
     if (codes.macroModal)
         macroModal_ = true;
+    EndOfBlock(first, last, codes, set, unknownAfter);
+}
+
+// The events that move the frame before the block's own positions: those positions are in the new one.
+void BlockReader::FrameEvents(const char* first, const char* last, const Codes& codes)
+{
+    Block& b = block_;
+    b.unknownBefore = 0;
+    if (codes.work >= 0) {
+        // G54.1 is one of many systems, told by its P (P1 when none is written).
+        int system = SystemOf(codes.work);
+        if (codes.work == 541) {
+            const char* pWord = FindLetter(first, last, 'P');
+            const long long n = pWord ? IntValue(pWord, last) : 1;
+            system = n >= 0 && n < 1000 ? 100 + static_cast<int>(n) : -2;
+        }
+        if (system != workSystem_ || system == -2) {
+            workSystem_ = system;
+            b.unknownBefore = AllAxes;
+        }
+    }
+    if (codes.frameReset || codes.frameRestore)
+        b.unknownBefore = AllAxes;
+    if (codes.toolLength)
+        b.unknownBefore |= static_cast<unsigned char>(4 | (plane_ == 18 ? 2 : plane_ == 19 ? 1 : 0));
+    // A change of units after positions were written: no position converts exactly to the other unit.
+    if (codes.units && codes.units != units_) {
+        if (positionsWritten_ && units_ != 0) {
+            AddDoubt(Doubt::UnitsChange, codes.unitsWord, AllAxes);
+            b.unknownBefore = AllAxes;
+        }
+        units_ = codes.units;
+    }
+    known_ &= static_cast<unsigned char>(~b.unknownBefore);
+    b.knownBefore = known_;
+}
+
+// The modes that change what positions mean, each until its cancelling code.
+void BlockReader::ModeEvents(const Codes& codes)
+{
+    if (codes.polar) {
+        polar_ = true;
+        AddDoubt(Doubt::Polar, codes.polar, PlaneAxes());
+    }
+    if (codes.scaling) {
+        scaling_ = true;
+        AddDoubt(Doubt::Frame, codes.scaling, AllAxes);
+    }
+    if (codes.rotation) {
+        rotation_ = true;
+        AddDoubt(Doubt::Frame, codes.rotation, PlaneAxes());
+    }
+    if (codes.unknown) {
+        // Outside the table: whether it is a mode, and what ends it, is not known.
+        openMode_ = true;
+        AddDoubt(Doubt::UnknownCode, codes.unknown, AllAxes);
+    }
+    if (codes.scalingEnd)
+        scaling_ = false;
+    if (codes.rotationEnd)
+        rotation_ = false;
+    if (codes.polarEnd)
+        polar_ = false;
+}
+
+// What the block's codes say of all its axis words, as conditions of the word rules; sets up the
+// block's cycle.
+unsigned BlockReader::BlockConditions(const char* first, const char* last, const Codes& codes, bool axisWords,
+                                      bool wasCycle)
+{
+    Block& b = block_;
+    const bool cycle = motion_ == Motion::Cycle;
+    unsigned conditions = incremental_ ? Incremental : 0u;
+    const bool byPlane = cycleCode_ == 730 || cycleCode_ == 740 || cycleCode_ == 760;
+    const bool lathePosition = codes.g50 && axisWords;
+    const bool nonModal = codes.dwell || codes.g10 || codes.setting || codes.arguments || codes.localOffset ||
+                          codes.setPosition || lathePosition || codes.machine || codes.reference ||
+                          codes.profileWord;
+    const bool unknownCode = codes.unknown != nullptr && axisWords;
+    if (cycle && byPlane)
+        conditions |= plane_ == 17 ? 0u : plane_ == 18 ? LatheCycleHere : AmbiguousCycleHere;
+    else if (cycle && plane_ == 18 && !nonModal)
+        conditions |= OtherPlaneCycle;
+    if (codes.g10)
+        conditions |= G10Conditions(first, last);
+    if (codes.dwell || codes.setting || codes.arguments)
+        conditions |= NoPositionCode;
+    if (codes.setPosition || lathePosition)
+        conditions |= SetsPosition;
+    conditions |= (codes.localOffset ? LocalOffsetCode : 0u) | (codes.machine ? MachineCode : 0u) |
+                  (codes.reference ? ReferenceCode : 0u) | (codes.profileWord ? ProfileCode : 0u) |
+                  (unknownCode ? UnknownHere : 0u) | (codes.probe ? ProbeCode : 0u);
+    if ((codes.scaling || codes.rotation) && codes.motion == NoCode)
+        conditions |= FrameCentre;
+    if (nonModal)
+        conditions |= NonModal;
+
+    const bool millCycle = cycle && !nonModal && !unknownCode && (!byPlane || plane_ == 17) && plane_ != 18;
+    const int cycleAxis = plane_ == 18 ? 1 : plane_ == 19 ? 0 : 2;
+    b.cycle = millCycle;
+    b.cycleAxis = static_cast<unsigned char>(cycleAxis);
+    b.retractToR = retractToR_;
+    // A cycle word repeated in a run keeps the run's initial level.
+    if (millCycle && !wasCycle) {
+        b.cycleStart = true;
+        initialKnown_ = (known_ & Bit(cycleAxis)) != 0;
+        rGiven_ = false;
+        rKnown_ = false;
+    }
+    if (conditions & OtherPlaneCycle)
+        AddDoubt(Doubt::CyclePlane, codes.cycleWord ? codes.cycleWord : first, 6);
+    return conditions;
+}
+
+// G10 acts on the system its P names (P0: the one in force): L20 sets the current point as G92
+// does when that system is in force, L2 moves its frame; another system is a setting that matters
+// once it is selected (a change of system). Tool tables (L1, L10, L11) move Z's frame.
+unsigned BlockReader::G10Conditions(const char* first, const char* last) const
+{
+    const char* l = FindLetter(first, last, 'L');
+    const char* pWord = FindLetter(first, last, 'P');
+    const long long form = l ? IntValue(l, last) : -1;
+    const long long system = pWord ? IntValue(pWord, last) : -1;
+    // None written: the system a control keeps from the program before, which the text does not give.
+    const bool inForce = system == 0 || (workSystem_ >= 1 && workSystem_ < 100 && system == workSystem_);
+    const bool maybe = !inForce && (system < 0 || workSystem_ < 0 || workSystem_ >= 100);
+    if (form == 20)
+        return inForce ? G10Current : maybe ? G10CurrentOpen : G10Setting;
+    if (form == 2)
+        return inForce || maybe ? G10FrameOpen : G10Setting;
+    return form != 1 && form != 10 && form != 11 ? G10FrameOpen : G10Setting;  // a form outside the table
+}
+
+// A lathe's cycle with a profile: the blocks from its P to its Q describe the profile and the tool
+// is back at the cycle's start after them (G70 walks a profile given before). Fanuc's G73 on a
+// lathe with P and Q repeats a profile, as G71 and G72 do.
+void BlockReader::ProfileEvents(const char* first, const char* last, const Codes& codes, unsigned conditions)
+{
+    Block& b = block_;
+    const char* profileWord = codes.profileWord;
+    if (!profileWord && codes.cycleWord && (conditions & LatheCycleHere) && cycleCode_ == 730 &&
+        FindLetter(first, last, 'P') && FindLetter(first, last, 'Q'))
+        profileWord = codes.cycleWord;
+    if (!profileWord)
+        return;
+    const char* qWord = FindLetter(first, last, 'Q');
+    const char* pWord = FindLetter(first, last, 'P');
+    const bool finishing = ReadCode(profileWord + 1, last) == 700;
+    if (qWord)
+        AddDoubt(Doubt::LatheCycle, profileWord, 0);
+    if (pWord && qWord && !finishing) {
+        profileEnd_ = IntValue(qWord, last);
+        profileStartKnown_ = known_;
+        b.profileCycle = true;
+        modesOpen_ = true;
+    } else if (!qWord && b.words.empty() && !pWord && !FindLetter(first, last, 'D')) {
+        // G70 or G71 with no words of a cycle: inch or millimetre on older controls.
+        AddDoubt(Doubt::UnknownCode, codes.profileWord, AllAxes);
+    }
+}
+
+// The axis a word lies on (-1: none, or a letter read for the block as a whole: other axes, polar
+// words, repeat counts) and what the word adds to the block's conditions.
+unsigned BlockReader::WordConditions(const AxisWord& w, const char* last, const Codes& codes, unsigned conditions,
+                                     int& axis, unsigned char& unknownAfter)
+{
+    const char* const p = w.letter;
+    const char upper = static_cast<char>(*p & ~0x20);
+    Block& b = block_;
+    if (w.axis == 255) {
+        OtherLetter(p, codes, conditions, unknownAfter);
+        return 0;
+    }
+    if (upper >= 'X') {
+        axis = upper - 'X';
+    } else if (upper == 'R') {
+        if (b.cycle) {
+            axis = b.cycleAxis;
+            return CycleRWord;
+        }
+        if (conditions & OtherPlaneCycle) {
+            // The R plane of a cycle along Y or along Z
+            axis = b.cycleAxis;
+            return OtherPlaneDepth;
+        }
+        return 0;  // an arc's radius, a lathe cycle's amount, a rotation's angle
+    } else if (upper == 'L' || (upper == 'K' && b.cycle)) {
+        // A cycle's repeat count (K on Fanuc's controls); G10's form is read with G10.
+        if (b.cycle)
+            RepeatCount(p, last);
+        return 0;
+    } else {
+        // I, J, K: arc centres; only under G90.1 in an arc block are they positions.
+        if (!arcAbsolute_ || motion_ != Motion::Arc || (conditions & (NonModal | UnknownHere)))
+            return 0;
+        axis = upper - 'I';
+    }
+    unsigned word = upper <= 'K' ? CentreLetter : 0u;
+    if (polar_ && (PlaneAxes() & Bit(axis)))
+        word |= InPolarPlane;
+    if ((conditions & OtherPlaneCycle) && axis == b.cycleAxis)
+        word |= OtherPlaneDepth;
+    if (b.cycle && axis == b.cycleAxis)
+        word |= CycleDepthWord;
+    return word;
+}
+
+// The letters beyond X, Y and Z, by the table: read for the block as a whole.
+void BlockReader::OtherLetter(const char* p, const Codes& codes, unsigned conditions, unsigned char& unknownAfter)
+{
+    const LetterRole letter = RoleOfLetter(*p);
+    const bool nonModal = (conditions & NonModal) != 0;
+    const bool movesOtherAxes = !nonModal || codes.reference;  // A, B, C, U, V, W words here are moves
+    if (letter == LetterRole::PolarWord) {
+        AddDoubt(Doubt::Polar, p, PlaneAxes());
+        unknownAfter |= PlaneAxes();
+    } else if (codes.dwell || codes.g10 || codes.setting || codes.arguments || codes.profileWord ||
+               (conditions & LatheCycleHere)) {
+        // a dwell's time (G04 U), a setting, an argument, a lathe cycle's amount
+    } else if (letter == LetterRole::LatheOrAxis) {
+        const auto bit = static_cast<unsigned char>(1u << ((*p & ~0x20) - 'U'));
+        if (movesOtherAxes || codes.machine || codes.setPosition || codes.g50)
+            unknownAfter |= bit;
+        if (movesOtherAxes)  // a move's extent is open too; a return's end is given again later
+            AddDoubt(Doubt::LatheUW, p, codes.reference ? 0 : bit);
+    } else if (movesOtherAxes) {
+        AddDoubt(Doubt::OtherAxis, p, 0);
+    }
+}
+
+void BlockReader::RepeatCount(const char* p, const char* last)
+{
+    const long long n = IntValue(p, last);
+    if (n != 1) {
+        AddDoubt(Doubt::RepeatCount, p, 0);
+        block_.repeats = n > 1 && n < 1000000 ? static_cast<int>(n) : 0;  // 0: not a count it can read
+    }
+}
+
+const char* BlockReader::DoubtWord(DoubtAt at, const char* word, const Codes& codes)
+{
+    switch (at) {
+    case DoubtAt::ProfileCode: return codes.profileWord;
+    case DoubtAt::UnknownCode: return codes.unknown;
+    case DoubtAt::FrameCode: return codes.scaling ? codes.scaling : codes.rotation;
+    case DoubtAt::CycleCode: return codes.cycleWord ? codes.cycleWord : word;  // in a later block: the word
+    case DoubtAt::Word: break;
+    }
+    return word;
+}
+
+// A mill cycle's hole: the tool ends at its return level.
+void BlockReader::HoleEvents(bool holeWords, unsigned char& set)
+{
+    Block& b = block_;
+    for (const AxisWord& w : b.words)
+        if (w.role == Role::CycleR) {
+            rGiven_ = true;
+            rKnown_ = !incremental_ || initialKnown_;
+        }
+    if (!holeWords)
+        return;
+    b.hole = true;
+    set &= static_cast<unsigned char>(~Bit(b.cycleAxis));
+    const bool level = retractToR_ ? rGiven_ && rKnown_ : initialKnown_;
+    known_ = level ? (known_ | Bit(b.cycleAxis)) : (known_ & ~Bit(b.cycleAxis));
+    if (b.repeats != 1 && incremental_)
+        set = 0;  // the holes step on from where the last one left the tool
+}
+
+// What the block leaves known: block delete, open modes, a profile's end, the program's end.
+void BlockReader::EndOfBlock(const char* first, const char* last, const Codes& codes, unsigned char set,
+                             unsigned char unknownAfter)
+{
+    Block& b = block_;
+    // A block-delete line may or may not run: what it would change is not known after it; a mode
+    // it would set leaves every later role open.
+    if (b.deleted) {
+        for (const AxisWord& w : b.words)
+            if (w.role != Role::NoPosition && w.role != Role::ArcCentre)
+                unknownAfter |= Bit(w.axis);
+        if (codes.distance || codes.arcs || codes.plane || codes.units || codes.work >= 0 || codes.cycleWord ||
+            codes.retract || codes.motion == 800) {
+            const char* g = FindLetter(first, last, 'G');
+            AddDoubt(Doubt::UnknownCode, g ? g : first, AllAxes);
+            openMode_ = true;
+        }
+    }
     known_ = static_cast<unsigned char>((known_ | set) & ~unknownAfter);
+    // Inside a mode whose positions the reader cannot tell, the axes stay not known.
+    if (polar_ || rotation_)
+        known_ &= static_cast<unsigned char>(~PlaneAxes());
+    if (scaling_ || openMode_)
+        known_ = 0;
+    // The profile's last block: the tool is back at the cycle's start.
+    if (profileEnd_ >= 0 && !b.profileCycle) {
+        const char* n = first;
+        while (n < last && (*n == ' ' || *n == '\t' || *n == '/'))
+            ++n;
+        if (n < last && (*n & ~0x20) == 'N' && IntValue(n, last) == profileEnd_) {
+            b.backAtCycleStart = true;
+            known_ = profileStartKnown_;
+            profileEnd_ = -1;
+        }
+    }
+    modesOpen_ = polar_ || scaling_ || rotation_ || openMode_ || profileEnd_ >= 0;
+    b.programEnd = codes.programEnd;
+    b.body = static_cast<signed char>(codes.body);
+    if (codes.programEnd) {
+        Reset();
+        unknownAfter = AllAxes;
+        known_ = 0;
+    }
     NoteStateAfter(b, unknownAfter);
 }
 
@@ -438,8 +813,9 @@ const Block& BlockReader::Read(const char* first, const char* last, const char* 
         table = &cycle_;
         Rescan(first, last, end, *table, codes);
     }
-    // The base table stops at X, Y and Z only: every word of its scan is an axis word.
-    AssignRoles(first, last, codes, table == &base_);
+    block_.deleted = first < last && *first == '/';
+    // The base table stops at X, Y and Z and the other axes: a plain block's words are axis words.
+    AssignRoles(first, last, codes, table == &base_ && !codes.otherLetters);
     return block_;
 }
 
@@ -486,14 +862,7 @@ NcResult Refuse(NcErrorKind kind, std::int64_t line, const char* letter, const c
 
 NcErrorKind RefusalKind(Doubt doubt)
 {
-    switch (doubt) {
-    case Doubt::AmbiguousCycle:
-        return NcErrorKind::AmbiguousCycle;
-    case Doubt::LatheCycle:
-        return NcErrorKind::LatheCycle;
-    default:
-        return NcErrorKind::UnknownCode;
-    }
+    return RuleOf(doubt).kind;
 }
 
 }  // namespace ncinternal

@@ -15,6 +15,7 @@
 // The commands carry the values themselves (each in its own exact arithmetic); the reader gives
 // roles and events, one block at a time, in the commands' single pass.
 
+#include "nc/NcCodeTable.h"
 #include "nc/NcResult.h"
 #include "nc/NcWords.h"
 
@@ -25,25 +26,21 @@
 
 namespace ncinternal {
 
-enum class Role : unsigned char {
-    Position,      // a position in the program's frame (G90; also before any G90 or G91 is written)
-    Move,          // a distance from the position before (G91)
-    ArcCentre,     // I, J or K under G90.1: the centre's position on X, Y or Z
-    CycleR,        // a mill cycle's R plane: a position (G90) or a distance from the initial level (G91)
-    CycleDepth,    // a mill cycle's bottom on its axis: a position (G90) or a distance from R (G91)
-    Intermediate,  // G28 or G30: the point passed on the way to the reference (a position or a move)
-    SetPosition,   // G92, G10 L20, a lathe's G50: the current point gets this value
-    LocalOffset,   // G52: the program's frame moves to this offset
-    NoPosition,    // a dwell, a setting, an argument, machine coordinates, a lathe cycle's amount
-    Unknown,       // a word of a block whose meaning the reader cannot tell (see Block::why)
+// What each command does with a doubt: go on, ask before it starts, or refuse the program.
+enum class Action : unsigned char { Go, Ask, Refuse };
+struct DoubtRule {
+    NcErrorKind kind;  // the refusal's kind
+    Action shift;
+    Action incremental;  // Convert to Incremental
+    Action absolute;     // Convert to Absolute
 };
+DoubtRule RuleOf(Doubt doubt);
 
-// Why the words of a block have no role the reader can tell.
-enum class Doubt : unsigned char {
-    None,
-    UnknownCode,     // a G code the reader does not know, in a block with axis words
-    AmbiguousCycle,  // G73, G74 or G76 with no plane written: a mill's drilling cycle or a lathe's cycle
-    LatheCycle,      // G73, G74 or G76 under G18: a lathe's cycle (end points and amounts)
+// A doubt of the block as a whole, at the word that raises it.
+struct BlockDoubt {
+    Doubt doubt = Doubt::None;
+    const char* word = nullptr;
+    unsigned char axes = 0;  // the axes (bit 0 X) whose extent the statistics no longer know
 };
 
 struct AxisWord {
@@ -86,6 +83,16 @@ struct Block {
     bool frameRestore = false;      // G92.3: the G92 offsets saved by G92.2 come back
     Doubt doubt = Doubt::None;
     const char* doubtWord = nullptr;  // the G word behind the doubt
+    // Doubts of the block as a whole, in the order of the text; most blocks have none.
+    BlockDoubt doubts[4];
+    unsigned char doubtCount = 0;
+    int repeats = 1;                // a drilling cycle's holes in this block (L or K)
+    bool profileCycle = false;      // a lathe cycle whose profile follows: the tool comes back here
+    bool backAtCycleStart = false;  // the block ends a lathe cycle's profile: the tool is at the cycle's start
+    bool deleted = false;           // a block-delete line ("/"): it may or may not run
+    bool programEnd = false;        // M2, M30 or M99: what follows is another program's body
+    unsigned char machinePlace = 0; // axes G28, G30 or G53 leave at a place of the machine, not of the program
+    signed char body = 0;           // 1: "o... sub" starts a subprogram's body, -1: "o... endsub" ends it
 };
 
 class BlockReader {
@@ -106,11 +113,27 @@ private:
     void Rescan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes);
     void AssignRoles(const char* first, const char* last, Codes& codes, bool onlyAxes);
     void AssignOtherRoles(const char* first, const char* last, const Codes& codes, bool wasCycle);
+    void FrameEvents(const char* first, const char* last, const Codes& codes);
+    void ModeEvents(const Codes& codes);
+    unsigned BlockConditions(const char* first, const char* last, const Codes& codes, bool axisWords, bool wasCycle);
+    unsigned G10Conditions(const char* first, const char* last) const;
+    void ProfileEvents(const char* first, const char* last, const Codes& codes, unsigned conditions);
+    unsigned WordConditions(const AxisWord& w, const char* last, const Codes& codes, unsigned conditions, int& axis,
+                            unsigned char& unknownAfter);
+    void OtherLetter(const char* p, const Codes& codes, unsigned conditions, unsigned char& unknownAfter);
+    void RepeatCount(const char* p, const char* last);
+    static const char* DoubtWord(DoubtAt at, const char* word, const Codes& codes);
+    void HoleEvents(bool holeWords, unsigned char& set);
+    void EndOfBlock(const char* first, const char* last, const Codes& codes, unsigned char set,
+                    unsigned char unknownAfter);
     void NoteStateAfter(Block& b, unsigned char unknownAfter);
+    void AddDoubt(Doubt doubt, const char* word, unsigned char axes);
+    unsigned char PlaneAxes() const;
+    void Reset();
 
-    WordTable base_;   // X, Y, Z and the G, M, O words
-    WordTable cycle_;  // and R, read in drilling cycles
-    WordTable arcs_;   // and R, I, J, K, read under G90.1
+    WordTable base_;   // X, Y, Z, the other axes, the polar words and the G, M, O words
+    WordTable cycle_;  // and R, K and L, read in drilling cycles
+    WordTable arcs_;   // and R, I, J, K and L, read under G90.1
     Block block_;
     // Every letter of the table the scan stops at, as a word of X (its axis still to be told);
     // AssignRoles keeps the axis words among them in place.
@@ -125,7 +148,14 @@ private:
     int cycleCode_ = 0;
     bool retractToR_ = false;
     bool macroModal_ = false;  // G66 until G67: every move calls the macro
-    int workSystem_ = -1;      // the G54 to G59.3 code in force (times ten); -1 none written
+    int workSystem_ = -1;      // the work system in force: 1 to 9 (G54 to G59.3), 100 + P (G54.1); -1 none written
+    int units_ = 0;            // 200 or 210 as last written; 0 none
+    bool positionsWritten_ = false;  // an X, Y or Z word has been read
+    // Modes that change what positions mean, each until its cancelling code.
+    bool polar_ = false, scaling_ = false, rotation_ = false, openMode_ = false;
+    bool modesOpen_ = false;   // any of the above, or a lathe profile being read
+    long long profileEnd_ = -1;  // the block number that ends a lathe cycle's profile; -1 none
+    unsigned char profileStartKnown_ = 0;
     unsigned char known_ = 0;
     unsigned char everKnown_ = 0;
     // The cycle's levels, as far as the text gives them.

@@ -383,6 +383,32 @@ QString ValueRefusalText(const QString& command, const NcError& error)
                                 "from R")
                      .arg(word);
         break;
+    case NcErrorKind::UnitsChange:
+        reason = QStringLiteral("%1 changes the units after positions were written, and the shift has one unit")
+                     .arg(word);
+        break;
+    case NcErrorKind::RepeatCount:
+        reason = QStringLiteral("%1 repeats the cycle's holes, and each hole cannot be written in the other mode")
+                     .arg(word);
+        break;
+    case NcErrorKind::PolarWord:
+        reason = QStringLiteral("%1 gives polar coordinates, a distance and an angle, not X and Y").arg(word);
+        break;
+    case NcErrorKind::SubprogramFrame:
+        reason = QStringLiteral("%1 and a subprogram's position on its axis may run in either order (a G92 or G10 "
+                                "L20 sets the axis's frame), and the shift cannot be written for both")
+                     .arg(word);
+        break;
+    case NcErrorKind::WorkSystemOpen:
+        reason = QStringLiteral("%1 is set by G10 L20 on a work system that may be the one in force (none is written "
+                                "before it), where it sets the current point")
+                     .arg(word);
+        break;
+    case NcErrorKind::CyclePlane:
+        reason = QStringLiteral("%1 is a drilling cycle under G18, which RS274/NGC drills along Y and a lathe "
+                                "along Z")
+                     .arg(word);
+        break;
     default:
         reason = QStringLiteral("the value of %1 is not one decimal number").arg(word);
         break;
@@ -455,12 +481,45 @@ QString UnknownPositionQuestion(AxisConversion direction, const ConversionNotes&
 {
     if (!notes.line)
         return QString();
-    return QStringLiteral("%1: at line %2, \"%3\", the text does not tell where the tool is before %4 (after G28, "
-                          "G30, G53, a call, a change of coordinate system or a G code it does not know). Such values "
-                          "are kept as written. Convert the program anyway?")
+    QString why;
+    switch (notes.reason) {
+    case ConversionQuestion::PositionNotKnown:
+        why = QStringLiteral("the text does not tell where the tool is before %1 (after G28, G30, G53, a call, a "
+                             "change of coordinate system or a G code it does not know). Such values are kept as "
+                             "written.");
+        break;
+    case ConversionQuestion::UnitsChange:
+        why = QStringLiteral("%1 changes the units after positions were written: a position has no exact value in "
+                             "the other unit. The values after it are kept as written until a position is given.");
+        break;
+    case ConversionQuestion::OtherAxis:
+        why = QStringLiteral("%1 moves an axis the command does not convert: its value means something else once G90 "
+                             "and G91 are swapped. It is kept as written.");
+        break;
+    case ConversionQuestion::LatheUW:
+        why = QStringLiteral("%1 is a lathe's move of X or Z on some controls and an axis of its own on others. It is "
+                             "kept as written, and the axis it may move is not known after it.");
+        break;
+    case ConversionQuestion::Frame:
+        why = QStringLiteral("%1 scales, mirrors or turns the positions about a centre, which is kept as written.");
+        break;
+    case ConversionQuestion::ReturnLevel:
+        why = QStringLiteral("the cycle returns under G98 with %1 above its initial level: some controls return to "
+                             "R, others to the initial level. The values after it are kept as written.");
+        break;
+    case ConversionQuestion::MachineCoordinates:
+        why = QStringLiteral("%1 moves in machine coordinates, which RS274/NGC refuses under G91: the block does not "
+                             "run once G90 is replaced by G91.");
+        break;
+    case ConversionQuestion::UnknownCode:
+        why = QStringLiteral("%1 is a code it does not know, or a mode a block-delete line may set, so what the "
+                             "values after it mean is not known. They are kept as written.");
+        break;
+    }
+    return QStringLiteral("%1: at line %2, \"%3\", %4 Convert the program anyway?")
         .arg(ConversionName(direction))
         .arg(*notes.line)
-        .arg(QString::fromStdString(notes.block), QString::fromStdString(notes.word));
+        .arg(QString::fromStdString(notes.block), why.arg(QString::fromStdString(notes.word)));
 }
 
 // Both conversions: X, Y and Z in one pass, written once; a question first where the text does

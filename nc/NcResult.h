@@ -14,6 +14,12 @@ enum class NcErrorKind {
     AmbiguousCycle,    // a value of G73, G74 or G76 with no plane written: a mill's or a lathe's cycle
     LatheCycle,        // a lathe cycle's end point, which the conversions do not convert
     CycleRWithoutDepth,  // a cycle's R plane changed without its depth, which the other mode reads from R
+    UnitsChange,       // G20 or G21 changes the units after positions were written (Shift Address: one unit)
+    RepeatCount,       // L or K above 1 in a drilling cycle: the conversions cannot write each hole
+    PolarWord,         // polar coordinates ("@", "^", G16, G12.1): X and Y are no plain positions
+    CyclePlane,        // a drilling cycle under G18: along Y (RS274/NGC) or along Z (a lathe)
+    WorkSystemOpen,    // G10 L20 on a system that may be the one in force (none written before it)
+    SubprogramFrame,   // a subprogram's position and a G92 that may run in either order
 };
 
 struct NcError {

@@ -31,12 +31,19 @@ namespace ncinternal {
 // The bytes a scan of a block stops at.
 class WordTable {
 public:
-    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter, MWord, OWord };
+    enum Kind : unsigned char { Plain, Letter, GWord, Comment, Parameter, MWord, OWord, OtherLetter };
 
     // `letters`: the address letters of interest, in capitals; their lower case is added. G, M and
-    // O words are always stopped at: they tell what the block's other words mean.
-    explicit WordTable(std::string_view letters)
+    // O words are always stopped at: they tell what the block's other words mean. `others`: more
+    // letters (and "@", "^") to stop at, told apart as OtherLetter.
+    explicit WordTable(std::string_view letters, std::string_view others = {})
     {
+        for (const char c : others) {
+            kind_[static_cast<unsigned char>(c)] = OtherLetter;
+            if (c >= 'A' && c <= 'Z')
+                kind_[static_cast<unsigned char>(c - 'A' + 'a')] = OtherLetter;
+            folded_[foldedCount_++] = static_cast<char>(c | 0x20);
+        }
         kind_['G'] = kind_['g'] = GWord;
         folded_[foldedCount_++] = 'g';
         kind_['M'] = kind_['m'] = MWord;
@@ -51,9 +58,26 @@ public:
         kind_['('] = kind_[';'] = Comment;
         kind_['#'] = Parameter;
 #if defined(__SSE2__)
+        // Letters next to each other in the alphabet ("ABC", "UVWXYZ") are tested as one range: a
+        // test each would cost the scan of every sixteen bytes.
+        std::array<bool, 256> in{};
         for (int k = 0; k < foldedCount_; ++k)
-            vectors_[k] = _mm_set1_epi8(folded_[static_cast<std::size_t>(k)]);
-        vectors_[foldedCount_] = vectors_[0];  // a pair for each step of the scan: 'g' twice does no harm
+            in[static_cast<unsigned char>(folded_[static_cast<std::size_t>(k)])] = true;
+        for (int c = 0; c < 256; ++c) {
+            if (!in[static_cast<std::size_t>(c)])
+                continue;
+            int high = c;
+            while (high + 1 < 256 && in[static_cast<std::size_t>(high + 1)])
+                ++high;
+            if (high == c) {
+                vectors_[singleCount_++] = _mm_set1_epi8(static_cast<char>(c));
+            } else {
+                rangeLow_[rangeCount_] = _mm_set1_epi8(static_cast<char>(c));
+                rangeSpan_[rangeCount_++] = _mm_set1_epi8(static_cast<char>(high - c));
+            }
+            c = high;
+        }
+        vectors_[singleCount_] = vectors_[0];  // a pair for each step of the scan: a letter twice does no harm
 #endif
     }
 
@@ -65,8 +89,13 @@ public:
     int FoldedCount() const { return foldedCount_; }
 
 #if defined(__SSE2__)
-    // Each folded letter in all sixteen bytes, made once rather than for every sixteen bytes read.
-    const __m128i* FoldedVectors() const { return vectors_; }
+    // Each folded letter that stands alone in all sixteen bytes, made once rather than for every
+    // sixteen bytes read; and the runs of letters, as their first and their length less one.
+    const __m128i* SingleVectors() const { return vectors_; }
+    int SingleCount() const { return singleCount_; }
+    const __m128i* RangeLows() const { return rangeLow_; }
+    const __m128i* RangeSpans() const { return rangeSpan_; }
+    int RangeCount() const { return rangeCount_; }
 #endif
 
 private:
@@ -75,6 +104,10 @@ private:
     int foldedCount_ = 0;
 #if defined(__SSE2__)
     __m128i vectors_[33]{};
+    __m128i rangeLow_[16]{};
+    __m128i rangeSpan_[16]{};
+    int singleCount_ = 0;
+    int rangeCount_ = 0;
 #endif
 };
 
@@ -124,8 +157,11 @@ inline __attribute__((always_inline)) void ScanLine(const char* first, const cha
     const __m128i open = _mm_set1_epi8('(');
     const __m128i semicolon = _mm_set1_epi8(';');
     const __m128i hash = _mm_set1_epi8('#');
-    const __m128i* const letters = table.FoldedVectors();
-    const int letterCount = table.FoldedCount();
+    const __m128i* const letters = table.SingleVectors();
+    const int letterCount = table.SingleCount();
+    const __m128i* const lows = table.RangeLows();
+    const __m128i* const spans = table.RangeSpans();
+    const int rangeCount = table.RangeCount();
     while (p < last && end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i folded = _mm_or_si128(bytes, caseBit);
@@ -145,6 +181,11 @@ inline __attribute__((always_inline)) void ScanLine(const char* first, const cha
         case 2: pair(2); [[fallthrough]];
         case 1: pair(0); [[fallthrough]];
         case 0: break;
+        }
+        for (int k = 0; k < rangeCount; ++k) {
+            // In the run when the distance from its first letter, unsigned, is at most its length.
+            const __m128i distance = _mm_sub_epi8(folded, lows[k]);
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(_mm_min_epu8(distance, spans[k]), distance));
         }
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         if (last - p < 16)

@@ -67,12 +67,27 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
     bool shiftedYet[3] = {};
     bool frozen[3] = {};
     bool savedFrozen[3] = {};
+    // A subprogram's body ("o100 sub" to "endsub", or after the program's end) runs where it is
+    // called, before or after a set position: a frozen axis's values there cannot be written either
+    // way, nor can a set position freeze an axis whose values a body before it has had shifted.
+    bool afterEnd = false;
+    bool inBody = false;
+    bool shiftedInBody[3] = {};
     const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         ++lineNumber;
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
         const Block& block = reader.Read(first, last, textEnd);
+        // What the reader's rules say a shift cannot write: a change of units (the shift has one
+        // unit), polar words, a code outside the table.
+        for (unsigned char d = 0; d < block.doubtCount; ++d) {
+            const DoubtRule rule = RuleOf(block.doubts[d].doubt);
+            if (rule.shift == Action::Refuse)
+                return Refuse(rule.kind, lineNumber, block.doubts[d].word, first, last);
+        }
+        if (block.body > 0)
+            inBody = true;
         if (block.frameReset) {
             for (int a = 0; a < 3; ++a) {
                 savedFrozen[a] = frozen[a];
@@ -83,6 +98,7 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
                 frozen[a] = savedFrozen[a];
         }
         const char* copied = first;
+        bool setHere = false;
         out.Ensure(line.content.size() + line.lineBreak.size());
         for (const AxisWord& w : block.words) {
             if (!shifts[w.axis].active)
@@ -105,17 +121,23 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
                 moves = !block.incremental;
                 break;
             case Role::SetPosition:
-                if (shiftedYet[w.axis])
-                    frozen[w.axis] = true;
+                if (shiftedInBody[w.axis] && !frozen[w.axis])
+                    return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
+                // The frame carries the shift where the tool stands at a shifted place.
+                frozen[w.axis] = shiftedYet[w.axis];
+                setHere = true;
                 break;
             case Role::Unknown:
                 return Refuse(RefusalKind(block.doubt), lineNumber, block.doubtWord, first, last);
             default:
                 break;
             }
+            if (moves && frozen[w.axis] && (afterEnd || inBody))
+                return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
             if (!moves || frozen[w.axis])
                 continue;
             shiftedYet[w.axis] = true;
+            shiftedInBody[w.axis] = shiftedInBody[w.axis] || inBody || afterEnd;
             const Shift& shift = shifts[w.axis];
             if (!word.wide && word.digits < Limit64 && shift.fits[word.scale]) {
                 const auto value = static_cast<std::int64_t>(word.digits);
@@ -145,6 +167,16 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
         }
         out.Put(std::string_view(copied, static_cast<std::size_t>(last - copied)));
         out.Put(line.lineBreak);
+        afterEnd = afterEnd || block.programEnd;
+        // RS274/NGC's G92 also keeps its offsets for G92.3: the frame it sets comes back there.
+        if (setHere)
+            for (int a = 0; a < 3; ++a)
+                savedFrozen[a] = frozen[a];
+        // G28, G30 and G53 leave the tool at a place of the machine, which the shift does not move.
+        for (int a = 0; a < 3; ++a)
+            if (block.machinePlace & (1u << a))
+                shiftedYet[a] = false;
+        inBody = inBody && block.body >= 0;
     }
     return NcResult::Ok(out.Finish());
 }

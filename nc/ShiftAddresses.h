@@ -30,7 +30,9 @@ struct AxisShift {
 // dwells, settings, macro arguments, local offsets and machine coordinates stay. After a G92 or
 // G10 L20 that follows a shifted position in its axis the frame already carries the shift: the
 // axis's values stay until G92.1 or G92.2. A block whose words' meaning the reader cannot tell
-// (a G code it does not know, G73, G74 or G76 with no plane written) refuses the text at its line.
+// (a G code it does not know, G73, G74 or G76 with no plane written) refuses the text at its line;
+// so do a change of units after positions (the shift has one unit), polar words and a drilling
+// cycle under G18, by the reader's rules (RuleOf).
 NcResult ShiftAddresses(std::string_view text, const AxisShift& shift);
 
 // A shift as typed in the dialog: one decimal number with "." or "," as its separator and an

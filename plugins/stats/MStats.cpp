@@ -21,6 +21,8 @@ AxisRange GetAxisRange(std::string_view text, char axisLetter)
     bool rKnown = false;
     bool found = false;
     bool allKnown = true;
+    Decimal cycleStart;  // where a lathe cycle with a profile started: the tool comes back there
+    bool cycleStartKnown = false;
     Decimal minimum;
     Decimal maximum;
     const auto reach = [&](const Decimal& at) {
@@ -38,8 +40,17 @@ AxisRange GetAxisRange(std::string_view text, char axisLetter)
         const char* const first = line.content.data();
         const char* const last = first + line.content.size();
         const Block& block = reader.Read(first, last, textEnd);
+        // A doubt on this axis (a change of units, polar words, a mode outside the table): its
+        // extent is not known.
+        for (unsigned char d = 0; d < block.doubtCount; ++d)
+            if (block.doubts[d].axes & (1u << k))
+                allKnown = false;
         if (block.unknownBefore & (1u << k))
             known = false;
+        if (block.profileCycle) {
+            cycleStart = position;
+            cycleStartKnown = known;
+        }
         const bool cycleHere = block.cycle && block.cycleAxis == k;
         if (cycleHere && block.cycleStart) {
             initial = position;
@@ -56,6 +67,9 @@ AxisRange GetAxisRange(std::string_view text, char axisLetter)
                 continue;
             // A value that cannot be read, or is past what can be shown, leaves the position unknown.
             if (word.kind == Word::Unreadable || !word.value.FitsDouble()) {
+                if (w.role != Role::NoPosition && w.role != Role::ArcCentre && w.role != Role::SetPosition &&
+                    w.role != Role::LocalOffset)
+                    allKnown = false;  // the tool goes where the text does not tell
                 if (w.role != Role::NoPosition && w.role != Role::ArcCentre)
                     known = false;
                 continue;
@@ -74,6 +88,14 @@ AxisRange GetAxisRange(std::string_view text, char axisLetter)
                 if (known) {
                     position += word.value;
                     reach(position);
+                    if (block.hole && block.repeats > 1) {
+                        // Every hole of the repeats steps on by the same move.
+                        Decimal steps = word.value;
+                        for (int r = 1; r < block.repeats; ++r)
+                            steps += word.value;
+                        position += steps - word.value;
+                        reach(position);
+                    }
                 } else {
                     allKnown = false;  // a move from where the text does not tell
                 }
@@ -121,7 +143,11 @@ AxisRange GetAxisRange(std::string_view text, char axisLetter)
                     allKnown = false;
             }
             const bool toR = block.retractToR;
-            if (toR ? rKnown : initialKnown) {
+            if (block.repeats == 0)
+                allKnown = false;  // a repeat count it cannot read
+            if (!toR && rKnown && initialKnown && Compare(rLevel, initial) > 0) {
+                known = false;  // G98 with R above the initial level: controls return to either
+            } else if (toR ? rKnown : initialKnown) {
                 position = toR ? rLevel : initial;
                 known = true;
                 reach(position);
@@ -131,6 +157,10 @@ AxisRange GetAxisRange(std::string_view text, char axisLetter)
         }
         if (block.unknownAfter & (1u << k))
             known = false;
+        if (block.backAtCycleStart) {
+            position = cycleStart;
+            known = cycleStartKnown;
+        }
     }
     AxisRange range;
     range.known = allKnown;

@@ -21,7 +21,9 @@ struct AxisRange {
 // the initial level, the bottom from R). G92 and G10 L20 set the current point and G52 moves the
 // frame, uncounted; dwells, settings, macro arguments and machine coordinates do not count. A
 // move from a place the text does not give (after G53, G28, G30, a call, a word whose value
-// cannot be read, a G code the reader does not know) makes the extents not known.
+// cannot be read, a G code the reader does not know) makes the extents not known, and so do a
+// change of units after positions, polar words, scaling and rotation. Every hole of a repeat count
+// is counted; after a lathe cycle's profile the tool is back at the cycle's start.
 AxisRange GetAxisRange(std::string_view text, char axis);
 
 inline AxisRange GetXRange(std::string_view text) { return GetAxisRange(text, 'X'); }

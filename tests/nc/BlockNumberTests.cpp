@@ -188,6 +188,11 @@ private slots:
                                                               << defaults << QByteArray("N010G1 (A\nN020B)\nN030M30");
         QTest::newRow("an N left before a number") << false << QByteArray("G1 N N2 1\nM30") << defaults
                                                    << QByteArray("N010G1 \nN020M30");
+        const NumberingSettings skipsN = With([](NumberingSettings& s) { s.SkipChars = {"%", "(", "O", "N", "G"}; });
+        QTest::newRow("two numbers in a comment carried over, N skips a line")
+            << false << QByteArray("(\nN 7N2") << skipsN << QByteArray("(\n");
+        QTest::newRow("two numbers in a comment carried over, then a block")
+            << false << QByteArray("(\nN 7N2 X1)\nM30") << defaults << QByteArray("(\nN010X1)\nN020M30");
         QTest::newRow("selection: line led by blanks") << true << QByteArray("  G1 X1\r\nM30") << defaults
                                                        << QByteArray("N010   G1 X1\r\nN020M30");
         QTest::newRow("selection: a line that is a number") << true << QByteArray("G1\n5 X1") << defaults

@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-Q_DECLARE_METATYPE(NcErrorKind)
 
 namespace {
 
@@ -252,7 +251,7 @@ private slots:
         QTest::newRow("dwell") << QByteArray("G0 X1\nG04 X2.") << QByteArray("X none") << QByteArray("X");
         QTest::newRow("position set after a move") << QByteArray("G91 X1\nG92 X0") << QByteArray("X set")
                                                    << QByteArray("X");
-        QTest::newRow("G10 L20 sets, L2 does not") << QByteArray("G10 L2 P1 X1\nG10 L20 P1 X0")
+        QTest::newRow("G10 L20 sets, L2 does not") << QByteArray("G54\nG10 L2 P1 X1\nG10 L20 P1 X0")
                                                    << QByteArray("X set") << QByteArray("X");
         QTest::newRow("local offset") << QByteArray("G52 X10 Y10") << QByteArray("X offset, Y offset") << QByteArray();
         QTest::newRow("macro arguments, then not known") << QByteArray("G0 X0 Y0\nG65 P9010 X1. Y2.")
@@ -276,7 +275,7 @@ private slots:
         QTest::newRow("G76 with no plane written") << QByteArray("G0 X1 Z1\nG76 X0.9 Z-0.5 R2.0")
                                                    << QByteArray("X unknown, Z unknown") << QByteArray();
         QTest::newRow("o-word name") << QByteArray("G0 X1\no<x1> call [2]") << QByteArray() << QByteArray();
-        QTest::newRow("G code it does not know") << QByteArray("G0 X1 Y1\nG12.1 X1") << QByteArray("X unknown")
+        QTest::newRow("G code it does not know") << QByteArray("G0 X1 Y1\nG7.1 X1") << QByteArray("X unknown")
                                                  << QByteArray();
         QTest::newRow("new work coordinate system") << QByteArray("G54 G0 X1 Y1 Z1\nG55 G0 X2")
                                                     << QByteArray("X position") << QByteArray("X");
@@ -304,8 +303,8 @@ private slots:
             << QByteArray("G1 X10\nG92 X0\nG1 X5") << x5 << QByteArray("G1 X15\nG92 X0\nG1 X5");
         QTest::newRow("lathe, lower case g92") << QByteArray("g1 z10\ng92 z0\ng1 z5") << z5
                                                << QByteArray("g1 z15\ng92 z0\ng1 z5");
-        QTest::newRow("G10 L20 after a move") << QByteArray("G1 X10\nG10 L20 P1 X0\nG1 X5") << x5
-                                              << QByteArray("G1 X15\nG10 L20 P1 X0\nG1 X5");
+        QTest::newRow("G10 L20 after a move") << QByteArray("G54 G1 X10\nG10 L20 P1 X0\nG1 X5") << x5
+                                              << QByteArray("G54 G1 X15\nG10 L20 P1 X0\nG1 X5");
         QTest::newRow("G92 before any move, as before") << QByteArray("G92 X0\nG1 X1") << x5
                                                         << QByteArray("G92 X0\nG1 X6");
         QTest::newRow("G92.1 takes the frame back") << QByteArray("G1 X10\nG92 X0\nG1 X5\nG92.1\nG1 X20") << x5
@@ -361,8 +360,8 @@ private slots:
         QTest::newRow("G92 after a move, to absolute")
             << Abs << QByteArray("G90 G0 X10\nG92 X0\nG91 G1 X5") << QByteArray("G90 G0 X10\nG92 X0\nG91 G1 X5.0000")
             << qint64(0);
-        QTest::newRow("G10 L20, to incremental") << Inc << QByteArray("G0 X10\nG10 L20 P1 X0\nG1 X5")
-                                                 << QByteArray("G0 X10\nG10 L20 P1 X0\nG1 X5.0000") << qint64(0);
+        QTest::newRow("G10 L20, to incremental") << Inc << QByteArray("G54 G0 X10\nG10 L20 P1 X0\nG1 X5")
+                                                 << QByteArray("G54 G0 X10\nG10 L20 P1 X0\nG1 X5.0000") << qint64(0);
         QTest::newRow("dwell, to incremental") << Inc << QByteArray("G0 X10\nG04 X2.\nG1 X12")
                                                << QByteArray("G0 X10\nG04 X2.\nG1 X2.0000") << qint64(0);
         QTest::newRow("dwell first, to incremental") << Inc << QByteArray("G04 X2.\nG0 X10\nX12")
@@ -394,7 +393,7 @@ private slots:
             << Inc << QByteArray("G0 Z5\nG28 G91 Z0\nG90 G98 G81 X1 Y1 Z-5. R2.")
             << QByteArray("G0 Z5\nG28 G91 Z0\nG90 G98 G81 X1 Y1 Z-5. R2.") << qint64(3);
         QTest::newRow("G53 then an absolute move") << Inc << QByteArray("G0 X1 Z5\nG53 G0 Z0\nG0 X2 Z10")
-                                                   << QByteArray("G0 X1 Z5\nG53 G0 Z0\nG0 X1.0000 Z10") << qint64(3);
+                                                   << QByteArray("G0 X1 Z5\nG53 G0 Z0\nG0 X1.0000 Z10") << qint64(2);
         QTest::newRow("G28 then an absolute move") << Inc << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z10.")
                                                    << QByteArray("G0 Z5.\nG28 G91 Z0.\nG90 G0 Z10.") << qint64(3);
         QTest::newRow("G53 then a move, to absolute") << Abs << QByteArray("G91\nZ5\nG53 Z0\nZ1")
@@ -406,8 +405,8 @@ private slots:
             << QByteArray("G90 G0 X10\nG91 G1 X15.0000\nG90 G1 X20") << qint64(0);
         QTest::newRow("o-word call") << Inc << QByteArray("G0 X1\no<x1> call\nG0 X3")
                                      << QByteArray("G0 X1\no<x1> call\nG0 X3") << qint64(3);
-        QTest::newRow("G code it does not know") << Inc << QByteArray("G0 X1\nG12.1 X5\nG0 X3")
-                                                 << QByteArray("G0 X1\nG12.1 X5\nG0 X3") << qint64(2);
+        QTest::newRow("G code it does not know") << Inc << QByteArray("G0 X1\nG7.1 X5\nG0 X3")
+                                                 << QByteArray("G0 X1\nG7.1 X5\nG0 X3") << qint64(2);
     }
     void conversionsActOnRoles()
     {
@@ -434,8 +433,8 @@ private slots:
                                                   << NcErrorKind::AmbiguousCycle << qint64(2) << QByteArray("G76");
         QTest::newRow("shift, a later block of such a cycle") << QByteArray("shift") << QByteArray("G0 Z5\nG73\nX1 Z-2 R1")
                                                          << NcErrorKind::AmbiguousCycle << qint64(3) << QByteArray("X1");
-        QTest::newRow("shift, G code it does not know") << QByteArray("shift") << QByteArray("G0 X1\ng 12.1 z1")
-                                                        << NcErrorKind::UnknownCode << qint64(2) << QByteArray("g 12.1");
+        QTest::newRow("shift, G code it does not know") << QByteArray("shift") << QByteArray("G0 X1\ng 7.1 z1")
+                                                        << NcErrorKind::UnknownCode << qint64(2) << QByteArray("g 7.1");
         QTest::newRow("incremental, lathe G76") << QByteArray("incremental")
                                                 << QByteArray("G18 G0 X1 Z1\nG76 X0.9 Z-0.5 P50 Q100 R2.0 F0.1")
                                                 << NcErrorKind::LatheCycle << qint64(2) << QByteArray("G76");
@@ -541,7 +540,7 @@ private slots:
         QTest::addColumn<qint64>("absoluteNoted");
         QTest::addColumn<qint64>("refusedAt");         // both conversions; 0: converted
         QTest::newRow("mill, G54 G43 G83 G80 G28") << "mill_cam.nc" << qint64(21) << qint64(0) << qint64(0);
-        QTest::newRow("lathe, G96 G71 G70 G76") << "lathe_cam.nc" << qint64(0) << qint64(0) << qint64(22);
+        QTest::newRow("lathe, G96 G71 G70 G76") << "lathe_cam.nc" << qint64(0) << qint64(0) << qint64(10);
         QTest::newRow("LinuxCNC, o-words and named parameters") << "linuxcnc_owords.ngc" << qint64(12) << qint64(0)
                                                                 << qint64(0);
     }

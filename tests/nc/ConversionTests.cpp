@@ -580,8 +580,8 @@ private slots:
             << Inc << QByteArray("G0 Z5\nG53 G0 Z0\nG0 Z10") << QByteArray("G0 Z5\nG53 G0 Z0\nG0 Z10");
         QTest::newRow("machine coordinates, to absolute")
             << Abs << QByteArray("G91\nZ5\nG53 Z0\nZ1") << QByteArray("G91\nZ5\nG53 Z0\nZ1");
-        QTest::newRow("offset setting") << Inc << QByteArray("X10\nG10 L2 P1 X-200\nX20")
-                                        << QByteArray("X10\nG10 L2 P1 X-200\nX10.0000");
+        QTest::newRow("offset setting of another system") << Inc << QByteArray("G54 X10\nG10 L2 P2 X-200\nX20")
+                                        << QByteArray("G54 X10\nG10 L2 P2 X-200\nX10.0000");
         QTest::newRow("position setting") << Abs << QByteArray("G91 X10\nG92 X0\nX20")
                                           << QByteArray("G91 X10\nG92 X0\nX20.0000");
         QTest::newRow("lower case in a lathe arc")

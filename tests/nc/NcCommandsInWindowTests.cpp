@@ -545,9 +545,9 @@ private slots:
             << "Shift Address cannot change line 3, \"G1 X- 1\": the value of X- 1 is not one decimal number. The "
                "program was left unchanged.";
         QTest::newRow("G code it does not know")
-            << QStringList{"1", "", ""} << QByteArray("G0 X0\r\nG12.1 X10 C5\r\n")
-            << QByteArray("G0 X0\r\nG12.1 X10 C5\r\n")
-            << "Shift Address cannot change line 2, \"G12.1 X10 C5\": G12.1 is a G code it does not know, so what "
+            << QStringList{"1", "", ""} << QByteArray("G0 X0\r\nG7.1 X10 C5\r\n")
+            << QByteArray("G0 X0\r\nG7.1 X10 C5\r\n")
+            << "Shift Address cannot change line 2, \"G7.1 X10 C5\": G7.1 is a G code it does not know, so what "
                "the block's coordinates mean is not known. The program was left unchanged.";
         QTest::newRow("mill or lathe cycle")
             << QStringList{"", "", "1"} << QByteArray("G0 Z5\r\nG76 X1 Z-5 R2 Q1\r\n")

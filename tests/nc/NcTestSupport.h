@@ -18,6 +18,7 @@
 Q_DECLARE_METATYPE(NumberingSettings)
 Q_DECLARE_METATYPE(AxisShift)
 Q_DECLARE_METATYPE(AxisConversion)
+Q_DECLARE_METATYPE(NcErrorKind)
 
 inline std::string_view View(const QByteArray& bytes)
 {

@@ -7,7 +7,6 @@
 #include "nc/RenumberText.h"
 #include "nc/ShiftAddresses.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,27 +64,6 @@ inline bool NumberingIsStable(std::string_view text, const NumberingSettings& se
     for (std::size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i + 1))
         if (i + 1 == text.size() || text[i + 1] != '\n')
             return false;
-    // A line of two block numbers in a row ("N2N2") whose second is left to be skipped (N among
-    // the characters that skip a line) gives up one number a numbering.
-    const bool skipsN = std::find(settings.SkipChars.begin(), settings.SkipChars.end(), "N") != settings.SkipChars.end();
-    for (std::size_t start = 0; skipsN && start <= text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        // Past any blanks: "N" and digits, then (past blanks) "N" and a digit again.
-        std::size_t i = start;
-        for (int numbers = 0; numbers < 2; ++numbers) {
-            while (i < end && (text[i] == ' ' || text[i] == '\t'))
-                ++i;
-            if (i + 1 >= end || (text[i] != 'N' && text[i] != 'n') || text[i + 1] < '0' || text[i + 1] > '9')
-                break;
-            if (numbers == 1)
-                return false;
-            for (++i; i < end && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == '-'); ++i) {
-            }
-        }
-        start = end + 1;
-    }
     return settings.N == 1;
 }
 
