@@ -134,6 +134,8 @@ ConversionQuestion QuestionOf(Doubt doubt)
     case Doubt::Frame: return ConversionQuestion::Frame;
     case Doubt::UnknownCode: return ConversionQuestion::UnknownCode;
     case Doubt::MachineCoordinates: return ConversionQuestion::MachineCoordinates;
+    case Doubt::LocalOffsetOpen: return ConversionQuestion::LocalOffset;
+    case Doubt::ModesAfterCall: return ConversionQuestion::SubprogramModes;
     default: return ConversionQuestion::PositionNotKnown;
     }
 }

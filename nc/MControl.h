@@ -48,6 +48,8 @@ enum class ConversionQuestion {
     ReturnLevel,       // G98 with R above the initial level: controls return to either
     UnknownCode,       // a G code outside the reader's table, or a mode a block-delete line may set
     MachineCoordinates,  // G53 under G90: refused under G91, where the conversion to incremental puts it
+    SubprogramModes,   // a value after a call or at a body's start, whose G90/G91 or plane the call leaves open
+    LocalOffset,       // G52 with the offset before it open: LinuxCNC's sets G92's offset, Fanuc's adds one
 };
 
 // What a conversion kept as written because the text does not give the position it counts

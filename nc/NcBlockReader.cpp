@@ -76,7 +76,8 @@ long long IntValue(const char* p, const char* last)
     return value;
 }
 
-// 1 for "o100 sub" or "o<name> sub", -1 for its "endsub", 0 for any other o-word or program number.
+// 1 for "o100 sub" or "o<name> sub", -1 for its "endsub", 2 for a program number alone ("O100"),
+// 0 for any other o-word.
 int OWordKeyword(const char* o, const char* last)
 {
     const char* p = o + 1;
@@ -96,6 +97,8 @@ int OWordKeyword(const char* o, const char* last)
                 return false;
         return p + word.size() == last || !IsLetter(p[word.size()]);
     };
+    if (p == last || *p == '(' || *p == ';' || *p == '\r')
+        return o + 1 < last && IsDigit(o[1]) ? 2 : 0;
     return is("sub") ? 1 : is("endsub") ? -1 : 0;
 }
 
@@ -130,6 +133,11 @@ DoubtRule RuleOf(Doubt doubt)
     case Doubt::CyclePlane: return {NcErrorKind::CyclePlane, Action::Refuse, Action::Refuse, Action::Refuse};
     case Doubt::WorkSystemOpen: return {NcErrorKind::WorkSystemOpen, Action::Refuse, Action::Go, Action::Go};
     case Doubt::MachineCoordinates: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Go};
+    case Doubt::ModesAfterCall: return {NcErrorKind::SubprogramModes, Action::Refuse, Action::Ask, Action::Ask};
+    // Positions after a call are open to the conversions anyway; Shift's d has one unit.
+    case Doubt::UnitsAfterCall: return {NcErrorKind::SubprogramModes, Action::Refuse, Action::Go, Action::Go};
+    // Shift's d moves the positions in either frame.
+    case Doubt::LocalOffsetOpen: return {NcErrorKind::UnknownCode, Action::Go, Action::Ask, Action::Ask};
     case Doubt::None: break;
     }
     return {NcErrorKind::UnknownCode, Action::Go, Action::Go, Action::Go};
@@ -154,12 +162,14 @@ struct BlockReader::Codes {
     const char* rotation = nullptr;  // G68
     bool polarEnd = false, scalingEnd = false, rotationEnd = false;
     bool dwell = false, g10 = false, setting = false, arguments = false, macroModal = false, macroEnd = false;
+    const char* localOffsetWord = nullptr;  // G52
     bool localOffset = false, machine = false, reference = false, probe = false, setPosition = false;
     const char* machineWord = nullptr;  // G53
     bool g50 = false;      // a lathe's position setting with axis words, else the end of scaling
     bool frameReset = false, frameRestore = false, toolLength = false;
     bool call = false;     // M98, G65, an O word, GOTO, an M code outside the table: the tool's place after it is open
     bool programEnd = false;  // M2, M30, M99
+    bool programNumber = false;  // "O100" alone: a program's or a body's start, no call
     int body = 0;             // an o-word's "sub" (1) or "endsub" (-1): a subprogram's body starts or ends
     bool otherLetters = false;  // A, B, C, U, V, W, "@" or "^"
     // Set with every code above but the modes, G67 and the work system, and with a cycle or an
@@ -232,6 +242,9 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
         // ("o<x1> call [2]", "o100 if [#1 GT 0]"), not words.
         codes.call = codes.special = true;
         codes.body = OWordKeyword(p, last);
+        codes.programNumber = codes.body == 2;
+        if (codes.programNumber)
+            codes.body = 0;
         return last;
     case WordTable::GWord:
         break;
@@ -258,7 +271,7 @@ const char* BlockReader::ReadCodeWord(const char* p, const char* last, WordTable
     case Effect::G10: codes.g10 = codes.special = true; break;
     case Effect::Setting: codes.setting = codes.special = true; break;
     case Effect::LathePositionOrScaleEnd: codes.g50 = codes.special = true; break;
-    case Effect::LocalOffset: codes.localOffset = codes.special = true; break;
+    case Effect::LocalOffset: codes.localOffset = codes.special = true; codes.localOffsetWord = p; break;
     case Effect::Machine: codes.machine = codes.special = true; codes.machineWord = p; break;
     case Effect::Reference: codes.reference = codes.special = true; break;
     case Effect::Probe: codes.probe = codes.special = true; break;
@@ -331,6 +344,8 @@ void BlockReader::Reset()
     polar_ = scaling_ = rotation_ = openMode_ = modesOpen_ = false;
     profileEnd_ = -1;
     known_ = everKnown_ = 0;
+    offsetFixed_ = 0;
+    callOpen_ = 0;
     initialKnown_ = rGiven_ = rKnown_ = false;
 }
 
@@ -361,6 +376,14 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
         retractToR_ = codes.retract == 990;
     if (codes.macroEnd)
         macroModal_ = false;
+    if (callOpen_) {
+        if (codes.distance)
+            callOpen_ &= static_cast<unsigned char>(~OpenDistance);
+        if (codes.plane)
+            callOpen_ &= static_cast<unsigned char>(~OpenPlane);
+        if (codes.units)
+            callOpen_ &= static_cast<unsigned char>(~OpenUnits);
+    }
     const bool wasCycle = motion_ == Motion::Cycle;
     if (codes.motion != NoCode) {
         if (codes.cycleWord) {
@@ -462,6 +485,10 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
         *kept++ = AxisWord{w->letter, static_cast<unsigned char>(axis), role};
     }
     b.words.last_ = kept;
+    if (callOpen_)
+        OpenModeWords(unknownAfter);
+    if (codes.localOffset || (conditions & SetsPosition) || codes.g10 || codes.call)
+        LocalOffsetEvents(codes, unknownAfter);
     if (b.doubt == Doubt::LatheCycle || b.doubt == Doubt::CyclePlane)
         set = 0;
     if ((conditions & OtherPlaneCycle) && b.doubtCount > 0)
@@ -475,11 +502,73 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     b.machinePlace = 0;
     if (codes.reference || codes.machine)
         b.machinePlace = static_cast<unsigned char>(codes.reference && !anyAxisWords ? AllAxes : unknownAfter);
-    if (codes.call || (macroModal_ && axisWords))
+    if (codes.call || (macroModal_ && axisWords)) {
         unknownAfter = AllAxes;
+        // The body may leave another distance mode, plane or units in force.
+        if (codes.body == 0 && !codes.programNumber)
+            callOpen_ = OpenDistance | OpenPlane | OpenUnits;
+    }
     if (codes.macroModal)
         macroModal_ = true;
     EndOfBlock(first, last, codes, set, unknownAfter);
+}
+
+// Words whose role hangs on a mode a call left open (the body may have set another), until the
+// block that writes the mode again: kept as written, their axes not known after them.
+void BlockReader::OpenModeWords(unsigned char& unknownAfter)
+{
+    Block& b = block_;
+    const bool cycle = (callOpen_ & OpenPlane) && motion_ == Motion::Cycle;
+    bool unitsNamed = false;
+    for (AxisWord* w = b.words.first_; w != b.words.last_; ++w) {
+        const Role r = w->role;
+        if (r == Role::NoPosition || r == Role::Unknown)
+            continue;
+        const bool byDistance = r == Role::Position || r == Role::Move || r == Role::CycleR ||
+                                r == Role::CycleDepth || r == Role::Intermediate;
+        if (((callOpen_ & OpenDistance) && byDistance) || cycle) {
+            w->role = Role::Unknown;
+            unknownAfter |= Bit(w->axis);
+            if (!b.doubtWord) {
+                b.doubt = Doubt::ModesAfterCall;
+                b.doubtWord = w->letter;
+                AddDoubt(Doubt::ModesAfterCall, w->letter, Bit(w->axis));
+            }
+        } else if ((callOpen_ & OpenUnits) && !unitsNamed && r != Role::Move && r != Role::SetPosition &&
+                   r != Role::LocalOffset) {
+            // A value Shift moves by its d, or the statistics count as a position.
+            unitsNamed = true;
+            AddDoubt(Doubt::UnitsAfterCall, w->letter, AllAxes);
+        }
+    }
+}
+
+// LinuxCNC's G52 sets G92's offset, which a control keeps from the program before; Fanuc's adds a
+// local offset on top of the frame G92 set. Both readings give the same position after G52 only
+// where a G52 earlier in the program fixed the offset on that axis with no G92 since (a G92 moves
+// LinuxCNC's offset, not Fanuc's).
+void BlockReader::LocalOffsetEvents(const Codes& codes, unsigned char& unknownAfter)
+{
+    Block& b = block_;
+    unsigned char offsets = 0;
+    for (const AxisWord& w : b.words) {
+        if (w.role == Role::LocalOffset)
+            offsets |= Bit(w.axis);
+        else if (w.role == Role::SetPosition || w.role == Role::Unknown)
+            offsetFixed_ &= static_cast<unsigned char>(~Bit(w.axis));
+    }
+    if (codes.call)
+        offsetFixed_ = 0;  // the body may set either
+    if (!offsets)
+        return;
+    // Under G91 a control may add the values to the offset before. Where the text does not give
+    // the position before, the values after the G52 follow the rules of an open position anyway.
+    const auto open = static_cast<unsigned char>((incremental_ ? offsets : offsets & ~offsetFixed_) & known_);
+    if (open) {
+        AddDoubt(Doubt::LocalOffsetOpen, codes.localOffsetWord, 0);
+        unknownAfter |= open;
+    }
+    offsetFixed_ = static_cast<unsigned char>(b.deleted || incremental_ ? offsetFixed_ & ~offsets : offsetFixed_ | offsets);
 }
 
 // The events that move the frame before the block's own positions: those positions are in the new one.
@@ -498,10 +587,13 @@ void BlockReader::FrameEvents(const char* first, const char* last, const Codes& 
         if (system != workSystem_ || system == -2) {
             workSystem_ = system;
             b.unknownBefore = AllAxes;
+            offsetFixed_ = 0;  // Fanuc keeps a local offset per work system, LinuxCNC one for all
         }
     }
-    if (codes.frameReset || codes.frameRestore)
+    if (codes.frameReset || codes.frameRestore) {
         b.unknownBefore = AllAxes;
+        offsetFixed_ = 0;
+    }
     if (codes.toolLength)
         b.unknownBefore |= static_cast<unsigned char>(4 | (plane_ == 18 ? 2 : plane_ == 19 ? 1 : 0));
     // A change of units after positions were written: no position converts exactly to the other unit.
@@ -784,9 +876,20 @@ void BlockReader::EndOfBlock(const char* first, const char* last, const Codes& c
             profileEnd_ = -1;
         }
     }
-    modesOpen_ = polar_ || scaling_ || rotation_ || openMode_ || profileEnd_ >= 0;
     b.programEnd = codes.programEnd;
     b.body = static_cast<signed char>(codes.body);
+    if (codes.body > 0) {
+        // The body runs with its caller's distance mode and plane; after its end the text goes on
+        // with the modes before it.
+        saved_ = SavedModes{incremental_, distanceWritten_, plane_, callOpen_};
+        callOpen_ |= OpenDistance | OpenPlane;
+    } else if (codes.body < 0) {
+        incremental_ = saved_.incremental;
+        distanceWritten_ = saved_.distanceWritten;
+        plane_ = saved_.plane;
+        callOpen_ = saved_.open;
+    }
+    modesOpen_ = polar_ || scaling_ || rotation_ || openMode_ || profileEnd_ >= 0 || callOpen_ != 0;
     if (codes.programEnd) {
         Reset();
         unknownAfter = AllAxes;

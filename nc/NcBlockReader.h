@@ -113,6 +113,8 @@ private:
     void Rescan(const char* first, const char* last, const char* end, const WordTable& table, Codes& codes);
     void AssignRoles(const char* first, const char* last, Codes& codes, bool onlyAxes);
     void AssignOtherRoles(const char* first, const char* last, const Codes& codes, bool wasCycle);
+    void OpenModeWords(unsigned char& unknownAfter);
+    void LocalOffsetEvents(const Codes& codes, unsigned char& unknownAfter);
     void FrameEvents(const char* first, const char* last, const Codes& codes);
     void ModeEvents(const Codes& codes);
     unsigned BlockConditions(const char* first, const char* last, const Codes& codes, bool axisWords, bool wasCycle);
@@ -158,6 +160,16 @@ private:
     unsigned char profileStartKnown_ = 0;
     unsigned char known_ = 0;
     unsigned char everKnown_ = 0;
+    // The modes a call leaves open, until written again.
+    enum : unsigned char { OpenDistance = 1, OpenPlane = 2, OpenUnits = 4 };
+    unsigned char callOpen_ = 0;
+    struct SavedModes {
+        bool incremental = false;
+        bool distanceWritten = false;
+        int plane = 0;
+        unsigned char open = 0;
+    } saved_;  // before a body ("o100 sub"): its "endsub" brings them back
+    unsigned char offsetFixed_ = 0;  // axes whose G92/G52 offset a G52 in the text has given
     // The cycle's levels, as far as the text gives them.
     bool initialKnown_ = false;
     bool rGiven_ = false;

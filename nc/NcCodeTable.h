@@ -38,6 +38,9 @@ enum class Doubt : unsigned char {
     CyclePlane,      // G81 to G89 under G18: RS274/NGC drills along Y, a lathe along Z
     WorkSystemOpen,  // G10 L20 on a system that may be the one in force: it may set the current point
     MachineCoordinates,  // G53 under G90: under G91, where the conversion to incremental puts it, it is refused
+    ModesAfterCall,  // a value whose role hangs on G90/G91 or the plane, which a call or a body's start leaves open
+    UnitsAfterCall,  // a value after a call, whose body may have changed the units
+    LocalOffsetOpen,  // G52 where the offset before it is open: LinuxCNC's replaces G92's offset, Fanuc's adds its own
 };
 
 

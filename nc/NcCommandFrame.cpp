@@ -399,6 +399,12 @@ QString ValueRefusalText(const QString& command, const NcError& error)
                                 "L20 sets the axis's frame), and the shift cannot be written for both")
                      .arg(word);
         break;
+    case NcErrorKind::SubprogramModes:
+        reason = QStringLiteral("%1 follows a subprogram call (or starts its body), which may leave another distance "
+                                "mode, plane or unit in force than the text says; write G90 or G91, the plane and "
+                                "G20 or G21 again after the call")
+                     .arg(word);
+        break;
     case NcErrorKind::WorkSystemOpen:
         reason = QStringLiteral("%1 is set by G10 L20 on a work system that may be the one in force (none is written "
                                 "before it), where it sets the current point")
@@ -510,6 +516,16 @@ QString UnknownPositionQuestion(AxisConversion direction, const ConversionNotes&
     case ConversionQuestion::MachineCoordinates:
         why = QStringLiteral("%1 moves in machine coordinates, which RS274/NGC refuses under G91: the block does not "
                              "run once G90 is replaced by G91.");
+        break;
+    case ConversionQuestion::SubprogramModes:
+        why = QStringLiteral("%1 follows a subprogram call (or starts a subprogram's body), which may leave G90 or "
+                             "G91 and the plane other than the text before it says. Such values are kept as written "
+                             "until G90 or G91 and the plane are written again.");
+        break;
+    case ConversionQuestion::LocalOffset:
+        why = QStringLiteral("%1 sets G92's offset on LinuxCNC, which the control keeps from the program before, and "
+                             "adds a local offset on Fanuc's controls: where the tool is after it is not known. The "
+                             "values after it are kept as written until a position is given.");
         break;
     case ConversionQuestion::UnknownCode:
         why = QStringLiteral("%1 is a code it does not know, or a mode a block-delete line may set, so what the "

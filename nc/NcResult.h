@@ -20,6 +20,7 @@ enum class NcErrorKind {
     CyclePlane,        // a drilling cycle under G18: along Y (RS274/NGC) or along Z (a lathe)
     WorkSystemOpen,    // G10 L20 on a system that may be the one in force (none written before it)
     SubprogramFrame,   // a subprogram's position and a G92 that may run in either order
+    SubprogramModes,   // a value after a call whose distance mode, plane or units the call leaves open
 };
 
 struct NcError {

@@ -316,14 +316,14 @@ private slots:
                                                << QByteArray("G4 P500\nG04 U1.5\nX6");
         QTest::newRow("local offset G52") << QByteArray("G52 X10 Y10\nG1 X1") << x5
                                           << QByteArray("G52 X10 Y10\nG1 X6");
-        QTest::newRow("macro call arguments") << QByteArray("G65 P9010 X1. Y2.\nG1 X1") << x5
-                                              << QByteArray("G65 P9010 X1. Y2.\nG1 X6");
+        QTest::newRow("macro call arguments") << QByteArray("G65 P9010 X1. Y2.\nG21 G90 G1 X1") << x5
+                                              << QByteArray("G65 P9010 X1. Y2.\nG21 G90 G1 X6");
         QTest::newRow("modal macro arguments") << QByteArray("G66 P9011 X1.\nG1 X1\nG67") << x5
                                                << QByteArray("G66 P9011 X1.\nG1 X6\nG67");
         QTest::newRow("G 91 with a blank") << QByteArray("G1 X1\nG 91\nG1 X5") << x5
                                            << QByteArray("G1 X6\nG 91\nG1 X5");
-        QTest::newRow("o-word names") << QByteArray("o<x1> call [1]\nO<z2> sub\nG1 X1") << AxisShift{5, 0, 5}
-                                      << QByteArray("o<x1> call [1]\nO<z2> sub\nG1 X6");
+        QTest::newRow("o-word names") << QByteArray("o<x1> call [1]\nO<z2> sub\nG21 G90 G1 X1") << AxisShift{5, 0, 5}
+                                      << QByteArray("o<x1> call [1]\nO<z2> sub\nG21 G90 G1 X6");
         QTest::newRow("arc centres under G90.1") << QByteArray("G90.1\nG17 G2 X10 Y0 I5 J0") << x5
                                                  << QByteArray("G90.1\nG17 G2 X15 Y0 I10 J0");
         QTest::newRow("arc centres under G91.1 stay") << QByteArray("G91.1 G2 X10 Y0 I5 J0") << x5
@@ -369,9 +369,9 @@ private slots:
         QTest::newRow("dwell, to absolute") << Abs << QByteArray("G91\nG0 X10\nG04 X2.\nX1")
                                             << QByteArray("G91\nG0 X10\nG04 X2.\nX11.0000") << qint64(0);
         QTest::newRow("local offset, to incremental") << Inc << QByteArray("G0 X10\nG52 X10\nG1 X5")
-                                                      << QByteArray("G0 X10\nG52 X10\nG1 X5.0000") << qint64(0);
+                                                      << QByteArray("G0 X10\nG52 X10\nG1 X5") << qint64(2);
         QTest::newRow("local offset, to absolute") << Abs << QByteArray("G90 G0 X10\nG52 X10\nG91 X5")
-                                                   << QByteArray("G90 G0 X10\nG52 X10\nG91 X5.0000") << qint64(0);
+                                                   << QByteArray("G90 G0 X10\nG52 X10\nG91 X5") << qint64(2);
         QTest::newRow("macro call, to incremental") << Inc << QByteArray("G0 X1\nG65 P9010 X1. Y2.\nG0 X3")
                                                     << QByteArray("G0 X1\nG65 P9010 X1. Y2.\nG0 X3") << qint64(3);
         QTest::newRow("G98 cycle, to incremental")
@@ -477,7 +477,7 @@ private slots:
         QTest::newRow("G99 cycle ends on its R plane")
             << QByteArray("G90 G0 Z25.\nG91 G99 G81 X1 Z-7. R-23.\nG80 G1 Z-1.") << 'Z' << true << -5.0 << 25.0;
         QTest::newRow("dwell is no position") << QByteArray("G0 X1\nG04 X5.\nG0 X2") << 'X' << true << 1.0 << 2.0;
-        QTest::newRow("macro arguments are none") << QByteArray("G0 X1\nG65 P9010 X9.\nG0 X2") << 'X' << true << 1.0
+        QTest::newRow("macro arguments are none") << QByteArray("G0 X1\nG65 P9010 X9.\nG21 G90 G0 X2") << 'X' << true << 1.0
                                                   << 2.0;
         QTest::newRow("G91 moves after G53: not known") << QByteArray("G0 Z5\nG53 Z0\nG91 Z-1") << 'Z' << false << 5.0
                                                         << 5.0;
@@ -539,10 +539,13 @@ private slots:
         QTest::addColumn<qint64>("incrementalNoted");  // 0: no question
         QTest::addColumn<qint64>("absoluteNoted");
         QTest::addColumn<qint64>("refusedAt");         // both conversions; 0: converted
-        QTest::newRow("mill, G54 G43 G83 G80 G28") << "mill_cam.nc" << qint64(21) << qint64(0) << qint64(0);
-        QTest::newRow("lathe, G96 G71 G70 G76") << "lathe_cam.nc" << qint64(0) << qint64(0) << qint64(10);
-        QTest::newRow("LinuxCNC, o-words and named parameters") << "linuxcnc_owords.ngc" << qint64(12) << qint64(0)
-                                                                << qint64(0);
+        QTest::addColumn<qint64>("shiftRefusedAt");    // 0: shifted
+        QTest::newRow("mill, G54 G43 G83 G80 G28") << "mill_cam.nc" << qint64(21) << qint64(0) << qint64(0)
+                                                   << qint64(0);
+        QTest::newRow("lathe, G96 G71 G70 G76") << "lathe_cam.nc" << qint64(0) << qint64(0) << qint64(10) << qint64(0);
+        // The body's first Z runs in the caller's G90 or G91, and so does the move after each call.
+        QTest::newRow("LinuxCNC, o-words and named parameters") << "linuxcnc_owords.ngc" << qint64(4) << qint64(4)
+                                                                << qint64(0) << qint64(4);
     }
     void fixtures()
     {
@@ -550,18 +553,25 @@ private slots:
         QFETCH(qint64, incrementalNoted);
         QFETCH(qint64, absoluteNoted);
         QFETCH(qint64, refusedAt);
+        QFETCH(qint64, shiftRefusedAt);
         QFile file(qEnvironmentVariable("TALVEX_SOURCE_DIR") + QStringLiteral("/tests/fixtures/") + name);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray program = file.readAll();
 
         const AxisShift plus{12.5, -3.25, 0.125};
         const NcResult shifted = ShiftAddresses(View(program), plus);
-        QVERIFY(shifted.ok());
-        QVERIFY(Bytes(shifted.text) != program);
-        const NcResult back = ShiftAddresses(shifted.text, AxisShift{-plus.X, -plus.Y, -plus.Z});
-        QVERIFY(back.ok());
-        const NcResult again = ShiftAddresses(back.text, plus);
-        QCOMPARE(again.text, shifted.text);
+        if (shiftRefusedAt) {
+            QVERIFY(!shifted.ok());
+            QCOMPARE(shifted.error->line, shiftRefusedAt);
+            QCOMPARE(shifted.error->kind, NcErrorKind::SubprogramModes);
+        } else {
+            QVERIFY(shifted.ok());
+            QVERIFY(Bytes(shifted.text) != program);
+            const NcResult back = ShiftAddresses(shifted.text, AxisShift{-plus.X, -plus.Y, -plus.Z});
+            QVERIFY(back.ok());
+            const NcResult again = ShiftAddresses(back.text, plus);
+            QCOMPARE(again.text, shifted.text);
+        }
 
         const qint64 noted[2] = {incrementalNoted, absoluteNoted};
         int k = 0;
@@ -577,9 +587,10 @@ private slots:
             }
             ++k;
         }
+        // After a call the statistics know an axis again only where its mode is written again.
         for (char axis : {'X', 'Y', 'Z'}) {
             const AxisRange range = GetAxisRange(View(program), axis);
-            QVERIFY(range.known);
+            QCOMPARE(range.known, shiftRefusedAt == 0);
         }
     }
 };

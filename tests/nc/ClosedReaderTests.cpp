@@ -182,12 +182,35 @@ private slots:
         Row("o-word body without a set position, shift", "shift Z",
             "o100 sub\nG90 G1 Z-5\no100 endsub\nG90 G0 Z10\no100 call\nM2", "text", 0, "", NcErrorKind::UnknownCode,
             "o100 sub\nG90 G1 Z-4\no100 endsub\nG90 G0 Z11\no100 call\nM2");
+        // After a call the body may have left another distance mode, plane or unit in force.
+        Row("G91 before a call, shift", "shift Z", "G90 G0 Z20\nG91\no100 call\nG0 Z75\nM30\no100 sub\nG90 G0 Z-5\no100 endsub",
+            "refuse", 4, "Z75", NcErrorKind::SubprogramModes);
+        Row("G91 before M98, incremental", "incremental", "G91 G0 X10\nM98 P100\nG0 X5\nX1", "ask", 3, "X5");
+        Row("units before a call, shift", "shift Z", "G21 G90 G0 Z20\nM98 P100\nG90 G0 Z75", "refuse", 3, "Z75",
+            NcErrorKind::SubprogramModes);
+        Row("modes written after a call, shift", "shift Z", "G21 G90 G0 Z20\nM98 P100\nG21 G90 G0 Z75", "text", 0, "",
+            NcErrorKind::UnknownCode, "G21 G90 G0 Z21\nM98 P100\nG21 G90 G0 Z76");
+        Row("plane before a call, absolute", "absolute",
+            "G17 G90 G0 X1 Y1 Z5\nM98 P100\nG90 G0 X1 Y1 Z5\nG98 G81 X2 Z-5 R2\nG80", "ask", 4, "X2");
+        Row("a body's modes end at endsub, shift", "shift Z",
+            "G21 G90\no100 sub\nG91 G0 Z1\no100 endsub\nG0 Z5", "text", 0, "", NcErrorKind::UnknownCode,
+            "G21 G90\no100 sub\nG91 G0 Z1\no100 endsub\nG0 Z6");
         Row("block delete, absolute", "absolute", "G90 G0 X10\n/G0 X20\nG91 G0 X5", "ask", 3, "X5");
         Row("block delete setting G91, shift", "shift", "G90 G0 X10\n/G91\nG0 X5", "refuse", 2, "G91",
             NcErrorKind::UnknownCode);
         // G53, which RS274/NGC refuses under G91: asked where G90 turns into G91 only.
         Row("G53 under G90, incremental", "incremental", "G90 G0 Z10\nG53 G0 Z0\nG91 G0 Z-5", "ask", 2, "G53");
         Row("G53 under G90, absolute", "absolute", "G90 G0 Z10\nG53 G0 Z0\nG91 G0 Z-5", "ask", 3, "Z-5");
+        // G52: LinuxCNC's sets G92's offset, kept from the program before; Fanuc's adds a local offset.
+        Row("G52 with the offset open, incremental", "incremental", "G90 G0 X10\nG52 X10\nG0 X5", "ask", 2, "G52");
+        Row("G52 after a G92, absolute", "absolute", "G90 G52 X0\nG0 X10\nG92 X5\nG52 X-48\nG91 G0 X1", "ask", 4,
+            "G52");
+        Row("G52 under G91, incremental", "incremental", "G90 G52 X0\nG0 X10\nG91 G52 X2\nG90 G0 X1", "ask", 3,
+            "G52");
+        Row("G52 after G52, incremental", "incremental", "G90 G52 X0\nG0 X10\nG52 X-48\nG0 X1", "text", 0, "",
+            NcErrorKind::UnknownCode, "G90 G52 X0\nG0 X10\nG52 X-48\nG0 X-57.0000");
+        Row("G52 with the offset open, shift", "shift", "G90 G0 X10\nG52 X10\nG0 X5", "text", 0, "",
+            NcErrorKind::UnknownCode, "G90 G0 X11\nG52 X10\nG0 X6");
         // Smaller points.
         Row("G98 with R above the initial level", "incremental", "G17 G90 G0 Z5\nG98 G81 X1 Y1 Z-5 R10\nG80\nG0 Z20",
             "ask", 2, "R10");
@@ -266,6 +289,10 @@ private slots:
                                           << QByteArray("not known");
         QTest::newRow("G10 L2 with no system written") << QByteArray("G90 G0 Y10\nG91\nG10 L2 P2 Y-37\nG0 Y-2") << 'Y'
                                                        << QByteArray("not known");
+        QTest::newRow("G52 with the offset open") << QByteArray("G90 G0 X10\nG52 X10\nG91 G0 X5") << 'X'
+                                                  << QByteArray("not known");
+        QTest::newRow("G52 after G52") << QByteArray("G90 G52 X0\nG0 X10\nG52 X10\nG91 G0 X5") << 'X'
+                                       << QByteArray("5 10");
         QTest::newRow("under G51") << QByteArray("G0 X10\nG51 X0 Y0 P2\nG0 X20\nG50") << 'X' << QByteArray("not known");
     }
     void statistics()
