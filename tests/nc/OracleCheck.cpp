@@ -379,11 +379,16 @@ std::optional<std::pair<int, std::string>> Compare(const Trace& original, const 
     const bool shift = expect.command == Command::Shift;
     // The change the command may make to one coordinate: none, or for Shift Address the shift
     // (in the units the motion is in).
+    // A point on the program's frame moves by the shift; one that hangs on the machine ('m') may
+    // stay (a move from a reference point) or move (a position in a G92 frame set at a G53 point).
     const auto expected = [&](const Axes& was, bool inches, std::size_t axis, double now, double tolerance,
                               char anchored = 'w') {
         const double scale = Scale(inches, axis);
-        const double d = shift && axis < 3 && anchored == 'w' ? expect.shift[axis] * scale : 0.0;
-        return std::fabs(now - was[axis] - d) <= tolerance * scale;
+        const double d = shift && axis < 3 ? expect.shift[axis] * scale : 0.0;
+        const double delta = now - was[axis];
+        if (std::fabs(delta - d) <= tolerance * scale)
+            return true;
+        return (!shift || axis >= 3 || anchored == 'm') && std::fabs(delta) <= tolerance * scale;
     };
     const auto report = [&](int line, const char* what, const Axes& was, const Axes& now, std::size_t axis) {
         std::string text = std::string(what) + " of line " + std::to_string(line) + " (" + setting + "), " +
