@@ -505,6 +505,11 @@ typename AxisConverter<toIncremental>::Refusal AxisConverter<toIncremental>::Dou
     for (int k = 0; k < 3; ++k)
         if (block.unknownBefore & (1u << k))
             axis_[k].known = false;
+    // A body starts where it is called, not at the program's start: its first values count from a
+    // position the text does not give.
+    if (block.body > 0)
+        for (Axis& a : axis_)
+            a.seen = true;
     return {};
 }
 

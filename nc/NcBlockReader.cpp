@@ -459,6 +459,11 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
         AddDoubt(Doubt::MachineCoordinates, codes.machineWord, 0);
     const unsigned conditions = BlockConditions(first, last, codes, axisWords, wasCycle);
     ProfileEvents(first, last, codes, conditions);
+    // G73 under G18 with no profile: RS274/NGC drills along Y and stays at the hole, a lathe comes
+    // back to the cycle's start: where each axis goes is open.
+    const bool chipBreak = (conditions & LatheCycleHere) && cycleCode_ == 730 && !b.profileCycle && axisWords;
+    if (chipBreak)
+        AddDoubt(Doubt::LatheCycle, codes.cycleWord ? codes.cycleWord : first, AllAxes);
 
     unsigned char set = 0;  // axes given a position the text tells
     unsigned char unknownAfter = 0;
@@ -497,7 +502,7 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     if (b.cycle)
         HoleEvents(holeWords, set);
     // G28 and G30 without axis words send every axis to its reference point.
-    if (codes.reference && !anyAxisWords)
+    if ((codes.reference && !anyAxisWords) || chipBreak)
         unknownAfter = AllAxes;
     b.machinePlace = 0;
     if (codes.reference || codes.machine)

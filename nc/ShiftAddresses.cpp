@@ -68,11 +68,12 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
     bool frozen[3] = {};
     bool savedFrozen[3] = {};
     // A subprogram's body ("o100 sub" to "endsub", or after the program's end) runs where it is
-    // called, before or after a set position: a frozen axis's values there cannot be written either
-    // way, nor can a set position freeze an axis whose values a body before it has had shifted.
+    // called, before or after a set position, which the text's order does not tell: a body's
+    // positions on an axis that a set position changes anywhere in the program cannot be written.
     bool afterEnd = false;
     bool inBody = false;
     bool shiftedInBody[3] = {};
+    bool setYet[3] = {};
     const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         ++lineNumber;
@@ -121,8 +122,9 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
                 moves = !block.incremental;
                 break;
             case Role::SetPosition:
-                if (shiftedInBody[w.axis] && !frozen[w.axis])
+                if (shiftedInBody[w.axis])
                     return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
+                setYet[w.axis] = true;
                 // The frame carries the shift where the tool stands at a shifted place.
                 frozen[w.axis] = shiftedYet[w.axis];
                 setHere = true;
@@ -132,7 +134,7 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             default:
                 break;
             }
-            if (moves && frozen[w.axis] && (afterEnd || inBody))
+            if (moves && setYet[w.axis] && (afterEnd || inBody))
                 return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
             if (!moves || frozen[w.axis])
                 continue;

@@ -105,6 +105,8 @@ AxisRange GetAxisRange(std::string_view text, char axisLetter)
                     reach(word.value);
                 else if (known)
                     reach(position + word.value);
+                else if (!word.value.IsZero())
+                    allKnown = false;  // passed through a point the text does not give (zero: no move)
                 break;
             case Role::SetPosition:
                 position = word.value;  // where the tool stands, in the new frame: no position it moves to
@@ -153,6 +155,7 @@ AxisRange GetAxisRange(std::string_view text, char axisLetter)
                 reach(position);
             } else {
                 known = false;
+                allKnown = false;  // the tool returns to a level the text does not give
             }
         }
         if (block.unknownAfter & (1u << k))

@@ -179,6 +179,17 @@ private slots:
         Row("o-word body before a set position, shift", "shift Z",
             "o100 sub\nG90 G1 Z-5\no100 endsub\nG90 G0 Z10\no100 call\nG92 Z80\nM2", "refuse", 6, "Z80",
             NcErrorKind::SubprogramFrame);
+        // Which of a body's calls and a G92 runs first is not in the text's order.
+        Row("o-word body after the program, called before a set position, shift", "shift",
+            "G21 G17 G90 G0 X-65 Y102 Z-90\no100 call\nG92 Y44 Z21\nM2\no100 sub\nG90 G1 Y105\no100 endsub", "refuse",
+            6, "Y105", NcErrorKind::SubprogramFrame);
+        Row("o-word body before the program, called after a set position, shift", "shift",
+            "o100 sub\nG90 G1 Y-555\no100 endsub\nG21 G17 G90 G0 X1 Y2 Z3\nG92 Y1 Z-5\no100 call\nM2", "refuse", 5,
+            "Y1", NcErrorKind::SubprogramFrame);
+        // The call runs before the G92, which then sets the frame where the body left the tool.
+        Row("set position after a machine place, body after the program, shift", "shift",
+            "G21 G17 G90 G0 Y10\nG28 Y0\no100 call\nG92 Y0\nG21 G90 G0 Y3\nM2\no100 sub\nG90 G1 Y5\no100 endsub", "refuse",
+            8, "Y5", NcErrorKind::SubprogramFrame);
         Row("o-word body without a set position, shift", "shift Z",
             "o100 sub\nG90 G1 Z-5\no100 endsub\nG90 G0 Z10\no100 call\nM2", "text", 0, "", NcErrorKind::UnknownCode,
             "o100 sub\nG90 G1 Z-4\no100 endsub\nG90 G0 Z11\no100 call\nM2");
@@ -195,6 +206,11 @@ private slots:
         Row("a body's modes end at endsub, shift", "shift Z",
             "G21 G90\no100 sub\nG91 G0 Z1\no100 endsub\nG0 Z5", "text", 0, "", NcErrorKind::UnknownCode,
             "G21 G90\no100 sub\nG91 G0 Z1\no100 endsub\nG0 Z6");
+        Row("a body's first move, absolute", "absolute",
+            "o100 sub\nG91 G1 Z2.6575\no100 endsub\nG21 G17 G90 G0 X1 Y2 Z3\no100 call\nG58 G90 G1 Y-34.5 Z-17.8\nM30",
+            "ask", 2, "Z2.6575");
+        Row("a body's first position, incremental", "incremental",
+            "o100 sub\nG90 G1 Z2.6575\no100 endsub\nG21 G17 G90 G0 X1 Y2 Z3\no100 call\nM30", "ask", 2, "Z2.6575");
         Row("block delete, absolute", "absolute", "G90 G0 X10\n/G0 X20\nG91 G0 X5", "ask", 3, "X5");
         Row("block delete setting G91, shift", "shift", "G90 G0 X10\n/G91\nG0 X5", "refuse", 2, "G91",
             NcErrorKind::UnknownCode);
@@ -289,6 +305,28 @@ private slots:
                                           << QByteArray("not known");
         QTest::newRow("G10 L2 with no system written") << QByteArray("G90 G0 Y10\nG91\nG10 L2 P2 Y-37\nG0 Y-2") << 'Y'
                                                        << QByteArray("not known");
+        // A G30 point counted from where a block-delete line may or may not have taken the tool.
+        QTest::newRow("G30 point after block delete")
+            << QByteArray("G21 G90 G0 X0 Y-57.629\nG91\n/G1 Y-3.3466\nG30 X0 Y3.725\nM30") << 'Y'
+            << QByteArray("not known");
+        // G73 under G18 with no profile: RS274/NGC drills along Y and stays at the hole's X and Z, a
+        // lathe comes back to the cycle's start.
+        QTest::newRow("G73 under G18, then an arc")
+            << QByteArray("G20 G54 G90 G0 X2.28 Y-3.332 Z-2.415\nG18 G99 G73 X-.316 Z3.839 R-3.69 Y-3.745 Q.005 L4\n"
+                          "G91 G19 G3 Y-0.03 Z-0.23 J0.1 K-0.13\nM2")
+            << 'Z' << QByteArray("not known");
+        // The G98 return level is the initial level (or R above it), which the text leaves open here.
+        QTest::newRow("G98 after G30") << QByteArray("G21 G17 G90 G0 X0 Y0 Z0\nG30 X116.345 Z-93.584\n"
+                                                     "G98 G82 R32.97 Z31.07 P0.5\nM2")
+                                       << 'Z' << QByteArray("not known");
+        QTest::newRow("G98 after a change of work system")
+            << QByteArray("G21 G17 G90 G0 X0 Y0 Z0\nG59.2\nG98 G82 Y-86.904 R-20.03 Z-21.53 P0.5\nM2") << 'Z'
+            << QByteArray("not known");
+        QTest::newRow("G98 after block delete")
+            << QByteArray("G21 G17 G90 G0 X0 Y0 Z0\n/G1 X-36.626 Z53.318\nG17 G98 G85 X-108.02 R5.349 Z2.649\nM2")
+            << 'Z' << QByteArray("not known");
+        QTest::newRow("G99 returns to R") << QByteArray("G21 G17 G90 G0 X0 Y0\nG30 Z-93\nG99 G82 R32.97 Z31.07 P0.5\nM2")
+                                          << 'Z' << QByteArray("-93 32.97");
         QTest::newRow("G52 with the offset open") << QByteArray("G90 G0 X10\nG52 X10\nG91 G0 X5") << 'X'
                                                   << QByteArray("not known");
         QTest::newRow("G52 after G52") << QByteArray("G90 G52 X0\nG0 X10\nG52 X10\nG91 G0 X5") << 'X'
