@@ -37,8 +37,6 @@ QString words(int error) { return QString::fromLocal8Bit(std::strerror(error)); 
 
 QString absoluteName(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
 
-QString shown(const QDateTime& when) { return when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
-
 // A record of the kept folder as read, open and locked (shared).
 struct FoundRecord {
     QByteArray stem;
@@ -87,35 +85,15 @@ void nameCopies(int folderFd, const QByteArray& folder, const QByteArray& stem, 
                 RecoveryOutcome* outcome)
 {
     outcome->record = pathIn(folder, stem + RecordSuffix);
+    if (record != nullptr) {
+        outcome->newKept = record->newKnown;
+        outcome->oldIsDamagedJournal = record->origin == KeptRecord::Origin::DamagedJournal;
+        outcome->byEarlierVersion = outcome->oldIsDamagedJournal || record->origin == KeptRecord::Origin::Journal;
+    }
     if ((record == nullptr || record->newKnown) && exists(folderFd, stem + NewSuffix))
         outcome->newCopy = pathIn(folder, stem + NewSuffix);
     if (exists(folderFd, stem + OldSuffix))
         outcome->oldCopy = pathIn(folder, stem + OldSuffix);
-}
-
-QString copiesSaid(const RecoveryOutcome& outcome, const KeptRecord* record)
-{
-    QStringList said;
-    if (!outcome.newCopy.isEmpty())
-        said << QStringLiteral("the text being saved is kept in %1").arg(outcome.newCopy);
-    else if (record == nullptr || record->newKnown)
-        said << QStringLiteral("the copy of the text being saved is gone");
-    else
-        said << QStringLiteral("the text being saved was not kept");
-    if (!outcome.oldCopy.isEmpty())
-        said << (record != nullptr && record->origin == KeptRecord::Origin::DamagedJournal
-                     ? QStringLiteral("the damaged journal of that save is kept in %1").arg(outcome.oldCopy)
-                     : QStringLiteral("the text before that save is kept in %1").arg(outcome.oldCopy));
-    else
-        said << QStringLiteral("the copy of the text before that save is gone");
-    return said.join(QStringLiteral("; "));
-}
-
-// The file and the name it was saved under, where that is another.
-QString fileSaid(const QString& opened, const QString& saved)
-{
-    return saved.isEmpty() || absoluteName(opened) == saved ? opened
-                                                           : QStringLiteral("%1 (saved as %2)").arg(opened, saved);
 }
 
 std::atomic<qint64> namesRead{0};
@@ -285,8 +263,7 @@ RecoveryOutcome refusedOutcome(const QString& opened, const QString& why)
     RecoveryOutcome outcome;
     outcome.kind = RecoveryOutcome::Kind::Refused;
     outcome.path = opened;
-    outcome.message = QStringLiteral("Kept texts of saves cut short were not looked for when %1 was opened: %2.")
-                          .arg(opened, why);
+    outcome.refusal = why;
     return outcome;
 }
 
@@ -593,13 +570,6 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         outcome.savedAs = QFile::decodeName(record.path);
         outcome.when = record.time;
         nameCopies(in.fd, in.path, stem, &record, &outcome);
-        const bool older =
-            record.origin == KeptRecord::Origin::Journal || record.origin == KeptRecord::Origin::DamagedJournal;
-        outcome.message = QStringLiteral("A save of %1 on %2%3 was cut short, or the file was changed since. The "
-                                         "file was left as it is, and may be part old, part new: %4.")
-                              .arg(fileSaid(path, outcome.savedAs), shown(record.time),
-                                   older ? QStringLiteral(" (by an earlier version)") : QString(),
-                                   copiesSaid(outcome, &record));
         return true;
     };
     for (const std::size_t i : order) {
@@ -629,11 +599,8 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
             // names this file.
             if (ofFile && damaged.kind == RecoveryOutcome::Kind::Nothing) {
                 damaged.kind = RecoveryOutcome::Kind::CutShort;
+                damaged.recordDamaged = true;
                 nameCopies(in.fd, in.path, stem, nullptr, &damaged);
-                damaged.message =
-                    QStringLiteral("The record %1 of a save of %2 could not be read: it is damaged. %3 was left as "
-                                   "it is, and may be part old, part new. Of that save, %4.")
-                        .arg(damaged.record, path, path, copiesSaid(damaged, nullptr));
             }
             continue;
         }
@@ -682,10 +649,6 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
         outcome.savedAs = QFile::decodeName(orphan->path);
         outcome.when = orphan->time;
         nameCopies(folders[orphanAt.folder].fd, folders[orphanAt.folder].path, orphanAt.stem, &*orphan, &outcome);
-        outcome.message = QStringLiteral("A save of a file once at %1, on %2, was cut short, and that file is gone or "
-                                         "another file is there now; %3 is not that file and was left as it is. Of "
-                                         "that save, %4.")
-                              .arg(outcome.savedAs, shown(orphan->time), path, copiesSaid(outcome, &*orphan));
         KeptRecord said = *orphan;
         said.said = true;
         QString error;
