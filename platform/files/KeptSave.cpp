@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -334,10 +333,50 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
 class Look {
 public:
     explicit Look(const QString& path) : path_(path) { outcome_.path = path; }
-    ~Look();
+
+    ~Look()
+    {
+        Close(&likely_);
+        Close(&orphan_);
+        for (std::size_t i = 1; i < folders_.size(); ++i) {
+            ::close(folders_[i].fd);
+            // Left empty (a crash as a save's files went): it goes.
+            if (dropOwn_ && folders_[i].name == ownName_)
+                WhileNoSave([&] { DropEmptyFolder(filesFd_, ownName_); });
+        }
+        for (const int open : {fd_, filesFd_, kept_.fd})
+            if (open >= 0)
+                ::close(open);
+    }
     Look(const Look&) = delete;
     Look& operator=(const Look&) = delete;
-    RecoveryOutcome Run();
+
+    RecoveryOutcome Run()
+    {
+        damaged_.path = path_;
+        if (path_.isEmpty())
+            return outcome_;
+        ConvertOldJournals();
+        if (!OpenFile() || !OpenKept())
+            return outcome_;
+        moveEarlierSaves(kept_.fd);
+        if (!ReadFilesFolder())
+            return outcome_;
+        dropOwn_ = true;
+        WhileNoSave([&] { SweepLeftovers(); });
+        for (const std::size_t i : NewestFirst())
+            if (Weigh(found_[i]))
+                break;
+        if (outcome_.kind == RecoveryOutcome::Kind::Nothing && likely_.record)
+            Settle(*likely_.record, likely_.at, likely_.fd);
+        Close(&likely_);
+        if (outcome_.kind == RecoveryOutcome::Kind::Nothing && orphan_.record)
+            SayOrphan();
+        Close(&orphan_);
+        if (outcome_.kind == RecoveryOutcome::Kind::Nothing && damaged_.kind != RecoveryOutcome::Kind::Nothing)
+            outcome_ = damaged_;
+        return outcome_;
+    }
 
 private:
     struct Found {
@@ -351,27 +390,326 @@ private:
         Found at;
         int fd = -1;
     };
-    bool OpenFile();
-    bool OpenKept();
-    bool ReadFilesFolder();
-    bool ReadOwnFolder();
-    bool ReadNotedPaths();
-    bool ReadTag(int pathsFd, const QByteArray& tag);
-    bool TakeNote(int tagFd, const KeptNameFilter& filter, const QByteArray& tag, const QByteArray& stem);
-    bool OpenFileFolder(const QByteArray& name, std::size_t* in, QString* wrong);
-    void Take(std::size_t in, const KeptNameFilter& filter, const char* name, std::size_t length);
-    bool RefuseIn(const QByteArray& where, const QString& wrong);
+
+    // The file as a save reaches it, links followed part by part (a path may be
+    // longer than the kernel takes whole); O_NONBLOCK keeps a FIFO from holding
+    // the open. False when it is no regular file there.
+    bool OpenFile()
+    {
+        const SaveTarget target(QFile::encodeName(path_));
+        const int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+        fd_ = target.ok() ? ::openat(target.folder(), target.name().constData(), flags) : -1;
+        if (fd_ < 0 || ::fstat(fd_, &status_) != 0 || !S_ISREG(status_.st_mode) || !IdentityOf(fd_, &identity_))
+            return false;
+        absolute_ = absoluteName(path_);
+        canonical_ = QFile::decodeName(target.path());
+        return true;
+    }
+
+    bool OpenKept()
+    {
+        kept_ = OpenKeptFolder(false);
+        if (kept_.fd >= 0) {
+            folders_.push_back(LookFolder{kept_.fd, kept_.path, QByteArray()});
+            return true;
+        }
+        // Where no kept folder is, none of its records can be missed: a folder
+        // on the way that is not to be trusted is said by a save in place, not
+        // by every open.
+        struct stat kept {};
+        const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
+        if (!kept_.missing && !none)
+            outcome_ = refusedOutcome(path_, kept_.refusal);
+        return false;
+    }
+
+    bool ReadFilesFolder()
+    {
+        int error = 0;
+        QString wrong;
+        filesPath_ = kept_.path + '/' + FilesFolder;
+        ownName_ = InodeFolderName(identity_.inode);
+        filesFd_ = OpenKeptSubfolder(kept_.fd, FilesFolder, false, &error, &wrong);
+        if (filesFd_ < 0)
+            return error == ENOENT || RefuseIn(filesPath_, wrong);
+        return ReadOwnFolder() && ReadNotedPaths();
+    }
+
+    // The file's own folder: one lookup, and nothing there the common case.
+    bool ReadOwnFolder()
+    {
+        QString wrong;
+        std::size_t own = 0;
+        if (!OpenFileFolder(ownName_, &own, &wrong))
+            return RefuseIn(filesPath_ + '/' + ownName_, wrong);
+        if (own == 0)
+            return true;
+        const KeptNameFilter filter(identity_, {});
+        listNames(folders_[own].fd, [&](const char* name, std::size_t length) {
+            Take(own, filter, name, length);
+            if (const std::size_t stem = length - (sizeof DoneSuffix - 1);
+                QByteArrayView(name, qsizetype(length)).endsWith(DoneSuffix) && filter.OfIdentity(name, stem))
+                done_.emplace_back(name, qsizetype(stem));
+        });
+        ownAt_ = own;
+        return true;
+    }
+
+    // Saves noted under its path, of files in folders of their own.
+    bool ReadNotedPaths()
+    {
+        int error = 0;
+        QString wrong;
+        const int pathsFd = OpenKeptSubfolder(filesFd_, PathsFolder, false, &error, &wrong);
+        if (pathsFd < 0)
+            return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder, wrong);
+        bool ok = true;
+        for (std::size_t t = 0; ok && t < PathTags().size(); ++t)
+            ok = ReadTag(pathsFd, PathTags()[t]);
+        if (ok)
+            WhileNoSave([&] { DropEmptyFolder(filesFd_, PathsFolder); });
+        ::close(pathsFd);
+        return ok;
+    }
+
+    bool ReadTag(int pathsFd, const QByteArray& tag)
+    {
+        int error = 0;
+        QString wrong;
+        const int tagFd = OpenKeptSubfolder(pathsFd, tag, false, &error, &wrong);
+        if (tagFd < 0)
+            return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder + '/' + tag, wrong);
+        std::vector<QByteArray> noted;
+        listNames(tagFd, [&](const char* name, std::size_t length) { noted.emplace_back(name, qsizetype(length)); });
+        const KeptNameFilter filter(identity_, {tag});
+        for (const QByteArray& stem : noted) {
+            if (!TakeNote(tagFd, filter, tag, stem)) {
+                ::close(tagFd);
+                return false;
+            }
+        }
+        ::close(tagFd);
+        WhileNoSave([&] { DropEmptyFolder(pathsFd, tag); });
+        return true;
+    }
+
+    // The record a note names, taken where it is; false when its folder is not
+    // to be trusted.
+    bool TakeNote(int tagFd, const KeptNameFilter& filter, const QByteArray& tag, const QByteArray& stem)
+    {
+        StemParts parts;
+        if (!ParseKeptStem(stem, &parts) || parts.pathTag != tag)
+            return true;
+        const QByteArray name = InodeFolderName(parts.inode);
+        std::size_t in = 0;
+        for (std::size_t i = 1; i < folders_.size() && in == 0; ++i)
+            if (folders_[i].name == name)
+                in = i;
+        QString wrong;
+        if (in == 0 && !OpenFileFolder(name, &in, &wrong))
+            return RefuseIn(filesPath_ + '/' + name, wrong);
+        // A note whose save is gone (killed as its files went).
+        const int folderFd = in == 0 ? -1 : folders_[in].fd;
+        if (folderFd < 0 || (!exists(folderFd, stem + RecordSuffix) && !exists(folderFd, stem + PartialSuffix))) {
+            if (::unlinkat(tagFd, stem.constData(), 0) == 0)
+                FlushFolder(tagFd);
+            return true;
+        }
+        const QByteArray record = stem + RecordSuffix;
+        Take(in, filter, record.constData(), std::size_t(record.size()));
+        return true;
+    }
+
+    // A file's folder in kept/files, read once: *in stays 0 when it is not there.
+    bool OpenFileFolder(const QByteArray& name, std::size_t* in, QString* wrong)
+    {
+        int error = 0;
+        const int inner = OpenKeptSubfolder(filesFd_, name, false, &error, wrong);
+        if (inner < 0)
+            return error == ENOENT;
+        folders_.push_back(LookFolder{inner, filesPath_ + '/' + name, name});
+        *in = folders_.size() - 1;
+        return true;
+    }
+
+    void Take(std::size_t in, const KeptNameFilter& filter, const char* name, std::size_t length)
+    {
+        const KeptNameFilter::Kind kind = filter.KindOf(name, length);
+        const QByteArrayView whole(name, qsizetype(length));
+        for (const Found& earlier : found_)
+            if (earlier.folder == in && whole.startsWith(earlier.stem)
+                && whole.size() == earlier.stem.size() + qsizetype(sizeof RecordSuffix) - 1)
+                return;  // read already, as a record of the file's own
+        if (kind == KeptNameFilter::Kind::Partial)
+            partials_.push_back({in, QByteArray(name, qsizetype(length - (sizeof PartialSuffix - 1))), kind});
+        else if (kind != KeptNameFilter::Kind::Other)
+            found_.push_back({in, QByteArray(name, qsizetype(length - (sizeof RecordSuffix - 1))), kind});
+    }
+
+    bool RefuseIn(const QByteArray& where, const QString& wrong)
+    {
+        outcome_ = refusedOutcome(path_, QStringLiteral("the folder %1 %2").arg(QFile::decodeName(where), wrong));
+        return false;
+    }
+
+    // What a killed save left goes only while no save of the file holds its
+    // turn (one that does may just have made its folder, empty yet); the turn
+    // is held for that moment only.
     template <typename Sweep>
-    void WhileNoSave(const Sweep& sweep);
-    bool SamePath(const QByteArray& recorded) const;
-    const std::vector<QByteArray>& PathTags();
-    void SweepLeftovers();
-    std::vector<std::size_t> NewestFirst() const;
-    bool Weigh(const Found& at);
-    bool WeighOwn(const KeptRecord& record, const Found& at, int recordFd, FileIdentity::Match match);
-    bool Settle(const KeptRecord& record, const Found& at, int recordFd);
-    void SayOrphan();
-    static void Close(Held* held);
+    void WhileNoSave(const Sweep& sweep)
+    {
+        if (::flock(fd_, LOCK_SH | LOCK_NB) == 0) {
+            sweep();
+            ::flock(fd_, LOCK_UN);
+        }
+    }
+
+    bool SamePath(const QByteArray& recorded) const
+    {
+        const QString saved = QFile::decodeName(recorded);
+        return saved == absolute_ || saved == canonical_;
+    }
+
+    const std::vector<QByteArray>& PathTags()
+    {
+        if (tags_.empty()) {
+            tags_.push_back(PathTag(QFile::encodeName(absolute_)));
+            if (!canonical_.isEmpty() && canonical_ != absolute_)
+                tags_.push_back(PathTag(QFile::encodeName(canonical_)));
+        }
+        return tags_;
+    }
+
+    void SweepLeftovers()
+    {
+        for (const Found& partial : partials_)
+            removeLeftover(filesFd_, folders_[partial.folder], partial.stem);
+        // Copies of a save that finished (its record marked done) and was
+        // killed as they went.
+        for (const QByteArray& stem : done_)
+            removeSave(filesFd_, folders_[ownAt_], stem);
+    }
+
+    std::vector<std::size_t> NewestFirst() const
+    {
+        std::vector<std::size_t> order(found_.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const QByteArray& first = found_[a].stem;
+            const QByteArray& second = found_[b].stem;
+            return first.mid(first.lastIndexOf('~')) > second.mid(second.lastIndexOf('~'));
+        });
+        return order;
+    }
+
+    // One record, the newest first: true when the look ends with it (it is
+    // said, or not to be trusted); one to come back to is held.
+    bool Weigh(const Found& at)
+    {
+        const LookFolder& in = folders_[at.folder];
+        QString wrong;
+        const int recordFd = openRecord(in.fd, at.stem + RecordSuffix, &wrong);
+        if (recordFd < 0) {
+            if (wrong == words(ENOENT))
+                return false;  // gone meanwhile
+            const QString record = pathIn(in.path, at.stem + RecordSuffix);
+            outcome_ = refusedOutcome(path_, QStringLiteral("the record %1 %2").arg(record, wrong));
+            return true;
+        }
+        // A save going on holds it.
+        if (::flock(recordFd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(recordFd);
+            return false;
+        }
+        QByteArray bytes;
+        const bool read = readSmall(recordFd, MaxRecordSize, &bytes);
+        const std::optional<KeptRecord> record = read ? KeptRecord::Parse(bytes) : std::nullopt;
+        if (!record) {
+            ::close(recordFd);
+            // Damaged: nothing is known of whose it is but its name, which
+            // names this file.
+            if (at.kind == KeptNameFilter::Kind::OfFile && damaged_.kind == RecoveryOutcome::Kind::Nothing) {
+                damaged_.kind = RecoveryOutcome::Kind::CutShort;
+                damaged_.recordDamaged = true;
+                nameCopies(in.fd, in.path, at.stem, nullptr, &damaged_);
+            }
+            return false;
+        }
+        // An identity of an old journal's (an inode number alone) is trusted
+        // only together with the path or the device it named.
+        const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown
+                       || !record->identity.uuid.isEmpty() || SamePath(record->path)
+                       || (record->identity.deviceKnown && record->identity.device == quint64(status_.st_dev));
+        const FileIdentity::Match match = record->identity.MatchOf(identity_);
+        if (match != FileIdentity::Match::None && sure)
+            return WeighOwn(*record, at, recordFd, match);
+        if (SamePath(record->path) && !record->said && !record->left && orphan_.fd < 0) {
+            orphan_ = Held{record, at, recordFd};
+            return false;
+        }
+        ::close(recordFd);
+        return false;
+    }
+
+    // A record of this very file.
+    bool WeighOwn(const KeptRecord& record, const Found& at, int recordFd, FileIdentity::Match match)
+    {
+        if (record.left || (match == FileIdentity::Match::Likely && likely_.fd >= 0)) {
+            ::close(recordFd);
+            return false;
+        }
+        if (match == FileIdentity::Match::Likely) {
+            likely_ = Held{record, at, recordFd};
+            return false;
+        }
+        const bool said = Settle(record, at, recordFd);
+        ::close(recordFd);
+        return said;
+    }
+
+    // Of a record of this file: its save finished (its files go quietly, and
+    // false), or the open says it was cut short.
+    bool Settle(const KeptRecord& record, const Found& at, int recordFd)
+    {
+        const LookFolder& in = folders_[at.folder];
+        qint64 length = -1;
+        QByteArray sum;
+        if (record.newKnown && status_.st_size == record.newLength && sumOfFile(fd_, &length, &sum)
+            && length == record.newLength && sum == record.newSum) {
+            if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
+                removeSave(filesFd_, in, at.stem);
+            return false;
+        }
+        outcome_.kind = RecoveryOutcome::Kind::CutShort;
+        outcome_.savedAs = QFile::decodeName(record.path);
+        outcome_.when = record.time;
+        nameCopies(in.fd, in.path, at.stem, &record, &outcome_);
+        return true;
+    }
+
+    // Another file at the recorded path: said once.
+    void SayOrphan()
+    {
+        const KeptRecord& orphan = *orphan_.record;
+        const LookFolder& in = folders_[orphan_.at.folder];
+        outcome_.kind = RecoveryOutcome::Kind::Orphaned;
+        outcome_.savedAs = QFile::decodeName(orphan.path);
+        outcome_.when = orphan.time;
+        nameCopies(in.fd, in.path, orphan_.at.stem, &orphan, &outcome_);
+        KeptRecord said = orphan;
+        said.said = true;
+        QString error;
+        if (::flock(orphan_.fd, LOCK_EX | LOCK_NB) == 0)
+            rewriteRecord(in.fd, orphan_.at.stem, said, &error);
+    }
+
+    static void Close(Held* held)
+    {
+        if (held->fd >= 0)
+            ::close(held->fd);
+        held->fd = -1;
+    }
 
     QString path_;
     RecoveryOutcome outcome_;
@@ -400,366 +738,6 @@ private:
     Held orphan_;
     RecoveryOutcome damaged_;
 };
-
-Look::~Look()
-{
-    Close(&likely_);
-    Close(&orphan_);
-    for (std::size_t i = 1; i < folders_.size(); ++i) {
-        ::close(folders_[i].fd);
-        // Left empty (a crash as a save's files went): it goes.
-        if (dropOwn_ && folders_[i].name == ownName_)
-            WhileNoSave([&] { DropEmptyFolder(filesFd_, ownName_); });
-    }
-    for (const int open : {fd_, filesFd_, kept_.fd})
-        if (open >= 0)
-            ::close(open);
-}
-
-void Look::Close(Held* held)
-{
-    if (held->fd >= 0)
-        ::close(held->fd);
-    held->fd = -1;
-}
-
-RecoveryOutcome Look::Run()
-{
-    damaged_.path = path_;
-    if (path_.isEmpty())
-        return outcome_;
-    ConvertOldJournals();
-    if (!OpenFile() || !OpenKept())
-        return outcome_;
-    moveEarlierSaves(kept_.fd);
-    if (!ReadFilesFolder())
-        return outcome_;
-    dropOwn_ = true;
-    WhileNoSave([&] { SweepLeftovers(); });
-    for (const std::size_t i : NewestFirst())
-        if (Weigh(found_[i]))
-            break;
-    if (outcome_.kind == RecoveryOutcome::Kind::Nothing && likely_.record)
-        Settle(*likely_.record, likely_.at, likely_.fd);
-    Close(&likely_);
-    if (outcome_.kind == RecoveryOutcome::Kind::Nothing && orphan_.record)
-        SayOrphan();
-    Close(&orphan_);
-    if (outcome_.kind == RecoveryOutcome::Kind::Nothing && damaged_.kind != RecoveryOutcome::Kind::Nothing)
-        outcome_ = damaged_;
-    return outcome_;
-}
-
-// The file as a save reaches it, links followed part by part (a path may be
-// longer than the kernel takes whole); O_NONBLOCK keeps a FIFO from holding
-// the open. False when it is no regular file there.
-bool Look::OpenFile()
-{
-    const SaveTarget target(QFile::encodeName(path_));
-    fd_ = target.ok() ? ::openat(target.folder(), target.name().constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
-                      : -1;
-    if (fd_ < 0 || ::fstat(fd_, &status_) != 0 || !S_ISREG(status_.st_mode) || !IdentityOf(fd_, &identity_))
-        return false;
-    absolute_ = absoluteName(path_);
-    canonical_ = QFile::decodeName(target.path());
-    return true;
-}
-
-bool Look::OpenKept()
-{
-    kept_ = OpenKeptFolder(false);
-    if (kept_.fd >= 0) {
-        folders_.push_back(LookFolder{kept_.fd, kept_.path, QByteArray()});
-        return true;
-    }
-    // Where no kept folder is, none of its records can be missed: a folder
-    // on the way that is not to be trusted is said by a save in place, not
-    // by every open.
-    struct stat kept {};
-    const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
-    if (!kept_.missing && !none)
-        outcome_ = refusedOutcome(path_, kept_.refusal);
-    return false;
-}
-
-bool Look::RefuseIn(const QByteArray& where, const QString& wrong)
-{
-    outcome_ = refusedOutcome(path_, QStringLiteral("the folder %1 %2").arg(QFile::decodeName(where), wrong));
-    return false;
-}
-
-// What a killed save left goes only while no save of the file holds its
-// turn (one that does may just have made its folder, empty yet); the turn
-// is held for that moment only.
-template <typename Sweep>
-void Look::WhileNoSave(const Sweep& sweep)
-{
-    if (::flock(fd_, LOCK_SH | LOCK_NB) == 0) {
-        sweep();
-        ::flock(fd_, LOCK_UN);
-    }
-}
-
-bool Look::SamePath(const QByteArray& recorded) const
-{
-    const QString saved = QFile::decodeName(recorded);
-    return saved == absolute_ || saved == canonical_;
-}
-
-const std::vector<QByteArray>& Look::PathTags()
-{
-    if (tags_.empty()) {
-        tags_.push_back(PathTag(QFile::encodeName(absolute_)));
-        if (!canonical_.isEmpty() && canonical_ != absolute_)
-            tags_.push_back(PathTag(QFile::encodeName(canonical_)));
-    }
-    return tags_;
-}
-
-void Look::Take(std::size_t in, const KeptNameFilter& filter, const char* name, std::size_t length)
-{
-    const KeptNameFilter::Kind kind = filter.KindOf(name, length);
-    const QByteArrayView whole(name, qsizetype(length));
-    for (const Found& earlier : found_)
-        if (earlier.folder == in && whole.startsWith(earlier.stem)
-            && whole.size() == earlier.stem.size() + qsizetype(sizeof RecordSuffix) - 1)
-            return;  // read already, as a record of the file's own
-    if (kind == KeptNameFilter::Kind::Partial)
-        partials_.push_back({in, QByteArray(name, qsizetype(length - (sizeof PartialSuffix - 1))), kind});
-    else if (kind != KeptNameFilter::Kind::Other)
-        found_.push_back({in, QByteArray(name, qsizetype(length - (sizeof RecordSuffix - 1))), kind});
-}
-
-// A file's folder in kept/files, read once: *in stays 0 when it is not there.
-bool Look::OpenFileFolder(const QByteArray& name, std::size_t* in, QString* wrong)
-{
-    int error = 0;
-    const int inner = OpenKeptSubfolder(filesFd_, name, false, &error, wrong);
-    if (inner < 0)
-        return error == ENOENT;
-    folders_.push_back(LookFolder{inner, filesPath_ + '/' + name, name});
-    *in = folders_.size() - 1;
-    return true;
-}
-
-bool Look::ReadFilesFolder()
-{
-    int error = 0;
-    QString wrong;
-    filesPath_ = kept_.path + '/' + FilesFolder;
-    ownName_ = InodeFolderName(identity_.inode);
-    filesFd_ = OpenKeptSubfolder(kept_.fd, FilesFolder, false, &error, &wrong);
-    if (filesFd_ < 0)
-        return error == ENOENT || RefuseIn(filesPath_, wrong);
-    return ReadOwnFolder() && ReadNotedPaths();
-}
-
-// The file's own folder: one lookup, and nothing there the common case.
-bool Look::ReadOwnFolder()
-{
-    QString wrong;
-    std::size_t own = 0;
-    if (!OpenFileFolder(ownName_, &own, &wrong))
-        return RefuseIn(filesPath_ + '/' + ownName_, wrong);
-    if (own == 0)
-        return true;
-    const KeptNameFilter filter(identity_, {});
-    listNames(folders_[own].fd, [&](const char* name, std::size_t length) {
-        Take(own, filter, name, length);
-        if (const std::size_t stem = length - (sizeof DoneSuffix - 1);
-            QByteArrayView(name, qsizetype(length)).endsWith(DoneSuffix) && filter.OfIdentity(name, stem))
-            done_.emplace_back(name, qsizetype(stem));
-    });
-    ownAt_ = own;
-    return true;
-}
-
-// Saves noted under its path, of files in folders of their own.
-bool Look::ReadNotedPaths()
-{
-    int error = 0;
-    QString wrong;
-    const int pathsFd = OpenKeptSubfolder(filesFd_, PathsFolder, false, &error, &wrong);
-    if (pathsFd < 0)
-        return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder, wrong);
-    bool ok = true;
-    for (std::size_t t = 0; ok && t < PathTags().size(); ++t)
-        ok = ReadTag(pathsFd, PathTags()[t]);
-    if (ok)
-        WhileNoSave([&] { DropEmptyFolder(filesFd_, PathsFolder); });
-    ::close(pathsFd);
-    return ok;
-}
-
-bool Look::ReadTag(int pathsFd, const QByteArray& tag)
-{
-    int error = 0;
-    QString wrong;
-    const int tagFd = OpenKeptSubfolder(pathsFd, tag, false, &error, &wrong);
-    if (tagFd < 0)
-        return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder + '/' + tag, wrong);
-    std::vector<QByteArray> noted;
-    listNames(tagFd, [&](const char* name, std::size_t length) { noted.emplace_back(name, qsizetype(length)); });
-    const KeptNameFilter filter(identity_, {tag});
-    for (const QByteArray& stem : noted) {
-        if (!TakeNote(tagFd, filter, tag, stem)) {
-            ::close(tagFd);
-            return false;
-        }
-    }
-    ::close(tagFd);
-    WhileNoSave([&] { DropEmptyFolder(pathsFd, tag); });
-    return true;
-}
-
-// The record a note names, taken where it is; false when its folder is not
-// to be trusted.
-bool Look::TakeNote(int tagFd, const KeptNameFilter& filter, const QByteArray& tag, const QByteArray& stem)
-{
-    StemParts parts;
-    if (!ParseKeptStem(stem, &parts) || parts.pathTag != tag)
-        return true;
-    const QByteArray name = InodeFolderName(parts.inode);
-    std::size_t in = 0;
-    for (std::size_t i = 1; i < folders_.size() && in == 0; ++i)
-        if (folders_[i].name == name)
-            in = i;
-    QString wrong;
-    if (in == 0 && !OpenFileFolder(name, &in, &wrong))
-        return RefuseIn(filesPath_ + '/' + name, wrong);
-    // A note whose save is gone (killed as its files went).
-    if (in == 0 || (!exists(folders_[in].fd, stem + RecordSuffix) && !exists(folders_[in].fd, stem + PartialSuffix))) {
-        if (::unlinkat(tagFd, stem.constData(), 0) == 0)
-            FlushFolder(tagFd);
-        return true;
-    }
-    const QByteArray record = stem + RecordSuffix;
-    Take(in, filter, record.constData(), std::size_t(record.size()));
-    return true;
-}
-
-void Look::SweepLeftovers()
-{
-    for (const Found& partial : partials_)
-        removeLeftover(filesFd_, folders_[partial.folder], partial.stem);
-    // Copies of a save that finished (its record marked done) and was
-    // killed as they went.
-    for (const QByteArray& stem : done_)
-        removeSave(filesFd_, folders_[ownAt_], stem);
-}
-
-std::vector<std::size_t> Look::NewestFirst() const
-{
-    std::vector<std::size_t> order(found_.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const QByteArray& first = found_[a].stem;
-        const QByteArray& second = found_[b].stem;
-        return first.mid(first.lastIndexOf('~')) > second.mid(second.lastIndexOf('~'));
-    });
-    return order;
-}
-
-// One record, the newest first: true when the look ends with it (it is
-// said, or not to be trusted); one to come back to is held.
-bool Look::Weigh(const Found& at)
-{
-    const LookFolder& in = folders_[at.folder];
-    QString wrong;
-    const int recordFd = openRecord(in.fd, at.stem + RecordSuffix, &wrong);
-    if (recordFd < 0) {
-        if (wrong == words(ENOENT))
-            return false;  // gone meanwhile
-        outcome_ = refusedOutcome(path_, QStringLiteral("the record %1 %2").arg(pathIn(in.path, at.stem + RecordSuffix), wrong));
-        return true;
-    }
-    // A save going on holds it.
-    if (::flock(recordFd, LOCK_SH | LOCK_NB) != 0) {
-        ::close(recordFd);
-        return false;
-    }
-    QByteArray bytes;
-    const bool read = readSmall(recordFd, MaxRecordSize, &bytes);
-    const std::optional<KeptRecord> record = read ? KeptRecord::Parse(bytes) : std::nullopt;
-    if (!record) {
-        ::close(recordFd);
-        // Damaged: nothing is known of whose it is but its name, which
-        // names this file.
-        if (at.kind == KeptNameFilter::Kind::OfFile && damaged_.kind == RecoveryOutcome::Kind::Nothing) {
-            damaged_.kind = RecoveryOutcome::Kind::CutShort;
-            damaged_.recordDamaged = true;
-            nameCopies(in.fd, in.path, at.stem, nullptr, &damaged_);
-        }
-        return false;
-    }
-    // An identity of an old journal's (an inode number alone) is trusted
-    // only together with the path or the device it named.
-    const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown
-                   || !record->identity.uuid.isEmpty() || SamePath(record->path)
-                   || (record->identity.deviceKnown && record->identity.device == quint64(status_.st_dev));
-    const FileIdentity::Match match = record->identity.MatchOf(identity_);
-    if (match != FileIdentity::Match::None && sure)
-        return WeighOwn(*record, at, recordFd, match);
-    if (SamePath(record->path) && !record->said && !record->left && orphan_.fd < 0) {
-        orphan_ = Held{record, at, recordFd};
-        return false;
-    }
-    ::close(recordFd);
-    return false;
-}
-
-// A record of this very file.
-bool Look::WeighOwn(const KeptRecord& record, const Found& at, int recordFd, FileIdentity::Match match)
-{
-    if (record.left || (match == FileIdentity::Match::Likely && likely_.fd >= 0)) {
-        ::close(recordFd);
-        return false;
-    }
-    if (match == FileIdentity::Match::Likely) {
-        likely_ = Held{record, at, recordFd};
-        return false;
-    }
-    const bool said = Settle(record, at, recordFd);
-    ::close(recordFd);
-    return said;
-}
-
-// Of a record of this file: its save finished (its files go quietly, and
-// false), or the open says it was cut short.
-bool Look::Settle(const KeptRecord& record, const Found& at, int recordFd)
-{
-    const LookFolder& in = folders_[at.folder];
-    qint64 length = -1;
-    QByteArray sum;
-    if (record.newKnown && status_.st_size == record.newLength && sumOfFile(fd_, &length, &sum)
-        && length == record.newLength && sum == record.newSum) {
-        if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
-            removeSave(filesFd_, in, at.stem);
-        return false;
-    }
-    outcome_.kind = RecoveryOutcome::Kind::CutShort;
-    outcome_.savedAs = QFile::decodeName(record.path);
-    outcome_.when = record.time;
-    nameCopies(in.fd, in.path, at.stem, &record, &outcome_);
-    return true;
-}
-
-// Another file at the recorded path: said once.
-void Look::SayOrphan()
-{
-    const KeptRecord& orphan = *orphan_.record;
-    const LookFolder& in = folders_[orphan_.at.folder];
-    outcome_.kind = RecoveryOutcome::Kind::Orphaned;
-    outcome_.savedAs = QFile::decodeName(orphan.path);
-    outcome_.when = orphan.time;
-    nameCopies(in.fd, in.path, orphan_.at.stem, &orphan, &outcome_);
-    KeptRecord said = orphan;
-    said.said = true;
-    QString error;
-    if (::flock(orphan_.fd, LOCK_EX | LOCK_NB) == 0)
-        rewriteRecord(in.fd, orphan_.at.stem, said, &error);
-}
 
 }  // namespace
 
