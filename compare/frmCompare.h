@@ -7,6 +7,7 @@
 // changed flag; closing with changes asks Yes/No/Cancel.
 
 #include "platform/forms/RecoveryMessages.h"
+#include "shell/SaveMessages.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -118,5 +119,6 @@ private:
     QString lastSavedPath_;
     // A file opened may have been left by a save of it cut short: it is
     // compared as it is, and the user is told once the load is over.
-    platform::RecoveryMessages recoveryMessages_{this, QStringLiteral("Talvex Compare")};
+    platform::RecoveryMessages recoveryMessages_{
+        this, [](const platform::RecoveryOutcome& outcome) { ShowRecoveryMessage(outcome, QStringLiteral("Talvex Compare")); }};
 };

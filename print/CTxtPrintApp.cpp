@@ -10,6 +10,7 @@
 #include "print/SheetLayout.h"
 #include "print/TabPage.h"
 #include "platform/forms/MsgBox.h"
+#include "shell/SaveMessages.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -45,7 +46,7 @@ void CTxtPrintApp::ReportRecovery(platform::RecoveryReporter reporter)
     auto said = std::make_shared<QSet<QString>>();
     platform::RecoveryReporter before = platform::SetRecoveryReporter(
         [said, reporter = std::move(reporter)](const platform::RecoveryOutcome& outcome) {
-            const QString record = outcome.record.isEmpty() ? outcome.message : outcome.record;
+            const QString record = outcome.record.isEmpty() ? RecoveryMessage(outcome) : outcome.record;
             if (said->contains(record))
                 return;
             said->insert(record);
@@ -129,7 +130,7 @@ int CTxtPrintApp::InitInstance(const QStringList& arguments)
         // A file left by a save of it cut short is said there too; it is
         // printed as it is.
         ReportRecovery([report](const platform::RecoveryOutcome& outcome) {
-            report(outcome.message, platform::vbOKOnly, QString());
+            report(RecoveryMessage(outcome), platform::vbOKOnly, QString());
         });
         const int sheets = frame_->OnFilePrintDirect();
         return sheets > 0 ? 0 : 1;
@@ -140,7 +141,7 @@ int CTxtPrintApp::InitInstance(const QStringList& arguments)
         if (frame == nullptr)
             return;
         QMetaObject::invokeMethod(frame.data(), [outcome] {
-            MessageKeepingFocus(outcome.message, platform::vbExclamation);
+            MessageKeepingFocus(RecoveryMessage(outcome), platform::vbExclamation);
         }, Qt::QueuedConnection);
     });
     frame_->RestorePlacement();

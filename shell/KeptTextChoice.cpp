@@ -4,6 +4,7 @@
 #include "shell/MDIMain.h"
 #include "shell/MEditCommands.h"
 #include "shell/MEditor.h"
+#include "shell/SaveMessages.h"
 
 #include "platform/codemax/CodeMax.h"
 #include "platform/desktop/Clipboard.h"
@@ -140,7 +141,7 @@ QStringList PathsOf(const platform::RecoveryOutcome& found)
 // The message as rich text, its paths as PathsOnScreen shows them.
 QString MessageWithPaths(const platform::RecoveryOutcome& found, const PathsOnScreen& screen)
 {
-    QString html = found.message.toHtmlEscaped();
+    QString html = RecoveryMessage(found).toHtmlEscaped();
     const QStringList paths = PathsOf(found);
     // Marked first, then replaced: a path shown holds another's beginning.
     for (qsizetype i = 0; i < paths.size(); ++i)
@@ -196,7 +197,7 @@ std::optional<platform::KeptText> AskWhichText(const platform::RecoveryOutcome& 
     QObject::connect(&copy, &QShortcut::activated, &box, [&found, &choices] {
         auto* data = new QMimeData;
         data->setText(QStringLiteral("%1\n\nWhich text should the file hold?\n%2")
-                          .arg(found.message,
+                          .arg(RecoveryMessage(found),
                                QTextDocumentFragment::fromHtml(choices.join(QStringLiteral("<br>"))).toPlainText()));
         platform::TheClipboard().setMimeData(data);
     });
@@ -226,7 +227,7 @@ void ChooseKeptText(const platform::RecoveryOutcome& outcome)
         return;
     if (found.newCopy.isEmpty() && found.oldCopy.isEmpty()) {
         // Nothing to offer: the message alone.
-        platform::MsgBox(found.message, platform::vbExclamation, QStringLiteral("Talvex Editor"));
+        platform::MsgBox(RecoveryMessage(found), platform::vbExclamation, QStringLiteral("Talvex Editor"));
         return;
     }
     const std::optional<platform::KeptText> chosen = AskWhichText(found);

@@ -106,7 +106,7 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent)
     // Whatever Pelmar reads (a document by any way, an inserted file, the
     // clipboard history) may have been left by a save of it cut short: the
     // user is asked once the load is over, never in its middle.
-    RecoveryMessagesOfMain = std::make_unique<platform::RecoveryMessages>(this, QString(), ShowRecoveryOutcome);
+    RecoveryMessagesOfMain = std::make_unique<platform::RecoveryMessages>(this, ShowRecoveryOutcome);
 }
 
 MDIMain::~MDIMain()

@@ -4,6 +4,7 @@
 #include "platform/forms/Error.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/RecoveryMessages.h"
+#include "shell/SaveMessages.h"
 #include "platform/forms/ShowModal.h"
 #include "platform/forms/WaitCursor.h"
 #include "shell/CommonDialogObject.h"
@@ -274,7 +275,7 @@ void ShowRecoveryOutcome(const platform::RecoveryOutcome& outcome)
     if (outcome.kind == platform::RecoveryOutcome::Kind::CutShort)
         ChooseKeptText(outcome);
     else
-        platform::ShowRecoveryMessage(outcome, QStringLiteral("Talvex Editor"));
+        ShowRecoveryMessage(outcome, QStringLiteral("Talvex Editor"));
     platform::SetWaitCursor(waiting);
 }
 

@@ -4,6 +4,7 @@
 // sheet and its About box, and run a line of script by hand.
 
 #include "platform/forms/RecoveryMessages.h"
+#include "shell/SaveMessages.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -34,5 +35,5 @@ private:
     QStringList pending_;
     // A file the control reads may have been left by a save of it cut
     // short: it is read as it is, and the user is told once the read is over.
-    platform::RecoveryMessages recoveryMessages_{this};
+    platform::RecoveryMessages recoveryMessages_{this, [](const platform::RecoveryOutcome& outcome) { ShowRecoveryMessage(outcome); }};
 };

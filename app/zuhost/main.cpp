@@ -2,6 +2,7 @@
 // usage is below. A script takes the files it names from the working folder.
 #include "platform/files/RecoveryReport.h"
 #include "platform/forms/Error.h"
+#include "shell/SaveMessages.h"
 #include "shell/WaitMessages.h"
 #include "zuhost/ZuHostScript.h"
 #include "zuhost/ZuHostWindow.h"
@@ -59,7 +60,7 @@ int main(int argc, char* argv[])
         // A file a line reads may have been left by a save of it cut short:
         // it is read as it is, and said on the error output, never waited on.
         platform::SetRecoveryReporter([](const platform::RecoveryOutcome& outcome) {
-            QTextStream(stderr) << "zuhost: " << QString(outcome.message).replace(u'\n', u' ') << '\n';
+            QTextStream(stderr) << "zuhost: " << RecoveryMessage(outcome).replace(u'\n', u' ') << '\n';
         });
         return script.Run(lines, out);
     }

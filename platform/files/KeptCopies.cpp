@@ -220,84 +220,150 @@ QString KeptCopies::OldCopy() const { return QFile::decodeName(folder_ + '/' + s
 
 QString KeptCopies::NewCopy() const { return QFile::decodeName(folder_ + '/' + stem_ + NewSuffix); }
 
+// Why the texts could not be kept: the system's error and what failed.
+struct KeptCopies::Failure {
+    int error = 0;
+    QString why;
+    bool Set(int number, const QString& what)
+    {
+        error = number;
+        why = what;
+        return false;
+    }
+};
+
+namespace {
+
+QString changedMeanwhile() { return QStringLiteral("another program changed it while its texts were kept; try again"); }
+
+// A copy made whole: flushed and closed, *error set where either failed.
+bool finishCopy(int copy, bool ok, int* error)
+{
+    if (ok && ::fsync(copy) != 0)
+        ok = failWith(error, errno);
+    if (::close(copy) != 0 && ok)
+        ok = failWith(error, errno);
+    return ok;
+}
+
+}  // namespace
+
 bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArrayView> pieces, bool append,
                       WriteOutcome* refusal)
 {
-    const auto refuse = [&](int error, const QString& why) {
-        refusal->ok = false;
-        refusal->errorNumber = error;
-        refusal->error = QStringLiteral("%1 was not saved, and nothing was written to it: before a file is written in "
-                                        "place its texts are kept, and %2")
-                             .arg(QFile::decodeName(target), why);
-        if (folderFd_ >= 0 && !stem_.isEmpty()) {
-            RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
-            stem_.clear();
-        }
-        return false;
-    };
-    const OpenedFolder folder = OpenKeptFolder(true);
-    if (folder.fd < 0)
-        return refuse(EACCES, QStringLiteral("%1.").arg(folder.refusal));
     KeptRecord record;
     record.origin = append ? KeptRecord::Origin::Append : KeptRecord::Origin::Save;
     record.path = target;
     record.time = QDateTime::currentDateTimeUtc();
-    if (!IdentityOf(fd, &record.identity)) {
+    Failure failure;
+    bool kept = OpenFolders(fd, &record, &failure) && MakeRecord(record, &failure);
+    if (kept) {
+        // What the file is as its old text is kept: checked again before
+        // the file is written.
+        const FileStamp before = StampOfFile(fd);
+        kept = KeepTexts(fd, pieces, append, &record, &failure) && PlaceRecord(record, &failure);
+        // Just before the file is written: it still holds the text kept as
+        // old (a program that does not take turns may have written it meanwhile).
+        if (kept && (StampOfFile(fd) != before || before.size != oldLength_))
+            kept = failure.Set(EBUSY, changedMeanwhile());
+    }
+    if (!kept)
+        return Refuse(target, failure, refusal);
+    NoteChange(fd);
+    return true;
+}
+
+bool KeptCopies::Refuse(const QByteArray& target, const Failure& failure, WriteOutcome* refusal)
+{
+    refusal->ok = false;
+    refusal->errorNumber = failure.error;
+    refusal->error = QStringLiteral("%1 was not saved, and nothing was written to it: before a file is written in "
+                                    "place its texts are kept, and %2")
+                         .arg(QFile::decodeName(target), failure.why);
+    if (folderFd_ >= 0 && !stem_.isEmpty()) {
+        RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
+        stem_.clear();
+    }
+    return false;
+}
+
+// The kept folder, and in it the folder of the file's own (by its inode),
+// which an open reaches without listing any other file's; made where missing.
+bool KeptCopies::OpenFolders(int fd, KeptRecord* record, Failure* failure)
+{
+    const OpenedFolder folder = OpenKeptFolder(true);
+    if (folder.fd < 0)
+        return failure->Set(EACCES, QStringLiteral("%1.").arg(folder.refusal));
+    if (!IdentityOf(fd, &record->identity)) {
         const int error = errno;
         ::close(folder.fd);
-        return refuse(error, words(error));
+        return failure->Set(error, words(error));
     }
-    // The save's files go in a folder of the file's own (by its inode),
-    // which an open reaches without listing any other file's.
     QString wrong;
     int error = 0;
     filesFd_ = OpenKeptSubfolder(folder.fd, FilesFolder, true, &error, &wrong);
     ::close(folder.fd);
-    folderName_ = InodeFolderName(record.identity.inode);
+    folderName_ = InodeFolderName(record->identity.inode);
     const QByteArray files = folder.path + '/' + FilesFolder;
     folder_ = files + '/' + folderName_;
     if (filesFd_ < 0)
-        return refuse(error, QStringLiteral("%1 %2.").arg(QFile::decodeName(files), wrong));
-    const auto openFolder = [&] {
-        if (folderFd_ >= 0)
-            ::close(folderFd_);
-        folderFd_ = OpenKeptSubfolder(filesFd_, folderName_, true, &error, &wrong);
-        return folderFd_ >= 0;
-    };
-    if (!openFolder())
-        return refuse(error, QStringLiteral("%1 %2.").arg(QFile::decodeName(folder_), wrong));
-    // The record's temporary first, empty and locked: an open meanwhile
-    // leaves alone what this save keeps, and one after a kill finds it
-    // unheld, a leftover of a save that never touched the file. The record
-    // is renamed into place only once it and both copies are whole.
+        return failure->Set(error, QStringLiteral("%1 %2.").arg(QFile::decodeName(files), wrong));
+    if (!OpenFileFolder(&error, &wrong))
+        return failure->Set(error, QStringLiteral("%1 %2.").arg(QFile::decodeName(folder_), wrong));
+    return true;
+}
+
+bool KeptCopies::OpenFileFolder(int* error, QString* wrong)
+{
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+    folderFd_ = OpenKeptSubfolder(filesFd_, folderName_, true, error, wrong);
+    return folderFd_ >= 0;
+}
+
+// The record's temporary first, empty and locked: an open meanwhile leaves
+// alone what this save keeps, and one after a kill finds it unheld, a
+// leftover of a save that never touched the file. The record is renamed
+// into place only once it and both copies are whole.
+bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
+{
     const long longest = LongestFileName(folderFd_);
     int made = 0;
+    int error = 0;
+    QString wrong;
     for (int attempt = 0; recordFd_ < 0 && attempt < 100; ++attempt) {
-        stem_ = KeptStem(target, record.identity, record.time, longest);
+        stem_ = KeptStem(record.path, record.identity, record.time, longest);
         recordFd_ = CreateHeld(folderFd_, stem_ + PartialSuffix, 0600);
         made = errno;
         // The folder, found empty, was removed meanwhile by an open: made again.
-        if (recordFd_ < 0 && made == ENOENT && !openFolder())
+        if (recordFd_ < 0 && made == ENOENT && !OpenFileFolder(&error, &wrong))
             break;
         if (recordFd_ < 0 && made != EEXIST && made != ENOENT)
             break;
     }
-    if (recordFd_ < 0) {
-        stem_.clear();
-        return refuse(made, QStringLiteral("the record could not be made in %1: %2")
-                                .arg(QFile::decodeName(folder_), words(made)));
-    }
-    // What the file is as its old text is kept: checked again before the
-    // file is written.
-    const FileStamp kept = StampOfFile(fd);
-    // Each copy through the descriptor that made it: nothing put at its
-    // name meanwhile is written through.
-    const auto makeCopy = [&](const char* suffix) {
-        return ::openat(folderFd_, (stem_ + suffix).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
-    };
-    Sha256 oldSum;
-    Sha256 newSum;
+    if (recordFd_ >= 0)
+        return true;
+    stem_.clear();
+    return failure->Set(made, QStringLiteral("the record could not be made in %1: %2")
+                                  .arg(QFile::decodeName(folder_), words(made)));
+}
+
+bool KeptCopies::NotKept(const char* what, int error, Failure* failure)
+{
+    return failure->Set(error, QStringLiteral("%1 could not be kept in %2: %3")
+                                   .arg(QLatin1String(what), QFile::decodeName(folder_), words(error)));
+}
+
+// Each copy through the descriptor that made it: nothing put at its name
+// meanwhile is written through.
+int KeptCopies::MakeCopy(const char* suffix)
+{
+    return ::openat(folderFd_, (stem_ + suffix).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool append, KeptRecord* record,
+                           Failure* failure)
+{
     // The sum of a whole new text is taken beside the copying, which it
     // would otherwise add to: the text is in memory and does not change.
     QByteArray wholeNewSum;
@@ -313,88 +379,97 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         if (summing.joinable())
             summing.join();
     });
-    const auto finishCopy = [&](int copy, bool ok) {
-        if (ok && ::fsync(copy) != 0)
-            ok = failWith(&error, errno);
-        if (::close(copy) != 0 && ok)
-            ok = failWith(&error, errno);
-        return ok;
-    };
-    const auto failed = [&](const char* what) {
-        return refuse(error, QStringLiteral("%1 could not be kept in %2: %3")
-                                 .arg(QLatin1String(what), QFile::decodeName(folder_), words(error)));
-    };
-    // The text before the save.
-    int copy = makeCopy(OldSuffix);
+    // An append's new text is the old one and what is added.
+    Sha256 appendSum;
+    Sha256* newSum = append ? &appendSum : nullptr;
+    if (!KeepOld(fd, newSum, record, failure) || !KeepNew(pieces, newSum, failure))
+        return false;
+    record->newLength = newLength_;
+    if (summing.joinable())
+        summing.join();
+    record->newSum = append ? appendSum.result() : wholeNewSum;
+    return true;
+}
+
+// The text before the save, copied in the kernel and read once beside the
+// copying for its sum (and an append's).
+bool KeptCopies::KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure* failure)
+{
+    const int copy = MakeCopy(OldSuffix);
     if (copy < 0)
-        return (error = errno), failed("the text before the save");
-    // Copied in the kernel, and read once beside the copying for its sum.
+        return NotKept("the text before the save", errno, failure);
+    int error = 0;
+    Sha256 oldSum;
     qint64 summed = -1;
-    std::thread sumOld([&] { summed = oldSum.addFile(fd, append ? &newSum : nullptr); });
+    std::thread sumOld([&] { summed = oldSum.addFile(fd, appendSum); });
     const qint64 oldLength = copyBytes(fd, copy, -1, &error);
     sumOld.join();
-    if (!finishCopy(copy, oldLength >= 0))
-        return failed("the text before the save");
+    if (!finishCopy(copy, oldLength >= 0, &error))
+        return NotKept("the text before the save", error, failure);
     if (summed != oldLength)
-        return refuse(EBUSY, QStringLiteral("another program changed it while its texts were kept; try again"));
+        return failure->Set(EBUSY, changedMeanwhile());
     oldLength_ = oldLength;
-    record.oldLength = oldLength;
-    record.oldSum = oldSum.result();
-    // The text being saved (after an append, the old text and what is added).
-    copy = makeCopy(NewSuffix);
+    record->oldLength = oldLength;
+    record->oldSum = oldSum.result();
+    return true;
+}
+
+// The text being saved (after an append, the old text and what is added).
+bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendSum, Failure* failure)
+{
+    const int copy = MakeCopy(NewSuffix);
     if (copy < 0)
-        return (error = errno), failed("the text being saved");
-    bool newKept = true;
+        return NotKept("the text being saved", errno, failure);
+    int error = 0;
+    bool kept = true;
     qint64 at = 0;
-    if (append) {
+    if (appendSum != nullptr) {
         // The old text again, from the copy just flushed: the file may grow meanwhile.
         const int oldCopy = ::openat(folderFd_, (stem_ + OldSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         error = errno;
-        const qint64 copied = oldCopy >= 0 ? copyBytes(oldCopy, copy, oldLength, &error) : -1;
-        newKept = copied == oldLength || (copied >= 0 && failWith(&error, EIO));
-        at = oldLength;
+        const qint64 copied = oldCopy >= 0 ? copyBytes(oldCopy, copy, oldLength_, &error) : -1;
+        kept = copied == oldLength_ || (copied >= 0 && failWith(&error, EIO));
+        at = oldLength_;
         if (oldCopy >= 0)
             ::close(oldCopy);
     }
     for (const QByteArrayView piece : pieces) {
-        if (!newKept)
+        if (!kept)
             break;
-        if (append)
-            newSum.add(piece);
-        for (qsizetype done = 0; newKept && done < piece.size();) {
+        if (appendSum != nullptr)
+            appendSum->add(piece);
+        for (qsizetype done = 0; kept && done < piece.size();) {
             const qsizetype step = std::min<qsizetype>(piece.size() - done, qsizetype(CopyChunk));
-            newKept = writeAt(copy, piece.data() + done, std::size_t(step), at, &error);
+            kept = writeAt(copy, piece.data() + done, std::size_t(step), at, &error);
             startWriteback(copy, at, step);
             at += step;
             done += step;
         }
     }
-    if (!finishCopy(copy, newKept))
-        return failed("the text being saved");
-    record.newLength = at;
+    if (!finishCopy(copy, kept, &error))
+        return NotKept("the text being saved", error, failure);
     newLength_ = at;
-    if (summing.joinable())
-        summing.join();
-    record.newSum = append ? newSum.result() : wholeNewSum;
-    // The record makes it whole: written, flushed, then put in place.
+    return true;
+}
+
+// The record makes the save's texts whole: written, flushed, its path
+// noted, then put in place and the folder flushed.
+bool KeptCopies::PlaceRecord(const KeptRecord& record, Failure* failure)
+{
+    int error = 0;
     const QByteArray text = record.Format();
     if (!writeAt(recordFd_, text.constData(), std::size_t(text.size()), 0, &error))
-        return failed("the record");
+        return NotKept("the record", error, failure);
     if (::fsync(recordFd_) != 0)
-        return (error = errno), failed("the record");
+        return NotKept("the record", errno, failure);
     // The note of its path before the record: an open of whatever file is
     // at that path later finds it.
     if (!NotePathOfSave(filesFd_, stem_, &error))
-        return failed("the record");
+        return NotKept("the record", error, failure);
     if (::renameat(folderFd_, (stem_ + PartialSuffix).constData(), folderFd_, (stem_ + RecordSuffix).constData()) != 0)
-        return (error = errno), failed("the record");
+        return NotKept("the record", errno, failure);
     if (!FlushFolder(folderFd_))
-        return (error = errno), failed("the record");
-    // Just before the file is written: it still holds the text kept as old
-    // (a program that does not take turns may have written it meanwhile).
-    if (StampOfFile(fd) != kept || kept.size != oldLength)
-        return refuse(EBUSY, QStringLiteral("another program changed it while its texts were kept; try again"));
-    NoteChange(fd);
+        return NotKept("the record", errno, failure);
     return true;
 }
 

@@ -20,6 +20,8 @@
 namespace platform {
 
 class SaveTurn;
+class Sha256;
+struct KeptRecord;
 
 class KeptCopies {
 public:
@@ -61,6 +63,18 @@ public:
     qint64 OldLength() const { return oldLength_; }
 
 private:
+    struct Failure;
+    bool Refuse(const QByteArray& target, const Failure& failure, WriteOutcome* refusal);
+    bool OpenFolders(int fd, KeptRecord* record, Failure* failure);
+    bool OpenFileFolder(int* error, QString* wrong);
+    bool MakeRecord(const KeptRecord& record, Failure* failure);
+    int MakeCopy(const char* suffix);
+    bool NotKept(const char* what, int error, Failure* failure);
+    bool KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool append, KeptRecord* record, Failure* failure);
+    bool KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure* failure);
+    bool KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendSum, Failure* failure);
+    bool PlaceRecord(const KeptRecord& record, Failure* failure);
+
     int filesFd_ = -1;   // kept/files
     int folderFd_ = -1;  // kept/files/iINODE, the save's files
     QByteArray folderName_;

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -36,8 +35,6 @@ namespace {
 QString words(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString absoluteName(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
-
-QString shown(const QDateTime& when) { return when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
 // A record of the kept folder as read, open and locked (shared).
 struct FoundRecord {
@@ -87,35 +84,15 @@ void nameCopies(int folderFd, const QByteArray& folder, const QByteArray& stem, 
                 RecoveryOutcome* outcome)
 {
     outcome->record = pathIn(folder, stem + RecordSuffix);
+    if (record != nullptr) {
+        outcome->newKept = record->newKnown;
+        outcome->oldIsDamagedJournal = record->origin == KeptRecord::Origin::DamagedJournal;
+        outcome->byEarlierVersion = outcome->oldIsDamagedJournal || record->origin == KeptRecord::Origin::Journal;
+    }
     if ((record == nullptr || record->newKnown) && exists(folderFd, stem + NewSuffix))
         outcome->newCopy = pathIn(folder, stem + NewSuffix);
     if (exists(folderFd, stem + OldSuffix))
         outcome->oldCopy = pathIn(folder, stem + OldSuffix);
-}
-
-QString copiesSaid(const RecoveryOutcome& outcome, const KeptRecord* record)
-{
-    QStringList said;
-    if (!outcome.newCopy.isEmpty())
-        said << QStringLiteral("the text being saved is kept in %1").arg(outcome.newCopy);
-    else if (record == nullptr || record->newKnown)
-        said << QStringLiteral("the copy of the text being saved is gone");
-    else
-        said << QStringLiteral("the text being saved was not kept");
-    if (!outcome.oldCopy.isEmpty())
-        said << (record != nullptr && record->origin == KeptRecord::Origin::DamagedJournal
-                     ? QStringLiteral("the damaged journal of that save is kept in %1").arg(outcome.oldCopy)
-                     : QStringLiteral("the text before that save is kept in %1").arg(outcome.oldCopy));
-    else
-        said << QStringLiteral("the copy of the text before that save is gone");
-    return said.join(QStringLiteral("; "));
-}
-
-// The file and the name it was saved under, where that is another.
-QString fileSaid(const QString& opened, const QString& saved)
-{
-    return saved.isEmpty() || absoluteName(opened) == saved ? opened
-                                                           : QStringLiteral("%1 (saved as %2)").arg(opened, saved);
 }
 
 std::atomic<qint64> namesRead{0};
@@ -285,8 +262,7 @@ RecoveryOutcome refusedOutcome(const QString& opened, const QString& why)
     RecoveryOutcome outcome;
     outcome.kind = RecoveryOutcome::Kind::Refused;
     outcome.path = opened;
-    outcome.message = QStringLiteral("Kept texts of saves cut short were not looked for when %1 was opened: %2.")
-                          .arg(opened, why);
+    outcome.refusal = why;
     return outcome;
 }
 
@@ -352,6 +328,417 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
     return true;
 }
 
+// One look for records of a file's saves: the file, the folders of the kept
+// folder it reads and what it found in them, each step a call of its own.
+class Look {
+public:
+    explicit Look(const QString& path) : path_(path) { outcome_.path = path; }
+
+    ~Look()
+    {
+        Close(&likely_);
+        Close(&orphan_);
+        for (std::size_t i = 1; i < folders_.size(); ++i) {
+            ::close(folders_[i].fd);
+            // Left empty (a crash as a save's files went): it goes.
+            if (dropOwn_ && folders_[i].name == ownName_)
+                WhileNoSave([&] { DropEmptyFolder(filesFd_, ownName_); });
+        }
+        for (const int open : {fd_, filesFd_, kept_.fd})
+            if (open >= 0)
+                ::close(open);
+    }
+    Look(const Look&) = delete;
+    Look& operator=(const Look&) = delete;
+
+    RecoveryOutcome Run()
+    {
+        damaged_.path = path_;
+        if (path_.isEmpty())
+            return outcome_;
+        ConvertOldJournals();
+        if (!OpenFile() || !OpenKept())
+            return outcome_;
+        moveEarlierSaves(kept_.fd);
+        if (!ReadFilesFolder())
+            return outcome_;
+        dropOwn_ = true;
+        WhileNoSave([&] { SweepLeftovers(); });
+        for (const std::size_t i : NewestFirst())
+            if (Weigh(found_[i]))
+                break;
+        if (outcome_.kind == RecoveryOutcome::Kind::Nothing && likely_.record)
+            Settle(*likely_.record, likely_.at, likely_.fd);
+        Close(&likely_);
+        if (outcome_.kind == RecoveryOutcome::Kind::Nothing && orphan_.record)
+            SayOrphan();
+        Close(&orphan_);
+        if (outcome_.kind == RecoveryOutcome::Kind::Nothing && damaged_.kind != RecoveryOutcome::Kind::Nothing)
+            outcome_ = damaged_;
+        return outcome_;
+    }
+
+private:
+    struct Found {
+        std::size_t folder = 0;
+        QByteArray stem;
+        KeptNameFilter::Kind kind = KeptNameFilter::Kind::Other;
+    };
+    // A record read and held open while a better one may yet be found.
+    struct Held {
+        std::optional<KeptRecord> record;
+        Found at;
+        int fd = -1;
+    };
+
+    // The file as a save reaches it, links followed part by part (a path may be
+    // longer than the kernel takes whole); O_NONBLOCK keeps a FIFO from holding
+    // the open. False when it is no regular file there.
+    bool OpenFile()
+    {
+        const SaveTarget target(QFile::encodeName(path_));
+        const int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+        fd_ = target.ok() ? ::openat(target.folder(), target.name().constData(), flags) : -1;
+        if (fd_ < 0 || ::fstat(fd_, &status_) != 0 || !S_ISREG(status_.st_mode) || !IdentityOf(fd_, &identity_))
+            return false;
+        absolute_ = absoluteName(path_);
+        canonical_ = QFile::decodeName(target.path());
+        return true;
+    }
+
+    bool OpenKept()
+    {
+        kept_ = OpenKeptFolder(false);
+        if (kept_.fd >= 0) {
+            folders_.push_back(LookFolder{kept_.fd, kept_.path, QByteArray()});
+            return true;
+        }
+        // Where no kept folder is, none of its records can be missed: a folder
+        // on the way that is not to be trusted is said by a save in place, not
+        // by every open.
+        struct stat kept {};
+        const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
+        if (!kept_.missing && !none)
+            outcome_ = refusedOutcome(path_, kept_.refusal);
+        return false;
+    }
+
+    bool ReadFilesFolder()
+    {
+        int error = 0;
+        QString wrong;
+        filesPath_ = kept_.path + '/' + FilesFolder;
+        ownName_ = InodeFolderName(identity_.inode);
+        filesFd_ = OpenKeptSubfolder(kept_.fd, FilesFolder, false, &error, &wrong);
+        if (filesFd_ < 0)
+            return error == ENOENT || RefuseIn(filesPath_, wrong);
+        return ReadOwnFolder() && ReadNotedPaths();
+    }
+
+    // The file's own folder: one lookup, and nothing there the common case.
+    bool ReadOwnFolder()
+    {
+        QString wrong;
+        std::size_t own = 0;
+        if (!OpenFileFolder(ownName_, &own, &wrong))
+            return RefuseIn(filesPath_ + '/' + ownName_, wrong);
+        if (own == 0)
+            return true;
+        const KeptNameFilter filter(identity_, {});
+        listNames(folders_[own].fd, [&](const char* name, std::size_t length) {
+            Take(own, filter, name, length);
+            if (const std::size_t stem = length - (sizeof DoneSuffix - 1);
+                QByteArrayView(name, qsizetype(length)).endsWith(DoneSuffix) && filter.OfIdentity(name, stem))
+                done_.emplace_back(name, qsizetype(stem));
+        });
+        ownAt_ = own;
+        return true;
+    }
+
+    // Saves noted under its path, of files in folders of their own.
+    bool ReadNotedPaths()
+    {
+        int error = 0;
+        QString wrong;
+        const int pathsFd = OpenKeptSubfolder(filesFd_, PathsFolder, false, &error, &wrong);
+        if (pathsFd < 0)
+            return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder, wrong);
+        bool ok = true;
+        for (std::size_t t = 0; ok && t < PathTags().size(); ++t)
+            ok = ReadTag(pathsFd, PathTags()[t]);
+        if (ok)
+            WhileNoSave([&] { DropEmptyFolder(filesFd_, PathsFolder); });
+        ::close(pathsFd);
+        return ok;
+    }
+
+    bool ReadTag(int pathsFd, const QByteArray& tag)
+    {
+        int error = 0;
+        QString wrong;
+        const int tagFd = OpenKeptSubfolder(pathsFd, tag, false, &error, &wrong);
+        if (tagFd < 0)
+            return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder + '/' + tag, wrong);
+        std::vector<QByteArray> noted;
+        listNames(tagFd, [&](const char* name, std::size_t length) { noted.emplace_back(name, qsizetype(length)); });
+        const KeptNameFilter filter(identity_, {tag});
+        for (const QByteArray& stem : noted) {
+            if (!TakeNote(tagFd, filter, tag, stem)) {
+                ::close(tagFd);
+                return false;
+            }
+        }
+        ::close(tagFd);
+        WhileNoSave([&] { DropEmptyFolder(pathsFd, tag); });
+        return true;
+    }
+
+    // The record a note names, taken where it is; false when its folder is not
+    // to be trusted.
+    bool TakeNote(int tagFd, const KeptNameFilter& filter, const QByteArray& tag, const QByteArray& stem)
+    {
+        StemParts parts;
+        if (!ParseKeptStem(stem, &parts) || parts.pathTag != tag)
+            return true;
+        const QByteArray name = InodeFolderName(parts.inode);
+        std::size_t in = 0;
+        for (std::size_t i = 1; i < folders_.size() && in == 0; ++i)
+            if (folders_[i].name == name)
+                in = i;
+        QString wrong;
+        if (in == 0 && !OpenFileFolder(name, &in, &wrong))
+            return RefuseIn(filesPath_ + '/' + name, wrong);
+        // A note whose save is gone (killed as its files went).
+        const int folderFd = in == 0 ? -1 : folders_[in].fd;
+        if (folderFd < 0 || (!exists(folderFd, stem + RecordSuffix) && !exists(folderFd, stem + PartialSuffix))) {
+            if (::unlinkat(tagFd, stem.constData(), 0) == 0)
+                FlushFolder(tagFd);
+            return true;
+        }
+        const QByteArray record = stem + RecordSuffix;
+        Take(in, filter, record.constData(), std::size_t(record.size()));
+        return true;
+    }
+
+    // A file's folder in kept/files, read once: *in stays 0 when it is not there.
+    bool OpenFileFolder(const QByteArray& name, std::size_t* in, QString* wrong)
+    {
+        int error = 0;
+        const int inner = OpenKeptSubfolder(filesFd_, name, false, &error, wrong);
+        if (inner < 0)
+            return error == ENOENT;
+        folders_.push_back(LookFolder{inner, filesPath_ + '/' + name, name});
+        *in = folders_.size() - 1;
+        return true;
+    }
+
+    void Take(std::size_t in, const KeptNameFilter& filter, const char* name, std::size_t length)
+    {
+        const KeptNameFilter::Kind kind = filter.KindOf(name, length);
+        const QByteArrayView whole(name, qsizetype(length));
+        for (const Found& earlier : found_)
+            if (earlier.folder == in && whole.startsWith(earlier.stem)
+                && whole.size() == earlier.stem.size() + qsizetype(sizeof RecordSuffix) - 1)
+                return;  // read already, as a record of the file's own
+        if (kind == KeptNameFilter::Kind::Partial)
+            partials_.push_back({in, QByteArray(name, qsizetype(length - (sizeof PartialSuffix - 1))), kind});
+        else if (kind != KeptNameFilter::Kind::Other)
+            found_.push_back({in, QByteArray(name, qsizetype(length - (sizeof RecordSuffix - 1))), kind});
+    }
+
+    bool RefuseIn(const QByteArray& where, const QString& wrong)
+    {
+        outcome_ = refusedOutcome(path_, QStringLiteral("the folder %1 %2").arg(QFile::decodeName(where), wrong));
+        return false;
+    }
+
+    // What a killed save left goes only while no save of the file holds its
+    // turn (one that does may just have made its folder, empty yet); the turn
+    // is held for that moment only.
+    template <typename Sweep>
+    void WhileNoSave(const Sweep& sweep)
+    {
+        if (::flock(fd_, LOCK_SH | LOCK_NB) == 0) {
+            sweep();
+            ::flock(fd_, LOCK_UN);
+        }
+    }
+
+    bool SamePath(const QByteArray& recorded) const
+    {
+        const QString saved = QFile::decodeName(recorded);
+        return saved == absolute_ || saved == canonical_;
+    }
+
+    const std::vector<QByteArray>& PathTags()
+    {
+        if (tags_.empty()) {
+            tags_.push_back(PathTag(QFile::encodeName(absolute_)));
+            if (!canonical_.isEmpty() && canonical_ != absolute_)
+                tags_.push_back(PathTag(QFile::encodeName(canonical_)));
+        }
+        return tags_;
+    }
+
+    void SweepLeftovers()
+    {
+        for (const Found& partial : partials_)
+            removeLeftover(filesFd_, folders_[partial.folder], partial.stem);
+        // Copies of a save that finished (its record marked done) and was
+        // killed as they went.
+        for (const QByteArray& stem : done_)
+            removeSave(filesFd_, folders_[ownAt_], stem);
+    }
+
+    std::vector<std::size_t> NewestFirst() const
+    {
+        std::vector<std::size_t> order(found_.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const QByteArray& first = found_[a].stem;
+            const QByteArray& second = found_[b].stem;
+            return first.mid(first.lastIndexOf('~')) > second.mid(second.lastIndexOf('~'));
+        });
+        return order;
+    }
+
+    // One record, the newest first: true when the look ends with it (it is
+    // said, or not to be trusted); one to come back to is held.
+    bool Weigh(const Found& at)
+    {
+        const LookFolder& in = folders_[at.folder];
+        QString wrong;
+        const int recordFd = openRecord(in.fd, at.stem + RecordSuffix, &wrong);
+        if (recordFd < 0) {
+            if (wrong == words(ENOENT))
+                return false;  // gone meanwhile
+            const QString record = pathIn(in.path, at.stem + RecordSuffix);
+            outcome_ = refusedOutcome(path_, QStringLiteral("the record %1 %2").arg(record, wrong));
+            return true;
+        }
+        // A save going on holds it.
+        if (::flock(recordFd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(recordFd);
+            return false;
+        }
+        QByteArray bytes;
+        const bool read = readSmall(recordFd, MaxRecordSize, &bytes);
+        const std::optional<KeptRecord> record = read ? KeptRecord::Parse(bytes) : std::nullopt;
+        if (!record) {
+            ::close(recordFd);
+            // Damaged: nothing is known of whose it is but its name, which
+            // names this file.
+            if (at.kind == KeptNameFilter::Kind::OfFile && damaged_.kind == RecoveryOutcome::Kind::Nothing) {
+                damaged_.kind = RecoveryOutcome::Kind::CutShort;
+                damaged_.recordDamaged = true;
+                nameCopies(in.fd, in.path, at.stem, nullptr, &damaged_);
+            }
+            return false;
+        }
+        // An identity of an old journal's (an inode number alone) is trusted
+        // only together with the path or the device it named.
+        const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown
+                       || !record->identity.uuid.isEmpty() || SamePath(record->path)
+                       || (record->identity.deviceKnown && record->identity.device == quint64(status_.st_dev));
+        const FileIdentity::Match match = record->identity.MatchOf(identity_);
+        if (match != FileIdentity::Match::None && sure)
+            return WeighOwn(*record, at, recordFd, match);
+        if (SamePath(record->path) && !record->said && !record->left && orphan_.fd < 0) {
+            orphan_ = Held{record, at, recordFd};
+            return false;
+        }
+        ::close(recordFd);
+        return false;
+    }
+
+    // A record of this very file.
+    bool WeighOwn(const KeptRecord& record, const Found& at, int recordFd, FileIdentity::Match match)
+    {
+        if (record.left || (match == FileIdentity::Match::Likely && likely_.fd >= 0)) {
+            ::close(recordFd);
+            return false;
+        }
+        if (match == FileIdentity::Match::Likely) {
+            likely_ = Held{record, at, recordFd};
+            return false;
+        }
+        const bool said = Settle(record, at, recordFd);
+        ::close(recordFd);
+        return said;
+    }
+
+    // Of a record of this file: its save finished (its files go quietly, and
+    // false), or the open says it was cut short.
+    bool Settle(const KeptRecord& record, const Found& at, int recordFd)
+    {
+        const LookFolder& in = folders_[at.folder];
+        qint64 length = -1;
+        QByteArray sum;
+        if (record.newKnown && status_.st_size == record.newLength && sumOfFile(fd_, &length, &sum)
+            && length == record.newLength && sum == record.newSum) {
+            if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
+                removeSave(filesFd_, in, at.stem);
+            return false;
+        }
+        outcome_.kind = RecoveryOutcome::Kind::CutShort;
+        outcome_.savedAs = QFile::decodeName(record.path);
+        outcome_.when = record.time;
+        nameCopies(in.fd, in.path, at.stem, &record, &outcome_);
+        return true;
+    }
+
+    // Another file at the recorded path: said once.
+    void SayOrphan()
+    {
+        const KeptRecord& orphan = *orphan_.record;
+        const LookFolder& in = folders_[orphan_.at.folder];
+        outcome_.kind = RecoveryOutcome::Kind::Orphaned;
+        outcome_.savedAs = QFile::decodeName(orphan.path);
+        outcome_.when = orphan.time;
+        nameCopies(in.fd, in.path, orphan_.at.stem, &orphan, &outcome_);
+        KeptRecord said = orphan;
+        said.said = true;
+        QString error;
+        if (::flock(orphan_.fd, LOCK_EX | LOCK_NB) == 0)
+            rewriteRecord(in.fd, orphan_.at.stem, said, &error);
+    }
+
+    static void Close(Held* held)
+    {
+        if (held->fd >= 0)
+            ::close(held->fd);
+        held->fd = -1;
+    }
+
+    QString path_;
+    RecoveryOutcome outcome_;
+    int fd_ = -1;  // the file
+    struct stat status_ {};
+    FileIdentity identity_;
+    QString absolute_;   // the paths a record of another file once here may name
+    QString canonical_;
+    std::vector<QByteArray> tags_;  // their tags, made only where records of paths are to be found
+    OpenedFolder kept_;
+    int filesFd_ = -1;
+    QByteArray filesPath_;
+    QByteArray ownName_;
+    bool dropOwn_ = false;  // the file's own folder goes when left empty
+    // The folders read: the file's own folder and those of saves noted under
+    // its path (the first, the kept folder itself, stands for none).
+    std::vector<LookFolder> folders_;
+    std::vector<Found> found_;
+    std::vector<Found> partials_;
+    std::vector<QByteArray> done_;  // stems of finished saves in the file's own folder
+    std::size_t ownAt_ = 0;
+    // A record of this very file goes before one of another file once at
+    // its path, and that before one that cannot be read; of this file's,
+    // one alike in every count before one only in its inode and birth.
+    Held likely_;
+    Held orphan_;
+    RecoveryOutcome damaged_;
+};
+
 }  // namespace
 
 QString KeptFolder() { return QFile::decodeName(KeptFolderPath()); }
@@ -365,340 +752,7 @@ RecoveryOutcome LookForKeptSave(const QString& path)
     return outcome;
 }
 
-RecoveryOutcome LookForKeptSaveUnreported(const QString& path)
-{
-    RecoveryOutcome outcome;
-    outcome.path = path;
-    if (path.isEmpty())
-        return outcome;
-    ConvertOldJournals();
-    // The file as a save reaches it, links followed part by part (a path
-    // may be longer than the kernel takes whole); O_NONBLOCK keeps a FIFO
-    // from holding the open.
-    const SaveTarget target(QFile::encodeName(path));
-    const int fd = target.ok() ? ::openat(target.folder(), target.name().constData(),
-                                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
-                               : -1;
-    if (fd < 0)
-        return outcome;
-    struct stat status {};
-    FileIdentity identity;
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && IdentityOf(fd, &identity);
-    if (!regular) {
-        ::close(fd);
-        return outcome;
-    }
-    const OpenedFolder folder = OpenKeptFolder(false);
-    if (folder.fd < 0) {
-        ::close(fd);
-        // Where no kept folder is, none of its records can be missed: a
-        // folder on the way that is not to be trusted is said by a save in
-        // place, not by every open.
-        struct stat kept {};
-        const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
-        return folder.missing || none ? outcome : refusedOutcome(path, folder.refusal);
-    }
-    // What a killed save left goes only while no save of the file holds
-    // its turn (one that does may just have made its folder, empty yet);
-    // the turn is held for that moment only.
-    const auto whileNoSave = [&](const auto& sweep) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
-            sweep();
-            ::flock(fd, LOCK_UN);
-        }
-    };
-    // The paths a record of another file once here may name.
-    const QString absolute = absoluteName(path);
-    const QString canonical = QFile::decodeName(target.path());
-    const auto samePath = [&](const QByteArray& recorded) {
-        const QString saved = QFile::decodeName(recorded);
-        return saved == absolute || saved == canonical;
-    };
-    // Their tags, only where records of paths are there to be found.
-    std::vector<QByteArray> tags;
-    const auto pathTags = [&]() -> const std::vector<QByteArray>& {
-        if (tags.empty()) {
-            tags.push_back(PathTag(QFile::encodeName(absolute)));
-            if (!canonical.isEmpty() && canonical != absolute)
-                tags.push_back(PathTag(QFile::encodeName(canonical)));
-        }
-        return tags;
-    };
-
-    // The folders read: the file's own folder and those of saves noted
-    // under its path (the first, the kept folder itself, stands for none).
-    std::vector<LookFolder> folders{LookFolder{folder.fd, folder.path, QByteArray()}};
-    struct Found {
-        std::size_t folder = 0;
-        QByteArray stem;
-        KeptNameFilter::Kind kind = KeptNameFilter::Kind::Other;
-    };
-    std::vector<Found> found;
-    std::vector<Found> partials;
-    std::vector<QByteArray> done;  // stems of finished saves in the file's own folder
-    std::size_t ownAt = 0;
-    const auto take = [&](std::size_t in, const KeptNameFilter& filter, const char* name, std::size_t length) {
-        const KeptNameFilter::Kind kind = filter.KindOf(name, length);
-        const QByteArrayView whole(name, qsizetype(length));
-        for (const Found& earlier : found)
-            if (earlier.folder == in && whole.startsWith(earlier.stem) && whole.size() == earlier.stem.size() + qsizetype(sizeof RecordSuffix) - 1)
-                return;  // read already, as a record of the file's own
-        if (kind == KeptNameFilter::Kind::Partial)
-            partials.push_back({in, QByteArray(name, qsizetype(length - (sizeof PartialSuffix - 1))), kind});
-        else if (kind != KeptNameFilter::Kind::Other)
-            found.push_back({in, QByteArray(name, qsizetype(length - (sizeof RecordSuffix - 1))), kind});
-    };
-    const auto refusedIn = [&](const QByteArray& where, const QString& wrong) {
-        for (std::size_t i = 1; i < folders.size(); ++i)
-            ::close(folders[i].fd);
-        ::close(folder.fd);
-        ::close(fd);
-        return refusedOutcome(path, QStringLiteral("the folder %1 %2").arg(QFile::decodeName(where), wrong));
-    };
-    int filesFd = -1;
-    const auto closeFiles = qScopeGuard([&] {
-        if (filesFd >= 0)
-            ::close(filesFd);
-    });
-    moveEarlierSaves(folder.fd);
-    int error = 0;
-    QString folderWrong;
-    const QByteArray filesPath = folder.path + '/' + FilesFolder;
-    filesFd = OpenKeptSubfolder(folder.fd, FilesFolder, false, &error, &folderWrong);
-    if (filesFd < 0 && error != ENOENT)
-        return refusedIn(filesPath, folderWrong);
-    const QByteArray ownName = InodeFolderName(identity.inode);
-    const auto openFileFolder = [&](const QByteArray& name, std::size_t* in) {
-        const int inner = OpenKeptSubfolder(filesFd, name, false, &error, &folderWrong);
-        if (inner < 0)
-            return error == ENOENT;
-        folders.push_back(LookFolder{inner, filesPath + '/' + name, name});
-        *in = folders.size() - 1;
-        return true;
-    };
-    if (filesFd >= 0) {
-        // The file's own folder: one lookup, and nothing there the common case.
-        std::size_t own = 0;
-        if (!openFileFolder(ownName, &own))
-            return refusedIn(filesPath + '/' + ownName, folderWrong);
-        if (own != 0) {
-            const KeptNameFilter filter(identity, {});
-            listNames(folders[own].fd, [&](const char* name, std::size_t length) {
-                take(own, filter, name, length);
-                if (const std::size_t stem = length - (sizeof DoneSuffix - 1);
-                    QByteArrayView(name, qsizetype(length)).endsWith(DoneSuffix) && filter.OfIdentity(name, stem))
-                    done.emplace_back(name, qsizetype(stem));
-            });
-            ownAt = own;
-        }
-        // Saves noted under its path, of files in folders of their own.
-        const int pathsFd = OpenKeptSubfolder(filesFd, PathsFolder, false, &error, &folderWrong);
-        if (pathsFd < 0 && error != ENOENT)
-            return refusedIn(filesPath + '/' + PathsFolder, folderWrong);
-        for (std::size_t t = 0; pathsFd >= 0 && t < pathTags().size(); ++t) {
-            const QByteArray& tag = pathTags()[t];
-            const int tagFd = OpenKeptSubfolder(pathsFd, tag, false, &error, &folderWrong);
-            if (tagFd < 0 && error != ENOENT) {
-                ::close(pathsFd);
-                return refusedIn(filesPath + '/' + PathsFolder + '/' + tag, folderWrong);
-            }
-            if (tagFd < 0)
-                continue;
-            std::vector<QByteArray> noted;
-            listNames(tagFd, [&](const char* name, std::size_t length) { noted.emplace_back(name, qsizetype(length)); });
-            const KeptNameFilter filter(identity, {tag});
-            for (const QByteArray& stem : noted) {
-                StemParts parts;
-                if (!ParseKeptStem(stem, &parts) || parts.pathTag != tag)
-                    continue;
-                const QByteArray name = InodeFolderName(parts.inode);
-                std::size_t in = 0;
-                for (std::size_t i = 1; i < folders.size() && in == 0; ++i)
-                    if (folders[i].name == name)
-                        in = i;
-                if (in == 0 && !openFileFolder(name, &in)) {
-                    ::close(tagFd);
-                    ::close(pathsFd);
-                    return refusedIn(filesPath + '/' + name, folderWrong);
-                }
-                // A note whose save is gone (killed as its files went).
-                if (in == 0 || (!exists(folders[in].fd, stem + RecordSuffix) && !exists(folders[in].fd, stem + PartialSuffix))) {
-                    if (::unlinkat(tagFd, stem.constData(), 0) == 0)
-                        FlushFolder(tagFd);
-                    continue;
-                }
-                const QByteArray record = stem + RecordSuffix;
-                take(in, filter, record.constData(), std::size_t(record.size()));
-            }
-            ::close(tagFd);
-            whileNoSave([&] { DropEmptyFolder(pathsFd, tag); });
-        }
-        if (pathsFd >= 0) {
-            whileNoSave([&] { DropEmptyFolder(filesFd, PathsFolder); });
-            ::close(pathsFd);
-        }
-    }
-    const auto closeFolders = qScopeGuard([&] {
-        for (std::size_t i = 1; i < folders.size(); ++i) {
-            ::close(folders[i].fd);
-            // Left empty (a crash as a save's files went): it goes.
-            if (folders[i].name == ownName)
-                whileNoSave([&] { DropEmptyFolder(filesFd, ownName); });
-        }
-        ::close(fd);
-    });
-    whileNoSave([&] {
-        for (const Found& partial : partials)
-            removeLeftover(filesFd, folders[partial.folder], partial.stem);
-        // Copies of a save that finished (its record marked done) and was
-        // killed as they went.
-        for (const QByteArray& stem : done)
-            removeSave(filesFd, folders[ownAt], stem);
-    });
-    // The newest first.
-    std::vector<std::size_t> order(found.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const QByteArray& first = found[a].stem;
-        const QByteArray& second = found[b].stem;
-        return first.mid(first.lastIndexOf('~')) > second.mid(second.lastIndexOf('~'));
-    });
-
-    // A record of this very file goes before one of another file once at
-    // its path, and that before one that cannot be read; of this file's,
-    // one alike in every count before one only in its inode and birth.
-    RecoveryOutcome damaged;
-    damaged.path = path;
-    std::optional<KeptRecord> orphan;
-    Found orphanAt;
-    int orphanFd = -1;
-    std::optional<KeptRecord> likely;
-    Found likelyAt;
-    int likelyFd = -1;
-    // Of a record of this file: its save finished (its files go quietly),
-    // or what the open says.
-    const auto settle = [&](const KeptRecord& record, const Found& at, int recordFd) {
-        const LookFolder& in = folders[at.folder];
-        const QByteArray& stem = at.stem;
-        qint64 length = -1;
-        QByteArray sum;
-        if (record.newKnown && status.st_size == record.newLength && sumOfFile(fd, &length, &sum)
-            && length == record.newLength && sum == record.newSum) {
-            if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
-                removeSave(filesFd, in, stem);
-            return false;
-        }
-        outcome.kind = RecoveryOutcome::Kind::CutShort;
-        outcome.savedAs = QFile::decodeName(record.path);
-        outcome.when = record.time;
-        nameCopies(in.fd, in.path, stem, &record, &outcome);
-        const bool older =
-            record.origin == KeptRecord::Origin::Journal || record.origin == KeptRecord::Origin::DamagedJournal;
-        outcome.message = QStringLiteral("A save of %1 on %2%3 was cut short, or the file was changed since. The "
-                                         "file was left as it is, and may be part old, part new: %4.")
-                              .arg(fileSaid(path, outcome.savedAs), shown(record.time),
-                                   older ? QStringLiteral(" (by an earlier version)") : QString(),
-                                   copiesSaid(outcome, &record));
-        return true;
-    };
-    for (const std::size_t i : order) {
-        const LookFolder& in = folders[found[i].folder];
-        const QByteArray& stem = found[i].stem;
-        const bool ofFile = found[i].kind == KeptNameFilter::Kind::OfFile;
-        QString wrong;
-        const int recordFd = openRecord(in.fd, stem + RecordSuffix, &wrong);
-        if (recordFd < 0) {
-            if (wrong == words(ENOENT))
-                continue;  // gone meanwhile
-            outcome = refusedOutcome(path, QStringLiteral("the record %1 %2")
-                                               .arg(pathIn(in.path, stem + RecordSuffix), wrong));
-            break;
-        }
-        // A save going on holds it.
-        if (::flock(recordFd, LOCK_SH | LOCK_NB) != 0) {
-            ::close(recordFd);
-            continue;
-        }
-        QByteArray bytes;
-        const bool read = readSmall(recordFd, MaxRecordSize, &bytes);
-        const std::optional<KeptRecord> record = read ? KeptRecord::Parse(bytes) : std::nullopt;
-        if (!record) {
-            ::close(recordFd);
-            // Damaged: nothing is known of whose it is but its name, which
-            // names this file.
-            if (ofFile && damaged.kind == RecoveryOutcome::Kind::Nothing) {
-                damaged.kind = RecoveryOutcome::Kind::CutShort;
-                nameCopies(in.fd, in.path, stem, nullptr, &damaged);
-                damaged.message =
-                    QStringLiteral("The record %1 of a save of %2 could not be read: it is damaged. %3 was left as "
-                                   "it is, and may be part old, part new. Of that save, %4.")
-                        .arg(damaged.record, path, path, copiesSaid(damaged, nullptr));
-            }
-            continue;
-        }
-        // An identity of an old journal's (an inode number alone) is
-        // trusted only together with the path or the device it named.
-        const bool sure = record->identity.fileSystemKnown || record->identity.birthKnown
-                       || !record->identity.uuid.isEmpty() || samePath(record->path)
-                       || (record->identity.deviceKnown && record->identity.device == quint64(status.st_dev));
-        const FileIdentity::Match match = record->identity.MatchOf(identity);
-        if (match != FileIdentity::Match::None && sure) {
-            if (record->left) {
-                ::close(recordFd);
-                continue;
-            }
-            if (match == FileIdentity::Match::Likely) {
-                if (likelyFd < 0) {
-                    likelyFd = recordFd;
-                    likelyAt = found[i];
-                    likely = record;
-                } else {
-                    ::close(recordFd);
-                }
-                continue;
-            }
-            const bool said = settle(*record, found[i], recordFd);
-            ::close(recordFd);
-            if (said)
-                break;
-            continue;
-        }
-        if (samePath(record->path) && !record->said && !record->left && orphanFd < 0) {
-            orphanFd = recordFd;
-            orphanAt = found[i];
-            orphan = record;
-            continue;
-        }
-        ::close(recordFd);
-    }
-    if (outcome.kind == RecoveryOutcome::Kind::Nothing && likely)
-        settle(*likely, likelyAt, likelyFd);
-    if (likelyFd >= 0)
-        ::close(likelyFd);
-    if (outcome.kind == RecoveryOutcome::Kind::Nothing && orphan) {
-        // Another file at the recorded path: said once.
-        outcome.kind = RecoveryOutcome::Kind::Orphaned;
-        outcome.savedAs = QFile::decodeName(orphan->path);
-        outcome.when = orphan->time;
-        nameCopies(folders[orphanAt.folder].fd, folders[orphanAt.folder].path, orphanAt.stem, &*orphan, &outcome);
-        outcome.message = QStringLiteral("A save of a file once at %1, on %2, was cut short, and that file is gone or "
-                                         "another file is there now; %3 is not that file and was left as it is. Of "
-                                         "that save, %4.")
-                              .arg(outcome.savedAs, shown(orphan->time), path, copiesSaid(outcome, &*orphan));
-        KeptRecord said = *orphan;
-        said.said = true;
-        QString error;
-        if (::flock(orphanFd, LOCK_EX | LOCK_NB) == 0)
-            rewriteRecord(folders[orphanAt.folder].fd, orphanAt.stem, said, &error);
-    }
-    if (orphanFd >= 0)
-        ::close(orphanFd);
-    if (outcome.kind == RecoveryOutcome::Kind::Nothing && damaged.kind != RecoveryOutcome::Kind::Nothing)
-        outcome = damaged;
-    ::close(folder.fd);
-    return outcome;
-}
+RecoveryOutcome LookForKeptSaveUnreported(const QString& path) { return Look(path).Run(); }
 
 std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText which, QString* error)
 {

@@ -41,14 +41,19 @@ struct RecoveryOutcome {
         Refused,   // the kept folder (or a record in it) is not to be trusted: nothing was looked at
     };
     Kind kind = Kind::Nothing;
-    QString message;   // for the user; empty for Nothing
     QString path;      // the file opened
     QString savedAs;   // the path the save recorded (differs when saved through another link)
     QDateTime when;    // when that save began
     QString newCopy;   // the kept copy of the text being saved (empty when none is kept)
     QString oldCopy;   // the kept copy of the text before that save (empty when none is kept)
     QString record;    // the record itself: what the calls below act on
+    bool recordDamaged = false;       // CutShort: the record could not be read (the copies its name names)
+    bool byEarlierVersion = false;    // the save was one of an earlier version (a journal of it)
+    bool oldIsDamagedJournal = false; // the old copy is that version's damaged journal, not a text
+    bool newKept = true;              // the save kept the text being saved (newCopy empty: it is gone)
+    QString refusal;                  // Refused: what in the kept folder is not to be trusted, and why
 };
+// The words for an outcome are the programs' (shell/SaveMessages.h).
 
 // Looks for a record of a save in place of the file `path` and hands what it
 // found to the process's reporter (RecoveryReport.h). Never writes the file;

@@ -1,8 +1,5 @@
 #include "platform/forms/RecoveryMessages.h"
 
-#include "platform/forms/MsgBox.h"
-#include "platform/forms/ShowModal.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
@@ -13,11 +10,6 @@
 #include <utility>
 
 namespace platform {
-
-void ShowRecoveryMessage(const RecoveryOutcome& outcome, const QString& title)
-{
-    MsgBox(outcome.message, vbExclamation, title);
-}
 
 namespace {
 
@@ -47,10 +39,8 @@ private:
 
 }  // namespace
 
-RecoveryMessages::RecoveryMessages(QObject* owner, const QString& title, Show show)
+RecoveryMessages::RecoveryMessages(QObject* owner, Show show)
 {
-    if (!show)
-        show = [title](const RecoveryOutcome& outcome) { ShowRecoveryMessage(outcome, title); };
     before_ = SetRecoveryReporter([owner = QPointer<QObject>(owner), show](const RecoveryOutcome& outcome) {
         if (owner == nullptr)
             return;

@@ -1,7 +1,6 @@
 #pragma once
-// What a program that read a file found of a cut-short save of it, said in
-// a message box: always a warning, as the file may be part old, part new.
-// (Pelmar asks which text the file is to hold instead: shell/KeptTextChoice.)
+// When a program that read a file hears what was found of a cut-short save
+// of it: once its window is there. The words are the program's (its `show`).
 
 #include "platform/files/KeptSave.h"
 #include "platform/files/RecoveryReport.h"
@@ -15,9 +14,6 @@
 
 namespace platform {
 
-// Shows one outcome (the program's title when `title` is empty).
-void ShowRecoveryMessage(const RecoveryOutcome& outcome, const QString& title = QString());
-
 // While it lives, the process's recovery reporter shows each outcome once
 // the event loop is back with `owner`, never in the middle of the load that
 // found it, and not before `owner` (a window) shows; outcomes found after
@@ -25,7 +21,7 @@ void ShowRecoveryMessage(const RecoveryOutcome& outcome, const QString& title = 
 class RecoveryMessages {
 public:
     using Show = std::function<void(const RecoveryOutcome&)>;
-    explicit RecoveryMessages(QObject* owner, const QString& title = QString(), Show show = {});
+    RecoveryMessages(QObject* owner, Show show);
     ~RecoveryMessages();
     RecoveryMessages(const RecoveryMessages&) = delete;
     RecoveryMessages& operator=(const RecoveryMessages&) = delete;

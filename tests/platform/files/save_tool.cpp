@@ -9,6 +9,7 @@
 
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/KeptSave.h"
+#include "shell/SaveMessages.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
                     : outcome.kind == Kind::CutShort ? "cut short"
                     : outcome.kind == Kind::Orphaned ? "orphaned"
                                                      : "refused",
-                    qPrintable(outcome.message));
+                    qPrintable(RecoveryMessage(outcome)));
         return 0;
     }
     if (argc != 4 || !readContent(argv[3], &content)) {

@@ -2,6 +2,7 @@
 #include "platform/files/KeptRecord.h"
 #include "platform/files/KeptSave.h"
 #include "platform/files/LongWait.h"
+#include "shell/SaveMessages.h"
 #include "platform/files/RecoveryReport.h"
 #include "support/CutShortSave.h"
 #include "support/KillAtCall.h"
@@ -468,32 +469,32 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
         if (!recordThere)
             continue;
         if (orphaned) {
-            QVERIFY2(found.kind == Kind::Orphaned, qPrintable(row + ": " + found.message));
-            QVERIFY(found.message.contains(path));
+            QVERIFY2(found.kind == Kind::Orphaned, qPrintable(row + ": " + RecoveryMessage(found)));
+            QVERIFY(RecoveryMessage(found).contains(path));
             QCOMPARE(LookForKeptSaveUnreported(opened).kind, Kind::Nothing);  // said once
             const RecoveryOutcome underLink = LookForKeptSaveUnreported(link);
             QCOMPARE(underLink.kind, finished ? Kind::Nothing : Kind::CutShort);
             continue;
         }
         if (atPath == whole) {
-            QVERIFY2(found.kind == Kind::Nothing, qPrintable(row + ": " + found.message));
+            QVERIFY2(found.kind == Kind::Nothing, qPrintable(row + ": " + RecoveryMessage(found)));
             QCOMPARE(scratch.kept() + scratch.notes(), QStringList());
             continue;
         }
-        QVERIFY2(found.kind == Kind::CutShort, qPrintable(row + ": " + found.message));
-        QVERIFY2(found.message.contains(opened), qPrintable(found.message));
+        QVERIFY2(found.kind == Kind::CutShort, qPrintable(row + ": " + RecoveryMessage(found)));
+        QVERIFY2(RecoveryMessage(found).contains(opened), qPrintable(RecoveryMessage(found)));
         QCOMPARE(found.path, opened);
         if (savedWhole)
             continue;  // its copies may be going already
         QString error;
         if (!newHarmed) {
-            QVERIFY2(found.message.contains(found.newCopy) && !found.newCopy.isEmpty(), qPrintable(found.message));
+            QVERIFY2(RecoveryMessage(found).contains(found.newCopy) && !found.newCopy.isEmpty(), qPrintable(RecoveryMessage(found)));
             QCOMPARE(ReadKeptText(found, KeptText::BeingSaved, &error), std::optional<QByteArray>(whole));
         } else {
             QCOMPARE(ReadKeptText(found, KeptText::BeingSaved, &error), std::nullopt);
         }
         if (!oldHarmed) {
-            QVERIFY2(found.message.contains(found.oldCopy) && !found.oldCopy.isEmpty(), qPrintable(found.message));
+            QVERIFY2(RecoveryMessage(found).contains(found.oldCopy) && !found.oldCopy.isEmpty(), qPrintable(RecoveryMessage(found)));
             QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));
         } else {
             QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::nullopt);
@@ -749,7 +750,7 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
     QVERIFY(after.st_dev != before.st_dev);
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
-    QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(found.message));
+    QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(RecoveryMessage(found)));
     QCOMPARE(bytesOf(path), torn);
     QString error;
     QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));
@@ -800,14 +801,14 @@ void tst_KeptSave::openReadsOnlyItsOwnRecords()
     QCOMPARE(::utimensat(AT_FDCWD, kept.constData(), before, 0), 0);
     const qint64 read = KeptNamesReadForTests();
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
-    QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(found.message));
+    QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(RecoveryMessage(found)));
     const qint64 first = KeptNamesReadForTests() - read;
     QString error;
     QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
     const QString unrelated = scratch.path(QStringLiteral("O1000.NC"));
     QVERIFY(writeBytes(unrelated, text(900, "OTHER")));
     const RecoveryOutcome other = LookForKeptSaveUnreported(unrelated);
-    QVERIFY2(other.kind == RecoveryOutcome::Kind::Nothing, qPrintable(other.message));
+    QVERIFY2(other.kind == RecoveryOutcome::Kind::Nothing, qPrintable(RecoveryMessage(other)));
     const RecoveryOutcome again = LookForKeptSaveUnreported(path);
     QCOMPARE(again.kind, RecoveryOutcome::Kind::CutShort);
     const qint64 later = KeptNamesReadForTests() - read - first;
@@ -870,9 +871,9 @@ void tst_KeptSave::userChoosesWhatTheFileHolds()
     const RecoveryOutcome found = LookForKeptSave(path);
     QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
     QCOMPARE(reported.size(), 1);
-    QCOMPARE(reported[0].message, found.message);
+    QCOMPARE(RecoveryMessage(reported[0]), RecoveryMessage(found));
     QCOMPARE(found.when.toLocalTime().date(), QDate::currentDate());
-    QVERIFY(found.message.contains(found.when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    QVERIFY(RecoveryMessage(found).contains(found.when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     QCOMPARE(found.savedAs, path);
     // The record's sums are SHA-256's, as sha256sum checks the copies by hand.
     const std::optional<KeptRecord> record = KeptRecord::Parse(bytesOf(found.record));
@@ -1129,7 +1130,7 @@ void tst_KeptSave::keptFolderOfAnotherUsersReachIsRefused()
         return;
     }
     QCOMPARE(found.kind, RecoveryOutcome::Kind::Refused);
-    QVERIFY2(found.message.contains(named), qPrintable(found.message));
+    QVERIFY2(RecoveryMessage(found).contains(named), qPrintable(RecoveryMessage(found)));
 }
 
 // A record not to be relied on (another user's, open to others, no regular
@@ -1170,7 +1171,7 @@ void tst_KeptSave::untrustedRecordsAreNotRead()
     }
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
     QCOMPARE(found.kind, RecoveryOutcome::Kind::Refused);
-    QVERIFY2(found.message.contains(record) && found.message.contains(wrong), qPrintable(found.message));
+    QVERIFY2(RecoveryMessage(found).contains(record) && RecoveryMessage(found).contains(wrong), qPrintable(RecoveryMessage(found)));
     QCOMPARE(bytesOf(path), torn);
 }
 
@@ -1374,8 +1375,8 @@ void tst_KeptSave::oldJournalsBecomeKeptCopies()
     QCOMPARE(bytesOf(path), torn);
     QVERIFY(!QFileInfo::exists(journals));
     QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
-    QVERIFY2(found.message.contains(found.oldCopy) && found.message.contains(QLatin1String("earlier version")),
-             qPrintable(found.message));
+    QVERIFY2(RecoveryMessage(found).contains(found.oldCopy) && RecoveryMessage(found).contains(QLatin1String("earlier version")),
+             qPrintable(RecoveryMessage(found)));
     QVERIFY(found.newCopy.isEmpty());
     const bool whole = form == QLatin1String("damaged") || form == QLatin1String("zeroed");
     QCOMPARE(bytesOf(found.oldCopy), whole ? journal : old);
