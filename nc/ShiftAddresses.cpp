@@ -154,9 +154,12 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
                 return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
             if (w.role == Role::Position)
                 placeFixed[w.axis] = false;
-            if (!moves || frozen[w.axis])
+            if (!moves)
                 continue;
+            // A value kept in a frame that carries the shift also puts the tool at a shifted place.
             shiftedYet[w.axis] = true;
+            if (frozen[w.axis])
+                continue;
             shiftedInBody[w.axis] = shiftedInBody[w.axis] || inBody || afterEnd;
             const Shift& shift = shifts[w.axis];
             if (!word.wide && word.digits < Limit64 && shift.fits[word.scale]) {

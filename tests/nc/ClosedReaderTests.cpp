@@ -151,6 +151,11 @@ private slots:
         // A G92 frame carries the shift only where the tool stands at a shifted place: not after G28.
         Row("G92 after G28, shift", "shift", "G90 G0 X10\nG28 X0\nG92 X5\nG0 X1", "text", 0, "",
             NcErrorKind::UnknownCode, "G90 G0 X11\nG28 X1\nG92 X5\nG0 X2");
+        // A position written as it is in a frame that carries the shift still puts the tool at a
+        // shifted place, also after G53: a G92 there sets a frame that carries it too.
+        Row("G92 after a position in a shifted frame, shift", "shift",
+            "G90 G0 X10\nG92 X0\nG53 G0 X0\nG0 X5\nG92 X0\nG0 X1", "text", 0, "", NcErrorKind::UnknownCode,
+            "G90 G0 X11\nG92 X0\nG53 G0 X0\nG0 X5\nG92 X0\nG0 X1");
         Row("G92.3 brings back the G92 frame, shift", "shift", "G90 G0 X10\nG92 X0\nG92.3\nG0 X5", "text", 0, "",
             NcErrorKind::UnknownCode, "G90 G0 X11\nG92 X0\nG92.3\nG0 X5");
         Row("G54.1 P1 then P2, incremental", "incremental", "G54.1 P1 G90 G0 X10\nG54.1 P2\nG0 X5", "ask", 3, "X5");
