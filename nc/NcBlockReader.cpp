@@ -315,6 +315,7 @@ inline __attribute__((always_inline)) void BlockReader::NoteStateAfter(Block& b,
     b.distanceWritten = distanceWritten_;
     b.arcAbsolute = arcAbsolute_;
     b.plane = plane_;
+    b.arc = motion_ == Motion::Arc;
 }
 
 void BlockReader::AddDoubt(Doubt doubt, const char* word, unsigned char axes)

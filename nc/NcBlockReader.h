@@ -69,6 +69,7 @@ struct Block {
     bool distanceWritten = false; // a G90 or G91 has been read, in this block or before
     bool arcAbsolute = false;     // G90.1 in force
     int plane = 0;                // 17, 18 or 19 as last written; 0: none written
+    bool arc = false;             // G2 or G3 in force: the block's positions end an arc
     bool cycle = false;           // a mill drilling cycle is in force for this block
     bool cycleStart = false;      // the block starts a run of cycle blocks: its initial level is the position before
     bool hole = false;            // the block makes a hole of its cycle

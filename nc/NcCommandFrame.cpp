@@ -410,6 +410,17 @@ QString ValueRefusalText(const QString& command, const NcError& error)
                                 "before it), where it sets the current point")
                      .arg(word);
         break;
+    case NcErrorKind::ArcStartFixed:
+        reason = QStringLiteral("%1 ends an arc whose start the shift does not move with it (the tool stands at a "
+                                "place of the machine or a point set by G92), so the shifted arc has no centre")
+                     .arg(word);
+        break;
+    case NcErrorKind::LocalOffsetAfterSet:
+        reason = QStringLiteral("%1 follows a G92 on its axis: LinuxCNC's G52 replaces G92's offset, which carries "
+                                "the shift, and Fanuc's adds to it, so the positions after it move in one and stay "
+                                "in the other")
+                     .arg(word);
+        break;
     case NcErrorKind::CyclePlane:
         reason = QStringLiteral("%1 is a drilling cycle under G18, which RS274/NGC drills along Y and a lathe "
                                 "along Z")

@@ -21,6 +21,8 @@ enum class NcErrorKind {
     WorkSystemOpen,    // G10 L20 on a system that may be the one in force (none written before it)
     SubprogramFrame,   // a subprogram's position and a G92 that may run in either order
     SubprogramModes,   // a value after a call whose distance mode, plane or units the call leaves open
+    ArcStartFixed,     // an arc's end moves with the shift and its start does not (or by another amount)
+    LocalOffsetAfterSet,  // G52 after a G92 whose frame carries the shift: LinuxCNC's replaces it, Fanuc's adds
 };
 
 struct NcError {

@@ -74,6 +74,10 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
     bool inBody = false;
     bool shiftedInBody[3] = {};
     bool setYet[3] = {};
+    // The tool stands at a place of the machine (G28, G30, G53), which the shift does not move, and
+    // no position has moved it since: an arc from there would keep its start and move its end (or
+    // its centre), which leaves the shifted arc without one.
+    bool placeFixed[3] = {};
     const char* const textEnd = text.data() + text.size();
     while (lines.Next(line)) {
         ++lineNumber;
@@ -97,6 +101,13 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
         } else if (block.frameRestore) {
             for (int a = 0; a < 3; ++a)
                 frozen[a] = savedFrozen[a];
+        }
+        if (block.arc) {
+            const unsigned planeAxes = block.plane == 18 ? 5u : block.plane == 19 ? 6u : 3u;
+            for (const AxisWord& w : block.words)
+                if (w.role == Role::Position && (planeAxes & (1u << w.axis)) && shifts[w.axis].active &&
+                    placeFixed[w.axis])
+                    return Refuse(NcErrorKind::ArcStartFixed, lineNumber, w.letter, first, last);
         }
         const char* copied = first;
         bool setHere = false;
@@ -129,6 +140,11 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
                 frozen[w.axis] = shiftedYet[w.axis];
                 setHere = true;
                 break;
+            case Role::LocalOffset:
+                // LinuxCNC's G52 replaces the offset of a G92 that carries the shift, Fanuc's adds to it.
+                if (frozen[w.axis])
+                    return Refuse(NcErrorKind::LocalOffsetAfterSet, lineNumber, p, first, last);
+                break;
             case Role::Unknown:
                 return Refuse(RefusalKind(block.doubt), lineNumber, block.doubtWord, first, last);
             default:
@@ -136,9 +152,14 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             }
             if (moves && setYet[w.axis] && (afterEnd || inBody))
                 return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
-            if (!moves || frozen[w.axis])
+            if (w.role == Role::Position)
+                placeFixed[w.axis] = false;
+            if (!moves)
                 continue;
+            // A value kept in a frame that carries the shift also puts the tool at a shifted place.
             shiftedYet[w.axis] = true;
+            if (frozen[w.axis])
+                continue;
             shiftedInBody[w.axis] = shiftedInBody[w.axis] || inBody || afterEnd;
             const Shift& shift = shifts[w.axis];
             if (!word.wide && word.digits < Limit64 && shift.fits[word.scale]) {
@@ -175,9 +196,14 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             for (int a = 0; a < 3; ++a)
                 savedFrozen[a] = frozen[a];
         // G28, G30 and G53 leave the tool at a place of the machine, which the shift does not move.
-        for (int a = 0; a < 3; ++a)
-            if (block.machinePlace & (1u << a))
+        if (block.cycle && block.retractToR && !block.incremental)
+            placeFixed[block.cycleAxis] = false;
+        for (int a = 0; a < 3; ++a) {
+            if (block.machinePlace & (1u << a)) {
                 shiftedYet[a] = false;
+                placeFixed[a] = true;
+            }
+        }
         inBody = inBody && block.body >= 0;
     }
     return NcResult::Ok(out.Finish());

@@ -151,6 +151,11 @@ private slots:
         // A G92 frame carries the shift only where the tool stands at a shifted place: not after G28.
         Row("G92 after G28, shift", "shift", "G90 G0 X10\nG28 X0\nG92 X5\nG0 X1", "text", 0, "",
             NcErrorKind::UnknownCode, "G90 G0 X11\nG28 X1\nG92 X5\nG0 X2");
+        // A position written as it is in a frame that carries the shift still puts the tool at a
+        // shifted place, also after G53: a G92 there sets a frame that carries it too.
+        Row("G92 after a position in a shifted frame, shift", "shift",
+            "G90 G0 X10\nG92 X0\nG53 G0 X0\nG0 X5\nG92 X0\nG0 X1", "text", 0, "", NcErrorKind::UnknownCode,
+            "G90 G0 X11\nG92 X0\nG53 G0 X0\nG0 X5\nG92 X0\nG0 X1");
         Row("G92.3 brings back the G92 frame, shift", "shift", "G90 G0 X10\nG92 X0\nG92.3\nG0 X5", "text", 0, "",
             NcErrorKind::UnknownCode, "G90 G0 X11\nG92 X0\nG92.3\nG0 X5");
         Row("G54.1 P1 then P2, incremental", "incremental", "G54.1 P1 G90 G0 X10\nG54.1 P2\nG0 X5", "ask", 3, "X5");
@@ -227,6 +232,18 @@ private slots:
             NcErrorKind::UnknownCode, "G90 G52 X0\nG0 X10\nG52 X-48\nG0 X-57.0000");
         Row("G52 with the offset open, shift", "shift", "G90 G0 X10\nG52 X10\nG0 X5", "text", 0, "",
             NcErrorKind::UnknownCode, "G90 G0 X11\nG52 X10\nG0 X6");
+        // After a G92 whose frame carries the shift the dialects part: LinuxCNC's G52 replaces G92's
+        // offset (the positions after it move), Fanuc's adds to it (they stay).
+        Row("G52 after a G92 that carries the shift, shift", "shift Z",
+            "G21 G17 G90 G0 X10 Y0 Z10\nG91\nG92 Z-9.948\nG90 G53 G0 X-43.329 Z102.419\nG52 X8.236 Y114.978 "
+            "Z53.506\nG99 G89 X75.906 R-98.713 Z-101.513 P0.5\nX55.64 Y-34.864\nM2",
+            "refuse", 5, "Z53.506", NcErrorKind::LocalOffsetAfterSet);
+        // An arc's centre hangs on its start: where the end moves and the start (a G92 point after
+        // G53) does not, the shifted arc has none.
+        Row("arc from a point set after G53, shift", "shift",
+            "G21 G17 G90 G0 X25.384 Y76.565 Z-55.067\nG53 G1 Y65.801\nG92 X62.601 Y-63.185 Z-100.359\nG91.1 G19 G2 "
+            "Y-64.885 Z-98.259 J.2 K1.9\nM2",
+            "refuse", 4, "Y-64.885", NcErrorKind::ArcStartFixed);
         // Smaller points.
         Row("G98 with R above the initial level", "incremental", "G17 G90 G0 Z5\nG98 G81 X1 Y1 Z-5 R10\nG80\nG0 Z20",
             "ask", 2, "R10");

@@ -164,6 +164,12 @@ private slots:
         row("G52 local offset", "G52 X5\nG0 X1\nG52 X0\nG0 X1\nM2\n");
         row("G92.1 after G92", "G92 X0\nG0 X5\nG92.1\nG0 X5\nM2\n");
         row("G92.3 after G92", "G92 X0\nG92.3\nG0 X5\nG91 G0 X1\nM2\n", 0, SavedOffsets);
+        row("G52 after a G92 that carries the shift",
+            "G91\nG92 Z-9.948\nG90 G53 G0 X-43.329 Z102.419\nG52 X8.236 Y114.978 Z53.506\nG99 G89 X75.906 "
+            "R-98.713 Z-101.513 P0.5\nX55.64 Y-34.864\nX1.2024\nM2\n");
+        row("G92 after a position in a frame that carries the shift", "G92 X0\nG53 G0 X0\nG0 X5\nG92 X0\nG0 X1\nM2\n");
+        row("an arc from a point set after G53",
+            "G53 G1 Y65.801\nG92 X62.601 Y-63.185 Z-100.359\nG91.1 G19 G2 Y-64.885 Z-98.259 J.2 K1.9\nM2\n");
         row("arcs under G90.1", "G90.1 G2 X20 Y0 I15 J0\nG91.1 G18 G3 X10 Z10 I-5 K0\nM2\n");
     }
 
