@@ -463,8 +463,11 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     // G73 under G18 with no profile: RS274/NGC drills along Y and stays at the hole, a lathe comes
     // back to the cycle's start: where each axis goes is open.
     const bool chipBreak = (conditions & LatheCycleHere) && cycleCode_ == 730 && !b.profileCycle && axisWords;
-    if (chipBreak)
+    if (chipBreak) {
         AddDoubt(Doubt::LatheCycle, codes.cycleWord ? codes.cycleWord : first, AllAxes);
+        // Which of the two it is, is a question of the dialect: Shift cannot write both.
+        AddDoubt(Doubt::CyclePlane, codes.cycleWord ? codes.cycleWord : first, 0);
+    }
 
     unsigned char set = 0;  // axes given a position the text tells
     unsigned char unknownAfter = 0;

@@ -256,6 +256,8 @@ private slots:
             NcErrorKind::CyclePlane);
         Row("G81 under G18, shift", "shift", "G18 G90 G0 X10 Z5\nG81 X10 Z-5 R2", "refuse", 2, "G81",
             NcErrorKind::CyclePlane);
+        Row("G73 under G18 without P, shift", "shift", "G21 G17 G90 G0 X-93 Y33 Z58\nG18 G98 G73 Z54 R76 Y73 Q3\nM30",
+            "refuse", 2, "G73", NcErrorKind::CyclePlane);
         Row("a mode it does not know, incremental", "incremental", "G90 G0 X10\nG7.1 C1\nG0 X20\nG0 X30", "ask", 2,
             "G7.1");
         Row("a mode it does not know, shift", "shift", "G90 G0 X10\nG7.1 C1\nG0 X20", "refuse", 2, "G7.1",
