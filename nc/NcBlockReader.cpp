@@ -482,7 +482,7 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
         const Role role = rule.role == Role::Position && incremental_ ? Role::Move : rule.role;
         if (rule.sets && (role == Role::Position || role == Role::SetPosition))
             set |= Bit(axis);
-        holeWords = holeWords || (rule.hole && b.cycle);
+        holeWords = holeWords || (rule.hole && (b.cycle || (conditions & OtherPlaneCycle)));
         unknownAfter |= rule.after == After::AxisOpen ? Bit(axis)
                         : rule.after == After::AllOpen ? AllAxes
                         : rule.after == After::CycleAxesOpen ? 6 : 0;
@@ -505,6 +505,8 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     positionsWritten_ = positionsWritten_ || axisWords;
     if (b.cycle)
         HoleEvents(holeWords, set);
+    else if (conditions & OtherPlaneCycle)
+        b.hole = holeWords;  // the plane's moves repeat with every hole, whichever axis it drills along
     // G28 and G30 without axis words send every axis to its reference point.
     if ((codes.reference && !anyAxisWords) || chipBreak)
         unknownAfter = AllAxes;
@@ -766,9 +768,9 @@ unsigned BlockReader::WordConditions(const AxisWord& w, const char* last, const 
             return OtherPlaneDepth;
         }
         return 0;  // an arc's radius, a lathe cycle's amount, a rotation's angle
-    } else if (upper == 'L' || (upper == 'K' && b.cycle)) {
-        // A cycle's repeat count (K on Fanuc's controls); G10's form is read with G10.
-        if (b.cycle)
+    } else if (upper == 'L' || (upper == 'K' && (b.cycle || (conditions & OtherPlaneCycle)))) {
+        // A cycle's repeat count (K on Fanuc's controls), in any plane; G10's form is read with G10.
+        if (b.cycle || (conditions & OtherPlaneCycle))
             RepeatCount(p, last);
         return 0;
     } else {

@@ -310,6 +310,10 @@ private slots:
                                                 << QByteArray("not known");
         QTest::newRow("every hole of L3") << QByteArray("G90 G0 X0 Z10\nG91 G81 X10 Z-5 R-2 L3 F100\nG80\nG0 X5") << 'X'
                                           << QByteArray("0 35");
+        QTest::newRow("every hole of L4 under G18")
+            << QByteArray("G21 G90 G0 X93.272 Y110.675 Z-80.051\nG91 G91.1 G18 G3 X3.7 Z.7 I1.5 K2.2\n"
+                          "G18 G98 G81 X0.6481 Z2.2671 R1.2 Y-2.4 L4\nM30")
+            << 'X' << QByteArray("93.272 99.5644");
         QTest::newRow("G16 angles") << QByteArray("G17 G0 X0 Y0\nG16\nG81 X10 Y30 Z-1 R1\nG15") << 'Y'
                                     << QByteArray("not known");
         QTest::newRow("LinuxCNC polar") << QByteArray("G0 X0 Y0\nG91 G81 R.1 Z-.5 ^60 L6") << 'X'

@@ -170,7 +170,11 @@ private slots:
         row("G92 after a position in a frame that carries the shift", "G92 X0\nG53 G0 X0\nG0 X5\nG92 X0\nG0 X1\nM2\n");
         row("an arc from a point set after G53",
             "G53 G1 Y65.801\nG92 X62.601 Y-63.185 Z-100.359\nG91.1 G19 G2 Y-64.885 Z-98.259 J.2 K1.9\nM2\n");
-        row("G73 under G18 without P", "G18 G98 G73 Z54.432 R76.259 Y73.559 Q3\nM30\n", CycleRun | Dialect | ReturnAboveInitial);
+        row("G73 under G18 without P", "G18 G98 G73 Z54.432 R76.259 Y73.559 Q3\nM30\n",
+            CycleRun | Dialect | ReturnAboveInitial);
+        row("L repeats of a cycle under G18",
+            "G91 G91.1 G18 G3 X3.7 Z.7 I1.5 K2.2\nG18 G98 G81 X0.6481 Z2.2671 R1.2 Y-2.4 L4\nM30\n", 0,
+            CycleRun | Dialect | Repeat);
         row("arcs under G90.1", "G90.1 G2 X20 Y0 I15 J0\nG91.1 G18 G3 X10 Z10 I-5 K0\nM2\n");
     }
 
