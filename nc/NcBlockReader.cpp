@@ -316,6 +316,7 @@ inline __attribute__((always_inline)) void BlockReader::NoteStateAfter(Block& b,
     b.arcAbsolute = arcAbsolute_;
     b.plane = plane_;
     b.arc = motion_ == Motion::Arc;
+    b.workSystem = workSystem_;
 }
 
 void BlockReader::AddDoubt(Doubt doubt, const char* word, unsigned char axes)
@@ -410,6 +411,7 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
         b.profileCycle = b.backAtCycleStart = b.programEnd = false;
         b.body = 0;
         b.machinePlace = 0;
+        b.g10Form = 0;
         const Role role = incremental_ ? Role::Move : Role::Position;
         unsigned set = 0;
         if (onlyAxes) {
@@ -446,6 +448,15 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     b.repeats = 1;
     b.profileCycle = b.backAtCycleStart = false;
     FrameEvents(first, last, codes);
+    b.g10Form = 0;
+    if (codes.g10) {
+        const char* l = FindLetter(first, last, 'L');
+        const char* pWord = FindLetter(first, last, 'P');
+        const long long form = l ? IntValue(l, last) : -1;
+        const long long system = pWord ? IntValue(pWord, last) : -1;
+        b.g10Form = form >= 0 && form < 100 ? static_cast<int>(form) : -1;
+        b.g10System = system == 0 ? workSystem_ : system > 0 && system < 100 ? static_cast<int>(system) : -1;
+    }
     ModeEvents(codes);
     bool axisWords = false;
     bool anyAxisWords = false;  // other axes too; the polar words are no axes

@@ -148,6 +148,13 @@ private slots:
             "refuse", 2, "Y-64", NcErrorKind::WorkSystemOpen);
         Row("G10 L20 of the system written, shift", "shift", "G54 G90 G0 Y50 Z-99\nG10 L20 P1 Y-64 Z113\nG1 Y-59 Z9",
             "text", 0, "", NcErrorKind::UnknownCode, "G54 G90 G0 Y51 Z-99\nG10 L20 P1 Y-64 Z113\nG1 Y-59 Z9");
+        // G10 L20 sets one system's origin: another system's frame does not carry the shift.
+        Row("G10 L20 of the system in force, then another system, shift", "shift",
+            "G54 G90 G0 Y50\nG10 L20 P1 Y-64\nG59.1 G1 Y-59\nG54 G1 Y-58", "text", 0, "", NcErrorKind::UnknownCode,
+            "G54 G90 G0 Y51\nG10 L20 P1 Y-64\nG59.1 G1 Y-58\nG54 G1 Y-58");
+        Row("G10 L20 of another system, then that system, shift", "shift",
+            "G54 G90 G0 Y50\nG10 L20 P7 Y-64\nG59.1 G1 Y-59\nG54 G1 Y-58", "text", 0, "", NcErrorKind::UnknownCode,
+            "G54 G90 G0 Y51\nG10 L20 P7 Y-64\nG59.1 G1 Y-59\nG54 G1 Y-57");
         // A G92 frame carries the shift only where the tool stands at a shifted place: not after G28.
         Row("G92 after G28, shift", "shift", "G90 G0 X10\nG28 X0\nG92 X5\nG0 X1", "text", 0, "",
             NcErrorKind::UnknownCode, "G90 G0 X11\nG28 X1\nG92 X5\nG0 X2");

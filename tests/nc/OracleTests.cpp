@@ -153,6 +153,8 @@ private slots:
         row("G10 L2 P1 on the system in force", "G10 L2 P1 X5\nG91 G0 X1\nM2\n");
         row("G10 L2 P0", "G10 L2 P0 X5\nG0 X1\nM2\n");
         row("G10 L20 P1 under G55", "G55 G0 X10\nG10 L20 P1 X0\nG0 X1\nM2\n");
+        row("G10 L20 P1, then another system", "G10 L20 P1 Y-80.766\nG59.1 G1 Y-80.728\nG54 G1 Y-70\nM2\n");
+        row("G10 L20 P7, then that system", "G10 L20 P7 Y-80.766\nG59.1 G1 Y-80.728\nG54 G1 Y-70\nM2\n");
         row("G10 L2 P2 while G54 is in force", "G10 L2 P2 X5\nG0 X1\nG91 G0 X1\nM2\n");
         row("A words", "G0 X1 A90\nG1 X2 A180\nM2\n", OtherAxis, OtherAxis);
         row("block delete, then moves", "/G0 X20\nG91 G0 X5\nM2\n");
