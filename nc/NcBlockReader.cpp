@@ -316,6 +316,7 @@ inline __attribute__((always_inline)) void BlockReader::NoteStateAfter(Block& b,
     b.arcAbsolute = arcAbsolute_;
     b.plane = plane_;
     b.arc = motion_ == Motion::Arc;
+    b.workSystem = workSystem_;
 }
 
 void BlockReader::AddDoubt(Doubt doubt, const char* word, unsigned char axes)
@@ -410,6 +411,7 @@ inline __attribute__((always_inline)) void BlockReader::AssignRoles(const char* 
         b.profileCycle = b.backAtCycleStart = b.programEnd = false;
         b.body = 0;
         b.machinePlace = 0;
+        b.g10Form = 0;
         const Role role = incremental_ ? Role::Move : Role::Position;
         unsigned set = 0;
         if (onlyAxes) {
@@ -446,6 +448,15 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     b.repeats = 1;
     b.profileCycle = b.backAtCycleStart = false;
     FrameEvents(first, last, codes);
+    b.g10Form = 0;
+    if (codes.g10) {
+        const char* l = FindLetter(first, last, 'L');
+        const char* pWord = FindLetter(first, last, 'P');
+        const long long form = l ? IntValue(l, last) : -1;
+        const long long system = pWord ? IntValue(pWord, last) : -1;
+        b.g10Form = form >= 0 && form < 100 ? static_cast<int>(form) : -1;
+        b.g10System = system == 0 ? workSystem_ : system > 0 && system < 100 ? static_cast<int>(system) : -1;
+    }
     ModeEvents(codes);
     bool axisWords = false;
     bool anyAxisWords = false;  // other axes too; the polar words are no axes
@@ -463,8 +474,11 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     // G73 under G18 with no profile: RS274/NGC drills along Y and stays at the hole, a lathe comes
     // back to the cycle's start: where each axis goes is open.
     const bool chipBreak = (conditions & LatheCycleHere) && cycleCode_ == 730 && !b.profileCycle && axisWords;
-    if (chipBreak)
+    if (chipBreak) {
         AddDoubt(Doubt::LatheCycle, codes.cycleWord ? codes.cycleWord : first, AllAxes);
+        // Which of the two it is, is a question of the dialect: Shift cannot write both.
+        AddDoubt(Doubt::CyclePlane, codes.cycleWord ? codes.cycleWord : first, 0);
+    }
 
     unsigned char set = 0;  // axes given a position the text tells
     unsigned char unknownAfter = 0;
@@ -479,7 +493,7 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
         const Role role = rule.role == Role::Position && incremental_ ? Role::Move : rule.role;
         if (rule.sets && (role == Role::Position || role == Role::SetPosition))
             set |= Bit(axis);
-        holeWords = holeWords || (rule.hole && b.cycle);
+        holeWords = holeWords || (rule.hole && (b.cycle || (conditions & OtherPlaneCycle)));
         unknownAfter |= rule.after == After::AxisOpen ? Bit(axis)
                         : rule.after == After::AllOpen ? AllAxes
                         : rule.after == After::CycleAxesOpen ? 6 : 0;
@@ -502,6 +516,8 @@ void BlockReader::AssignOtherRoles(const char* first, const char* last, const Co
     positionsWritten_ = positionsWritten_ || axisWords;
     if (b.cycle)
         HoleEvents(holeWords, set);
+    else if (conditions & OtherPlaneCycle)
+        b.hole = holeWords;  // the plane's moves repeat with every hole, whichever axis it drills along
     // G28 and G30 without axis words send every axis to its reference point.
     if ((codes.reference && !anyAxisWords) || chipBreak)
         unknownAfter = AllAxes;
@@ -763,9 +779,9 @@ unsigned BlockReader::WordConditions(const AxisWord& w, const char* last, const 
             return OtherPlaneDepth;
         }
         return 0;  // an arc's radius, a lathe cycle's amount, a rotation's angle
-    } else if (upper == 'L' || (upper == 'K' && b.cycle)) {
-        // A cycle's repeat count (K on Fanuc's controls); G10's form is read with G10.
-        if (b.cycle)
+    } else if (upper == 'L' || (upper == 'K' && (b.cycle || (conditions & OtherPlaneCycle)))) {
+        // A cycle's repeat count (K on Fanuc's controls), in any plane; G10's form is read with G10.
+        if (b.cycle || (conditions & OtherPlaneCycle))
             RepeatCount(p, last);
         return 0;
     } else {

@@ -94,6 +94,9 @@ struct Block {
     bool programEnd = false;        // M2, M30 or M99: what follows is another program's body
     unsigned char machinePlace = 0; // axes G28, G30 or G53 leave at a place of the machine, not of the program
     signed char body = 0;           // 1: "o... sub" starts a subprogram's body, -1: "o... endsub" ends it
+    int workSystem = -1;            // the work system in force for the block's words (as BlockReader keeps it)
+    int g10Form = 0;                // G10's L (20, 2, ...); 0: no G10, -1: a form it cannot read
+    int g10System = 0;              // the work system G10's P names (P0: the one in force); -1: not read
 };
 
 class BlockReader {

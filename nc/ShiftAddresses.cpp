@@ -2,9 +2,11 @@
 
 #include "nc/NcBlockReader.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 
 using namespace ncinternal;
@@ -65,8 +67,24 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
     // A position set (G92) after a shifted position in its axis is set where the shifted program
     // has taken the tool: the frame it sets already carries the shift, and the values after it stay.
     bool shiftedYet[3] = {};
-    bool frozen[3] = {};
-    bool savedFrozen[3] = {};
+    // The frame is a work system's origin plus G92's offset, and each carries the shift some number
+    // of times: G92 and G10 L20 set theirs where the tool stands, G10 L2 sets an origin as written.
+    // A value is moved where its frame carries the shift no times, kept where it carries it once.
+    int offsetShift[3] = {};
+    int savedOffsetShift[3] = {};
+    std::map<int, std::array<int, 3>> originShift;  // by work system; most programs have none
+    const auto originOf = [&originShift](int system, int axis) {
+        const auto it = originShift.find(system);
+        return it == originShift.end() ? 0 : it->second[static_cast<std::size_t>(axis)];
+    };
+    const auto frameShift = [&](int system, int axis) {
+        if (originShift.empty())
+            return offsetShift[axis];
+        // An origin set before any system was written may be the one selected now, or not.
+        if (system != -1 && originOf(-1, axis) != 0)
+            return 2;
+        return originOf(system, axis) + offsetShift[axis];
+    };
     // A subprogram's body ("o100 sub" to "endsub", or after the program's end) runs where it is
     // called, before or after a set position, which the text's order does not tell: a body's
     // positions on an axis that a set position changes anywhere in the program cannot be written.
@@ -95,12 +113,12 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             inBody = true;
         if (block.frameReset) {
             for (int a = 0; a < 3; ++a) {
-                savedFrozen[a] = frozen[a];
-                frozen[a] = false;
+                savedOffsetShift[a] = offsetShift[a];
+                offsetShift[a] = 0;
             }
         } else if (block.frameRestore) {
             for (int a = 0; a < 3; ++a)
-                frozen[a] = savedFrozen[a];
+                offsetShift[a] = savedOffsetShift[a];
         }
         if (block.arc) {
             const unsigned planeAxes = block.plane == 18 ? 5u : block.plane == 19 ? 6u : 3u;
@@ -132,18 +150,33 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
             case Role::CycleDepth:
                 moves = !block.incremental;
                 break;
-            case Role::SetPosition:
+            case Role::SetPosition: {
                 if (shiftedInBody[w.axis])
                     return Refuse(NcErrorKind::SubprogramFrame, lineNumber, p, first, last);
                 setYet[w.axis] = true;
                 // The frame carries the shift where the tool stands at a shifted place.
-                frozen[w.axis] = shiftedYet[w.axis];
-                setHere = true;
+                const int tool = shiftedYet[w.axis] ? 1 : 0;
+                if (block.g10Form == 20)
+                    originShift[block.workSystem][static_cast<std::size_t>(w.axis)] = tool - offsetShift[w.axis];
+                else
+                    offsetShift[w.axis] = tool - originOf(block.workSystem, w.axis);
+                setHere = block.g10Form == 0;
                 break;
+            }
             case Role::LocalOffset:
                 // LinuxCNC's G52 replaces the offset of a G92 that carries the shift, Fanuc's adds to it.
-                if (frozen[w.axis])
+                if (offsetShift[w.axis] != 0)
                     return Refuse(NcErrorKind::LocalOffsetAfterSet, lineNumber, p, first, last);
+                break;
+            case Role::NoPosition:
+                // G10 of another system: L20 sets its origin where the tool stands, L2 as written.
+                if (block.g10Form == 20 || block.g10Form == 2) {
+                    if (block.g10System < 0 && block.g10Form == 20)
+                        return Refuse(NcErrorKind::WorkSystemOpen, lineNumber, p, first, last);
+                    if (block.g10System >= 0)
+                        originShift[block.g10System][static_cast<std::size_t>(w.axis)] =
+                            block.g10Form == 2 ? 0 : (shiftedYet[w.axis] ? 1 : 0) - offsetShift[w.axis];
+                }
                 break;
             case Role::Unknown:
                 return Refuse(RefusalKind(block.doubt), lineNumber, block.doubtWord, first, last);
@@ -158,8 +191,11 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
                 continue;
             // A value kept in a frame that carries the shift also puts the tool at a shifted place.
             shiftedYet[w.axis] = true;
-            if (frozen[w.axis])
+            const int frame = frameShift(block.workSystem, w.axis);
+            if (frame == 1)
                 continue;
+            if (frame != 0)
+                return Refuse(NcErrorKind::WorkSystemOpen, lineNumber, p, first, last);
             shiftedInBody[w.axis] = shiftedInBody[w.axis] || inBody || afterEnd;
             const Shift& shift = shifts[w.axis];
             if (!word.wide && word.digits < Limit64 && shift.fits[word.scale]) {
@@ -194,7 +230,7 @@ NcResult ShiftAddresses(std::string_view text, const AxisShift& axisShift)
         // RS274/NGC's G92 also keeps its offsets for G92.3: the frame it sets comes back there.
         if (setHere)
             for (int a = 0; a < 3; ++a)
-                savedFrozen[a] = frozen[a];
+                savedOffsetShift[a] = offsetShift[a];
         // G28, G30 and G53 leave the tool at a place of the machine, which the shift does not move.
         if (block.cycle && block.retractToR && !block.incremental)
             placeFixed[block.cycleAxis] = false;

@@ -148,6 +148,13 @@ private slots:
             "refuse", 2, "Y-64", NcErrorKind::WorkSystemOpen);
         Row("G10 L20 of the system written, shift", "shift", "G54 G90 G0 Y50 Z-99\nG10 L20 P1 Y-64 Z113\nG1 Y-59 Z9",
             "text", 0, "", NcErrorKind::UnknownCode, "G54 G90 G0 Y51 Z-99\nG10 L20 P1 Y-64 Z113\nG1 Y-59 Z9");
+        // G10 L20 sets one system's origin: another system's frame does not carry the shift.
+        Row("G10 L20 of the system in force, then another system, shift", "shift",
+            "G54 G90 G0 Y50\nG10 L20 P1 Y-64\nG59.1 G1 Y-59\nG54 G1 Y-58", "text", 0, "", NcErrorKind::UnknownCode,
+            "G54 G90 G0 Y51\nG10 L20 P1 Y-64\nG59.1 G1 Y-58\nG54 G1 Y-58");
+        Row("G10 L20 of another system, then that system, shift", "shift",
+            "G54 G90 G0 Y50\nG10 L20 P7 Y-64\nG59.1 G1 Y-59\nG54 G1 Y-58", "text", 0, "", NcErrorKind::UnknownCode,
+            "G54 G90 G0 Y51\nG10 L20 P7 Y-64\nG59.1 G1 Y-59\nG54 G1 Y-57");
         // A G92 frame carries the shift only where the tool stands at a shifted place: not after G28.
         Row("G92 after G28, shift", "shift", "G90 G0 X10\nG28 X0\nG92 X5\nG0 X1", "text", 0, "",
             NcErrorKind::UnknownCode, "G90 G0 X11\nG28 X1\nG92 X5\nG0 X2");
@@ -256,6 +263,8 @@ private slots:
             NcErrorKind::CyclePlane);
         Row("G81 under G18, shift", "shift", "G18 G90 G0 X10 Z5\nG81 X10 Z-5 R2", "refuse", 2, "G81",
             NcErrorKind::CyclePlane);
+        Row("G73 under G18 without P, shift", "shift", "G21 G17 G90 G0 X-93 Y33 Z58\nG18 G98 G73 Z54 R76 Y73 Q3\nM30",
+            "refuse", 2, "G73", NcErrorKind::CyclePlane);
         Row("a mode it does not know, incremental", "incremental", "G90 G0 X10\nG7.1 C1\nG0 X20\nG0 X30", "ask", 2,
             "G7.1");
         Row("a mode it does not know, shift", "shift", "G90 G0 X10\nG7.1 C1\nG0 X20", "refuse", 2, "G7.1",
@@ -308,6 +317,10 @@ private slots:
                                                 << QByteArray("not known");
         QTest::newRow("every hole of L3") << QByteArray("G90 G0 X0 Z10\nG91 G81 X10 Z-5 R-2 L3 F100\nG80\nG0 X5") << 'X'
                                           << QByteArray("0 35");
+        QTest::newRow("every hole of L4 under G18")
+            << QByteArray("G21 G90 G0 X93.272 Y110.675 Z-80.051\nG91 G91.1 G18 G3 X3.7 Z.7 I1.5 K2.2\n"
+                          "G18 G98 G81 X0.6481 Z2.2671 R1.2 Y-2.4 L4\nM30")
+            << 'X' << QByteArray("93.272 99.5644");
         QTest::newRow("G16 angles") << QByteArray("G17 G0 X0 Y0\nG16\nG81 X10 Y30 Z-1 R1\nG15") << 'Y'
                                     << QByteArray("not known");
         QTest::newRow("LinuxCNC polar") << QByteArray("G0 X0 Y0\nG91 G81 R.1 Z-.5 ^60 L6") << 'X'

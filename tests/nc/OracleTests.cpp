@@ -153,6 +153,8 @@ private slots:
         row("G10 L2 P1 on the system in force", "G10 L2 P1 X5\nG91 G0 X1\nM2\n");
         row("G10 L2 P0", "G10 L2 P0 X5\nG0 X1\nM2\n");
         row("G10 L20 P1 under G55", "G55 G0 X10\nG10 L20 P1 X0\nG0 X1\nM2\n");
+        row("G10 L20 P1, then another system", "G10 L20 P1 Y-80.766\nG59.1 G1 Y-80.728\nG54 G1 Y-70\nM2\n");
+        row("G10 L20 P7, then that system", "G10 L20 P7 Y-80.766\nG59.1 G1 Y-80.728\nG54 G1 Y-70\nM2\n");
         row("G10 L2 P2 while G54 is in force", "G10 L2 P2 X5\nG0 X1\nG91 G0 X1\nM2\n");
         row("A words", "G0 X1 A90\nG1 X2 A180\nM2\n", OtherAxis, OtherAxis);
         row("block delete, then moves", "/G0 X20\nG91 G0 X5\nM2\n");
@@ -170,6 +172,11 @@ private slots:
         row("G92 after a position in a frame that carries the shift", "G92 X0\nG53 G0 X0\nG0 X5\nG92 X0\nG0 X1\nM2\n");
         row("an arc from a point set after G53",
             "G53 G1 Y65.801\nG92 X62.601 Y-63.185 Z-100.359\nG91.1 G19 G2 Y-64.885 Z-98.259 J.2 K1.9\nM2\n");
+        row("G73 under G18 without P", "G18 G98 G73 Z54.432 R76.259 Y73.559 Q3\nM30\n",
+            CycleRun | Dialect | ReturnAboveInitial);
+        row("L repeats of a cycle under G18",
+            "G91 G91.1 G18 G3 X3.7 Z.7 I1.5 K2.2\nG18 G98 G81 X0.6481 Z2.2671 R1.2 Y-2.4 L4\nM30\n", 0,
+            CycleRun | Dialect | Repeat);
         row("arcs under G90.1", "G90.1 G2 X20 Y0 I15 J0\nG91.1 G18 G3 X10 Z10 I-5 K0\nM2\n");
     }
 
