@@ -38,6 +38,7 @@
 #endif
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -56,15 +57,22 @@ bool BrevlinBesideTheEditor(const QTemporaryDir& program)
 }
 
 #ifdef HAVE_XCB
+// The X server's atom of a name, or none.
+xcb_atom_t AtomNamed(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(atom);
+    return found;
+}
+
 // A window below ancestor in the X server's window tree whose process is pid, or 0.
 quint64 DescendantOfProcess(quint64 ancestor, qint64 pid)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11->connection();
-    const char name[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-    const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(atom);
+    const xcb_atom_t pidAtom = AtomNamed(c, "_NET_WM_PID");
     QList<xcb_window_t> pending{xcb_window_t(ancestor)};
     while (!pending.isEmpty()) {
         const xcb_window_t w = pending.takeFirst();
@@ -210,10 +218,7 @@ bool EditorHasTheKeyboard(quint64 top)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const char name[] = "_NET_ACTIVE_WINDOW";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-    const xcb_atom_t activeAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(atom);
+    const xcb_atom_t activeAtom = AtomNamed(c, "_NET_ACTIVE_WINDOW");
     if (activeAtom == XCB_ATOM_NONE)
         return true;
     xcb_get_property_reply_t* property =
@@ -232,10 +237,7 @@ bool PopupOfProcessShown(qint64 pid)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const char name[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-    const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(atom);
+    const xcb_atom_t pidAtom = AtomNamed(c, "_NET_WM_PID");
     bool shown = false;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (tree == nullptr)
