@@ -30,6 +30,7 @@
 // the folder's default ACL gives.
 
 #include "platform/files/FileStamp.h"
+#include "platform/files/FileTrouble.h"
 #include "platform/files/LongWait.h"
 
 #include <QByteArray>
@@ -42,8 +43,9 @@ namespace platform {
 
 struct WriteOutcome {
     bool ok = false;
-    QString error;         // the cause, empty when ok
+    QString error;         // the cause in the program's words (FileTrouble.h), empty when ok
     int errorNumber = 0;   // the cause as the system's error number (errno), 0 when ok
+    QString path;          // the file as it was asked to be written
     FileStamp written{};   // the file as written, when ok (or as put back, when rolledBack)
     bool rolledBack = false;  // failed after the file was touched, and its old content was put back
     // Why a save in place stopped, beyond the cause, when it did.
@@ -53,12 +55,36 @@ struct WriteOutcome {
         GaveUp,            // the user gave up waiting for the file; nothing written
         ChangedMeanwhile,  // another program wrote the file during the save: it was left as it is
         NotPutBack,        // the write failed and the old text could not be put back (putBackError)
+        Replaced,          // the file was replaced while it was being saved; nothing written
+        NotKept,           // its texts could not be kept before it was written in place (notKept); nothing written
     };
     Stop stop = Stop::None;
     WaitReason waitedFor = WaitReason::SaveTurn;
     int putBackError = 0;
     QString oldCopy{};  // where a save that stopped so keeps the text before it
     QString newCopy{};  // and the text being saved
+    // What refused the write beside the system's error (EACCES, EPERM, EROFS), when one did.
+    enum class Refuser {
+        None,
+        File,         // the file may not be written (refuserPath)
+        Folder,       // its folder may not be written
+        Unreadable,   // the file may not be read (a save in place keeps its text first)
+        ForeignLink,  // refuserPath is a symbolic link of another user's in a shared folder
+    };
+    Refuser refuser = Refuser::None;
+    QString refuserPath{};
+    // Stop::NotKept: what could not be kept, where, and why (beside errorNumber).
+    enum class Kept {
+        Folder,            // a folder of the kept folder is not to be relied on (keptDistrust)
+        Identity,          // what identifies the file could not be had
+        Record,            // the record (its temporary: could not be made; or written)
+        OldText,           // the text before the save
+        NewText,           // the text being saved
+        ChangedWhileKept,  // another program changed the file while its texts were kept
+    };
+    Kept notKept = Kept::Folder;
+    Distrust keptDistrust{};
+    QString keptIn{};  // the folder the texts were to be kept in
     explicit operator bool() const { return ok; }
 };
 

@@ -52,6 +52,7 @@ struct RecoveryOutcome {
     bool oldIsDamagedJournal = false; // the old copy is that version's damaged journal, not a text
     bool newKept = true;              // the save kept the text being saved (newCopy empty: it is gone)
     QString refusal;                  // Refused: what in the kept folder is not to be trusted, and why
+    Distrust distrust;                // the same as data
 };
 // The words for an outcome are the programs' (shell/SaveMessages.h).
 

@@ -9,6 +9,8 @@
 // may rename that away). The kept folder and the sockets' folder in the
 // cache folder are reached so.
 
+#include "platform/files/FileTrouble.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,6 +21,7 @@ struct OpenedFolder {
     bool missing = false;  // a folder of the path is not there (and was not to be made)
     QByteArray path;     // the folder's path
     QString refusal;     // when fd < 0 and not missing: which folder is not to be trusted, and why
+    Distrust distrust;   // the same as data
 };
 
 // Opens the absolute `path` as said above. Its folders from the
