@@ -3,6 +3,7 @@
 #include "platform/files/FileName.h"
 #include "platform/files/HeldFile.h"
 #include "platform/files/KeptCopies.h"
+#include "platform/files/Pieces.h"
 #include "platform/files/SaveTarget.h"
 #include "platform/files/SaveTurn.h"
 
@@ -19,7 +20,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -36,53 +36,6 @@ WriteOutcome failure(int error)
     outcome.errorNumber = error != 0 ? error : EIO;
     outcome.error = systemError(outcome.errorNumber);
     return outcome;
-}
-
-// Writes all pieces in order from the descriptor's position, resuming after
-// interrupted or partial writes.
-bool writeAll(int fd, std::span<const QByteArrayView> pieces, int* error)
-{
-    std::size_t piece = 0;  // the first piece not yet written whole
-    qint64 offset = 0;      // how much of it is written
-    constexpr std::size_t Batch = 512;  // well below every system's IOV_MAX
-    iovec vectors[Batch];
-    for (;;) {
-        while (piece < pieces.size() && offset == pieces[piece].size()) {
-            ++piece;
-            offset = 0;
-        }
-        if (piece == pieces.size())
-            return true;
-        std::size_t count = 0;
-        for (std::size_t i = piece; i < pieces.size() && count < Batch; ++i) {
-            const qint64 skip = i == piece ? offset : 0;
-            if (pieces[i].size() == skip)
-                continue;
-            vectors[count].iov_base = const_cast<char*>(pieces[i].data() + skip);
-            vectors[count].iov_len = static_cast<size_t>(pieces[i].size() - skip);
-            ++count;
-        }
-        const ssize_t n = ::writev(fd, vectors, static_cast<int>(count));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = errno;
-            return false;
-        }
-        if (n == 0) {
-            *error = EIO;
-            return false;
-        }
-        for (qint64 left = n; left > 0;) {
-            const qint64 step = std::min(left, pieces[piece].size() - offset);
-            offset += step;
-            left -= step;
-            if (offset == pieces[piece].size() && left > 0) {
-                ++piece;
-                offset = 0;
-            }
-        }
-    }
 }
 
 bool failWith(int* error, int value)
@@ -233,14 +186,6 @@ bool carryIdentity(int fd, const SaveTarget& target, const struct stat& old)
     return true;
 }
 
-qint64 totalOf(std::span<const QByteArrayView> pieces)
-{
-    qint64 total = 0;
-    for (const QByteArrayView piece : pieces)
-        total += piece.size();
-    return total;
-}
-
 WriteOutcome success(const FileStamp& stamp)
 {
     WriteOutcome outcome;
@@ -277,12 +222,13 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
         return failure(EPERM);
     }
     int error = 0;
-    bool whole = writeAll(fd, pieces, &error);
+    Pieces text(pieces);
+    bool whole = text.Write(fd, text.Total(), &error);
     if (whole) {
         struct stat written {};
         if (::fstat(fd, &written) != 0)
             whole = failWith(&error, errno);
-        else if (written.st_size != totalOf(pieces))
+        else if (written.st_size != text.Total())
             whole = failWith(&error, EIO);
     }
     // The old file's permission bits after the content, whose writing
@@ -342,79 +288,40 @@ WriteOutcome replacedWhileSaving(const SaveTarget& target)
 }
 
 // Writes the pieces in order at the descriptor's position, which is `start`
-// in the file, in blocks of a megabyte, going on after a partial write;
-// before each block and after each write the file is as this save left
-// it, else *changedMeanwhile (another writer came in).
+// in the file, in blocks of a megabyte; before each block and after each
+// write the file is as this save left it, else *changedMeanwhile (another
+// writer came in).
 bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start, int* error, KeptCopies& kept,
                    bool* changedMeanwhile)
 {
     constexpr qint64 Chunk = qint64(1) << 20;
-    const qint64 total = totalOf(pieces);
-    std::vector<char> gathered;
-    std::size_t piece = 0;  // the first piece not yet written whole
-    qint64 offset = 0;      // how much of it is written
-    const auto skipDone = [&] {
-        while (piece < pieces.size() && offset == pieces[piece].size()) {
-            ++piece;
-            offset = 0;
-        }
-    };
-    for (qint64 done = 0; done < total;) {
-        const qint64 at = start + done;
-        qint64 end = std::min(start + total, (at / Chunk + 1) * Chunk);
-        if (end <= at)
-            return failWith(error, ENOSPC);
-        const qint64 size = end - at;
-        skipDone();
-        const char* data = pieces[piece].data() + offset;
-        if (pieces[piece].size() - offset < size) {
-            // It spans pieces: gathered into one buffer.
-            gathered.resize(std::size_t(size));
-            std::size_t from = piece;
-            qint64 within = offset;
-            for (qint64 copied = 0; copied < size; ++from, within = 0) {
-                const qint64 step = std::min(size - copied, pieces[from].size() - within);
-                if (step > 0)  // an empty piece may have no bytes at all
-                    std::memcpy(gathered.data() + copied, pieces[from].data() + within, std::size_t(step));
-                copied += step;
-            }
-            data = gathered.data();
-        }
+    Pieces text(pieces);
+    while (!text.AtEnd()) {
+        const qint64 at = start + text.Done();
+        const qint64 end = std::min(start + text.Total(), (at / Chunk + 1) * Chunk);
         // Another writer since the last block (a log with two writers):
         // what it wrote would be written over.
         if (!kept.StillAsLeft(fd, error)) {
             *changedMeanwhile = *error == 0;
             return false;
         }
-        for (qint64 written = 0; written < size;) {
-            const ssize_t n = ::write(fd, data + written, std::size_t(size - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                const int failed = n < 0 ? errno : EIO;
+        while (start + text.Done() < end) {
+            if (!text.Write(fd, end - start - text.Done(), error)) {
                 // A write that fails on a full disk may still set the
                 // file's times: that is this save's change, not another
                 // program's, and the put-back goes ahead.
                 kept.NoteChange(fd);
-                return failWith(error, failed);
+                return false;
             }
-            written += n;
             // Longer than this write makes it: another writer came in.
-            if (!kept.NoteWrite(fd, at + written)) {
+            if (!kept.NoteWrite(fd, start + text.Done())) {
                 *changedMeanwhile = true;
                 return false;
             }
         }
         // Its way to the disk starts now: the flush after the last write
         // then finds little left to do.
-        ::sync_file_range(fd, at, size, SYNC_FILE_RANGE_WRITE);
-        for (qint64 left = size; left > 0;) {
-            skipDone();
-            const qint64 step = std::min(left, pieces[piece].size() - offset);
-            offset += step;
-            left -= step;
-        }
-        done += size;
+        ::sync_file_range(fd, at, end - at, SYNC_FILE_RANGE_WRITE);
     }
     return true;
 }
@@ -537,7 +444,7 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
         return refusal;
     }
     InPlace run;
-    const qint64 total = totalOf(pieces);
+    const qint64 total = Pieces(pieces).Total();
     // Room for the new content before a byte of the old changes: a full
     // disk stops the save here.
     if (total > kept.OldLength() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, total) != 0 && errno != EOPNOTSUPP

@@ -5,6 +5,7 @@
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
+#include "platform/files/Pieces.h"
 #include "platform/files/SaveTarget.h"
 #include "platform/files/SaveTurn.h"
 #include "platform/files/Sha256.h"
@@ -433,19 +434,15 @@ bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendS
         if (oldCopy >= 0)
             ::close(oldCopy);
     }
-    for (const QByteArrayView piece : pieces) {
-        if (!kept)
-            break;
-        if (appendSum != nullptr)
+    if (appendSum != nullptr)
+        for (const QByteArrayView piece : pieces)
             appendSum->add(piece);
-        for (qsizetype done = 0; kept && done < piece.size();) {
-            const qsizetype step = std::min<qsizetype>(piece.size() - done, qsizetype(CopyChunk));
-            kept = writeAt(copy, piece.data() + done, std::size_t(step), at, &error);
-            startWriteback(copy, at, step);
-            at += step;
-            done += step;
-        }
+    for (Pieces text(pieces); kept && !text.AtEnd();) {
+        const qint64 from = at + text.Done();
+        kept = text.Write(copy, qint64(CopyChunk), &error, at);
+        startWriteback(copy, from, at + text.Done() - from);
     }
+    at += Pieces(pieces).Total();
     if (!finishCopy(copy, kept, &error))
         return NotKept("the text being saved", error, failure);
     newLength_ = at;

@@ -588,7 +588,7 @@ void tst_KeptSave::killedReplacingSaveLeavesOneWholeFile_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<int>("when");
     QTest::addColumn<bool>("renamed");  // the new file is in place
-    QTest::newRow("killed writing") << "writev" << 1 << false;
+    QTest::newRow("killed writing") << "write" << 1 << false;
     QTest::newRow("killed before the rename") << "renameat" << 1 << false;
     QTest::newRow("killed after the rename") << "fsync" << 2 << true;
 }

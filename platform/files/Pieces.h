@@ -1,0 +1,34 @@
+#pragma once
+// A text given as pieces that lie one after the other (a large file need not
+// be gathered in memory first), written out from where the last write ended.
+
+#include <QByteArrayView>
+
+#include <span>
+
+namespace platform {
+
+class Pieces {
+public:
+    explicit Pieces(std::span<const QByteArrayView> pieces);
+
+    qint64 Total() const { return total_; }
+    // How much is written.
+    qint64 Done() const { return done_; }
+    bool AtEnd() const { return done_ == total_; }
+
+    // Writes up to `most` of the bytes left, at the descriptor's position or
+    // (`at` not negative) at that offset, going on after interrupted and
+    // partial writes; false (and *error) when one fails. At an offset, the
+    // first piece's first byte goes to `at`.
+    bool Write(int fd, qint64 most, int* error, qint64 at = -1);
+
+private:
+    std::span<const QByteArrayView> pieces_;
+    std::size_t piece_ = 0;  // the first piece not yet written whole
+    qint64 offset_ = 0;      // how much of it is written
+    qint64 done_ = 0;
+    qint64 total_ = 0;
+};
+
+}  // namespace platform
