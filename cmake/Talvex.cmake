@@ -95,16 +95,7 @@ endfunction()
 
 # The file layer as the fuzzers of readers that also write (settings, hives)
 # link it, compiled into each.
-set(TALVEX_FILES_FUZZ_SOURCES
-    "${CMAKE_SOURCE_DIR}/platform/files/AtomicWrite.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileLock.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/FileName.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileStamp.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileText.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/HeldFile.cpp" "${CMAKE_SOURCE_DIR}/platform/files/HomeFolder.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/LongWait.cpp" "${CMAKE_SOURCE_DIR}/platform/files/SaveTurn.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/RecoveryReport.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptCopies.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/KeptFolder.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptNames.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/KeptRecord.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptSave.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/OldJournal.cpp" "${CMAKE_SOURCE_DIR}/platform/files/Sha256.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/files/SaveTarget.cpp" "${CMAKE_SOURCE_DIR}/platform/files/TrustedFolder.cpp")
+file(GLOB TALVEX_FILES_FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/platform/files/*.cpp")
 
 # talvex_fuzzer(name WHAT text SOURCES ... [DEPENDS ...] [FLAGS ...] [LIBS ...] SEEDS dir [RUN_ARGS ...]
 #               [SCRATCH stem])
