@@ -74,27 +74,29 @@ bool number(QByteArrayView text, Number* value)
     return true;
 }
 
-// A SHA-256 sum as 64 hexadecimal digits.
-bool sum(QByteArrayView text, QByteArray* value)
+// Lower-case hexadecimal digits alone, `size` of them (any number when 0).
+bool hexDigits(QByteArrayView text, qsizetype size = 0)
 {
-    if (text.size() != 64)
-        return false;
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    *value = QByteArray::fromHex(text.toByteArray());
-    return value->size() == 32;
+    return !text.isEmpty() && (size == 0 || text.size() == size)
+        && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
+
+// Bytes as `size` hexadecimal digits (any even number when 0).
+bool hexBytes(QByteArrayView text, qsizetype size, QByteArray* value)
+{
+    if (!hexDigits(text, size) || text.size() % 2 != 0)
+        return false;
+    *value = QByteArray::fromHex(text.toByteArray());
+    return true;
+}
+
+// A SHA-256 sum as 64 hexadecimal digits.
+bool sum(QByteArrayView text, QByteArray* value) { return hexBytes(text, 64, value); }
 
 bool hexNumber(QByteArrayView text, quint64* value)
 {
-    if (text.isEmpty() || text.size() > 16)
-        return false;
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    bool ok = false;
-    *value = text.toULongLong(&ok, 16);
+    bool ok = text.size() <= 16 && hexDigits(text);
+    *value = ok ? text.toULongLong(&ok, 16) : 0;
     return ok;
 }
 
@@ -258,6 +260,60 @@ QByteArray KeptRecord::Format() const
     return text;
 }
 
+namespace {
+
+// Reads one line's value into the record; false when it is not one the
+// record's form may hold.
+bool readValue(QByteArrayView name, QByteArrayView value, bool firstForm, KeptRecord* record)
+{
+    FileIdentity& identity = record->identity;
+    if (name == "origin") {
+        const auto origin = originOf(value);
+        record->origin = origin.value_or(KeptRecord::Origin::Save);
+        return origin.has_value();
+    }
+    if (name == "path") {
+        bool ok = false;
+        if (firstForm)
+            ok = hexBytes(value, 0, &record->path);
+        else if (const std::optional<QByteArray> path = UnescapePath(value))
+            ok = (record->path = *path, true);
+        return ok && !record->path.contains('\0') && record->path.startsWith('/');
+    }
+    if (name == "inode")
+        return number(value, &identity.inode);
+    if (name == "birth") {
+        const qsizetype space = value.indexOf(' ');
+        identity.birthKnown = space > 0 && number(value.first(space), &identity.birthSeconds)
+                           && number(value.sliced(space + 1), &identity.birthNanoseconds)
+                           && identity.birthNanoseconds < 1000000000;
+        return value == "-" || identity.birthKnown;
+    }
+    if (name == "filesystem")
+        return value == "-" || (identity.fileSystemKnown = hexNumber(value, &identity.fileSystem));
+    if (name == "uuid")
+        return value == "-" || hexBytes(value, 32, &identity.uuid);
+    if (name == "device") {
+        const bool journal = record->origin == KeptRecord::Origin::Journal || record->origin == KeptRecord::Origin::DamagedJournal;
+        return value == "-" || (journal && (identity.deviceKnown = number(value, &identity.device)));
+    }
+    if (name == "time") {
+        qint64 milliseconds = 0;
+        const bool ok = number(value, &milliseconds);
+        record->time = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+        return ok;
+    }
+    if (name == "old")
+        return lengthAndSum(value, &record->oldLength, &record->oldSum);
+    if (name == "new")
+        return !(record->newKnown = value != "-") || lengthAndSum(value, &record->newLength, &record->newSum);
+    if (name == "said")
+        return flag(value, &record->said);
+    return name == "left" && flag(value, &record->left);
+}
+
+}  // namespace
+
 std::optional<KeptRecord> KeptRecord::Parse(QByteArrayView bytes)
 {
     if (bytes.size() > MaxRecordSize || !bytes.endsWith('\n'))
@@ -283,65 +339,8 @@ std::optional<KeptRecord> KeptRecord::Parse(QByteArrayView bytes)
     for (qsizetype i = 0; i < qsizetype(keys.size()); ++i) {
         const QByteArray& line = lines[i + 1];
         const QByteArrayView name(keys[std::size_t(i)]);
-        if (!line.startsWith(name.toByteArray() + ' '))
-            return std::nullopt;
-        const QByteArrayView value = QByteArrayView(line).sliced(name.size() + 1);
-        bool ok = false;
-        if (name == "origin") {
-            if (const auto origin = originOf(value)) {
-                record.origin = *origin;
-                ok = true;
-            }
-        } else if (name == "path") {
-            if (first) {
-                ok = value.size() % 2 == 0 && !value.isEmpty()
-                  && std::all_of(value.begin(), value.end(),
-                                 [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-                record.path = QByteArray::fromHex(value.toByteArray());
-            } else if (const auto path = UnescapePath(value)) {
-                record.path = *path;
-                ok = true;
-            }
-            ok = ok && !record.path.contains('\0') && record.path.startsWith('/');
-        } else if (name == "inode") {
-            ok = number(value, &record.identity.inode);
-        } else if (name == "birth") {
-            if (value == "-") {
-                ok = true;
-            } else if (const qsizetype space = value.indexOf(' '); space > 0) {
-                ok = number(value.first(space), &record.identity.birthSeconds)
-                  && number(value.sliced(space + 1), &record.identity.birthNanoseconds)
-                  && record.identity.birthNanoseconds < 1000000000;
-                record.identity.birthKnown = ok;
-            }
-        } else if (name == "filesystem") {
-            ok = value == "-" || (record.identity.fileSystemKnown = hexNumber(value, &record.identity.fileSystem));
-        } else if (name == "uuid") {
-            ok = value == "-"
-              || (value.size() == 32 && std::all_of(value.begin(), value.end(), [](char c) {
-                      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-                  }));
-            if (ok && value != "-")
-                record.identity.uuid = QByteArray::fromHex(value.toByteArray());
-        } else if (name == "device") {
-            ok = value == "-" || (record.identity.deviceKnown = number(value, &record.identity.device));
-            ok = ok && (!record.identity.deviceKnown || record.origin == Origin::Journal
-                        || record.origin == Origin::DamagedJournal);
-        } else if (name == "time") {
-            qint64 milliseconds = 0;
-            ok = number(value, &milliseconds);
-            record.time = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
-        } else if (name == "old") {
-            ok = lengthAndSum(value, &record.oldLength, &record.oldSum);
-        } else if (name == "new") {
-            record.newKnown = value != "-";
-            ok = !record.newKnown || lengthAndSum(value, &record.newLength, &record.newSum);
-        } else if (name == "said") {
-            ok = flag(value, &record.said);
-        } else if (name == "left") {
-            ok = flag(value, &record.left);
-        }
-        if (!ok)
+        if (!line.startsWith(name.toByteArray() + ' ')
+            || !readValue(name, QByteArrayView(line).sliced(name.size() + 1), first, &record))
             return std::nullopt;
     }
     return record;
