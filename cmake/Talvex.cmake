@@ -98,6 +98,7 @@ endfunction()
 set(TALVEX_FILES_FUZZ_SOURCES
     "${CMAKE_SOURCE_DIR}/platform/files/AtomicWrite.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileLock.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/FileName.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileStamp.cpp" "${CMAKE_SOURCE_DIR}/platform/files/FileText.cpp"
+    "${CMAKE_SOURCE_DIR}/platform/files/FileTrouble.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/HeldFile.cpp" "${CMAKE_SOURCE_DIR}/platform/files/HomeFolder.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/LongWait.cpp" "${CMAKE_SOURCE_DIR}/platform/files/SaveTurn.cpp"
     "${CMAKE_SOURCE_DIR}/platform/files/RecoveryReport.cpp" "${CMAKE_SOURCE_DIR}/platform/files/KeptCopies.cpp"
