@@ -232,14 +232,14 @@ void ChooseKeptText(const platform::RecoveryOutcome& outcome)
     }
     const std::optional<platform::KeptText> chosen = AskWhichText(found);
     if (!chosen) {
-        QString error;
+        platform::KeptTrouble error;
         if (!platform::LeaveKeptSave(found, &error)) {
             SayInStatusLine(QStringLiteral("Nothing was written into %1; its kept texts could not be set aside.")
                                 .arg(found.path),
                             found.path);
             platform::MsgBox(QStringLiteral("The kept texts of %1 could not be set aside (%2); the next open of the "
                                             "file asks again.")
-                                 .arg(found.path, error),
+                                 .arg(found.path, platform::WordsOf(error)),
                              platform::vbExclamation, QStringLiteral("Talvex Editor"));
             return;
         }

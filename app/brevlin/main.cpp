@@ -3,6 +3,7 @@
 #include "compare/MCompare.h"
 #include "compare/frmCompare.h"
 #include "platform/desktop/CloseRequest.h"
+#include "shell/SaveMessages.h"
 #include "shell/WaitMessages.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Brevlin"));
     QApplication::setOrganizationName(QStringLiteral("Talvex"));
     ShowWaitsOfProgram(QApplication::applicationName());
+    SayFileTroublesInSuiteWords();
 
     frmCompare window;
     if (!window.Form_Load())

@@ -15,6 +15,7 @@
 #include "shell/DocumentTable.h"
 #include "shell/MDIMain.h"
 #include "shell/MEditor.h"
+#include "shell/SaveMessages.h"
 #include "shell/WaitMessages.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(ProgramName);
     QApplication::setOrganizationName(QStringLiteral("Talvex"));
     ShowWaitsOfProgram(ProgramName);
+    SayFileTroublesInSuiteWords();
 
     LoadMacroListHook = LoadMacroList;
     LoadMacrosHook = LoadMacros;

@@ -1,6 +1,7 @@
 // Prentil, the print program.
 
 #include "print/CTxtPrintApp.h"
+#include "shell/SaveMessages.h"
 #include "shell/WaitMessages.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Prentil"));
     ShowWaitsOfProgram(QApplication::applicationName());
+    SayFileTroublesInSuiteWords();
     prentil::CTxtPrintApp printApp;
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -3,6 +3,7 @@
 #include "platform/files/RecoveryReport.h"
 #include "platform/forms/Error.h"
 #include "shell/SaveMessages.h"
+#include "shell/SaveMessages.h"
 #include "shell/WaitMessages.h"
 #include "zuhost/ZuHostScript.h"
 #include "zuhost/ZuHostWindow.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
         QString& value = arguments[i] == QLatin1String("--script") ? scriptFile : progId;
         value = arguments[++i];
     }
+    SayFileTroublesInSuiteWords();
     // A script runs headless: its waits only sleep.
     if (scriptFile.isEmpty())
         ShowWaitsOfProgram(QStringLiteral("zuhost"));

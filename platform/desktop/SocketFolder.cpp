@@ -77,13 +77,18 @@ int openPrivate(const QByteArray& folder, qsizetype privateFrom, bool make, QStr
     if (opened.fd < 0) {
         // Said of the folder itself where it is the one refused, else with
         // the folder on its way that is.
-        const QString self = QStringLiteral("the folder ") + QFile::decodeName(folder) + QLatin1Char(' ');
+        const Distrust& refused = opened.distrust;
+        const bool self = refused.where == folder;
         if (opened.missing)
             *why = QStringLiteral("does not exist");
-        else if (opened.refusal.startsWith(self))
-            *why = opened.refusal.mid(self.size());
+        else if (self && refused.why == Distrust::Why::OthersOwn)
+            *why = QStringLiteral("belongs to another user");
+        else if (self && refused.why == Distrust::Why::OthersMayWrite)
+            *why = QStringLiteral("may be written by other users");
+        else if (self && refused.why == Distrust::Why::System)
+            *why = QString::fromLocal8Bit(std::strerror(refused.errorNumber));
         else
-            *why = QStringLiteral("lies past a folder not to be trusted: ") + opened.refusal;
+            *why = QStringLiteral("lies past a folder not to be trusted: ") + WordsOf(refused);
         return -1;
     }
     struct stat status {};

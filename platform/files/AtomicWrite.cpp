@@ -441,6 +441,8 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
     WriteOutcome refusal;
     if (!takeTurn(turn, target, fd, &refusal, again) || !kept.Keep(target.path(), fd, pieces, false, &refusal)) {
         ::close(fd);
+        if (refusal.stop == WriteOutcome::Stop::NotKept)
+            refusal.error = WordsOf(refusal);
         return refusal;
     }
     InPlace run;
@@ -591,6 +593,8 @@ WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> p
     bool replaced = false;
     if (!takeTurn(turn, target, fd, &refusal, &replaced) || !kept.Keep(target.path(), fd, pieces, true, &refusal)) {
         ::close(fd);
+        if (refusal.stop == WriteOutcome::Stop::NotKept)
+            refusal.error = WordsOf(refusal);
         return replaced ? replacedWhileSaving(target) : refusal;
     }
     InPlace run;

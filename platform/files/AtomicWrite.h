@@ -57,6 +57,7 @@ struct WriteOutcome {
         NotPutBack,        // the write failed and the old text could not be put back (putBackError)
         Replaced,          // the file was replaced while it was being saved; nothing written
         NotKept,           // its texts could not be kept before it was written in place (notKept); nothing written
+        NoTurn,            // the file's turn could not be taken (errorNumber); nothing written
     };
     Stop stop = Stop::None;
     WaitReason waitedFor = WaitReason::SaveTurn;
@@ -77,7 +78,8 @@ struct WriteOutcome {
     enum class Kept {
         Folder,            // a folder of the kept folder is not to be relied on (keptDistrust)
         Identity,          // what identifies the file could not be had
-        Record,            // the record (its temporary: could not be made; or written)
+        NewRecord,         // the record (its temporary) could not be made
+        Record,            // the record could not be written
         OldText,           // the text before the save
         NewText,           // the text being saved
         ChangedWhileKept,  // another program changed the file while its texts were kept

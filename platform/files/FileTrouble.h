@@ -35,6 +35,27 @@ struct Distrust {
     explicit operator bool() const { return why != Why::None; }
 };
 
+// Why a kept text could not be read, or its save not left as it is.
+struct KeptTrouble {
+    enum class What {
+        None,
+        NoRecord,      // there is no record of that save
+        Distrust,      // the record or its folder is not to be relied on (distrust)
+        SaveGoingOn,   // a save of the file is going on
+        RecordUnread,  // the record (path) could not be read
+        NewNotKept,    // the text being saved was not kept
+        OldDamaged,    // the text before that save is in a damaged journal
+        CopyUnread,    // the kept copy (path) could not be opened (errorNumber)
+        CopyNotWhole,  // the kept copy (path) is not whole
+        System,        // the system's error (errorNumber)
+    };
+    What what = What::None;
+    QString path;
+    int errorNumber = 0;
+    Distrust distrust{};
+    explicit operator bool() const { return what != What::None; }
+};
+
 struct WriteOutcome;
 struct ReadOutcome;
 
@@ -43,6 +64,7 @@ struct FileWords {
     std::function<QString(const WriteOutcome&)> write;  // the cause of a failed write
     std::function<QString(const ReadOutcome&)> read;    // the cause of a failed read
     std::function<QString(const Distrust&)> distrust;   // what is not to be relied on, and why
+    std::function<QString(const KeptTrouble&)> kept;    // why a kept text could not be had
 };
 
 // Sets the process's words (before any thread writes or reads a file).
@@ -53,5 +75,6 @@ void SetFileWords(FileWords words);
 QString WordsOf(const WriteOutcome& outcome);
 QString WordsOf(const ReadOutcome& outcome);
 QString WordsOf(const Distrust& distrust);
+QString WordsOf(const KeptTrouble& trouble);
 
 }  // namespace platform

@@ -41,8 +41,6 @@ bool failWith(int* error, int value)
     return false;
 }
 
-QString words(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 bool writeAt(int fd, const char* data, std::size_t size, qint64 offset, int* error)
 {
     while (size > 0) {
@@ -224,18 +222,18 @@ QString KeptCopies::NewCopy() const { return QFile::decodeName(folder_ + '/' + s
 // Why the texts could not be kept: the system's error and what failed.
 struct KeptCopies::Failure {
     int error = 0;
-    QString why;
-    bool Set(int number, const QString& what)
+    WriteOutcome::Kept what = WriteOutcome::Kept::Folder;
+    Distrust distrust;
+    bool Set(int number, WriteOutcome::Kept failed, const Distrust& wrong = {})
     {
         error = number;
-        why = what;
+        what = failed;
+        distrust = wrong;
         return false;
     }
 };
 
 namespace {
-
-QString changedMeanwhile() { return QStringLiteral("another program changed it while its texts were kept; try again"); }
 
 // A copy made whole: flushed and closed, *error set where either failed.
 bool finishCopy(int copy, bool ok, int* error)
@@ -266,7 +264,7 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         // Just before the file is written: it still holds the text kept as
         // old (a program that does not take turns may have written it meanwhile).
         if (kept && (StampOfFile(fd) != before || before.size != oldLength_))
-            kept = failure.Set(EBUSY, changedMeanwhile());
+            kept = failure.Set(EBUSY, WriteOutcome::Kept::ChangedWhileKept);
     }
     if (!kept)
         return Refuse(target, failure, refusal);
@@ -278,9 +276,11 @@ bool KeptCopies::Refuse(const QByteArray& target, const Failure& failure, WriteO
 {
     refusal->ok = false;
     refusal->errorNumber = failure.error;
-    refusal->error = QStringLiteral("%1 was not saved, and nothing was written to it: before a file is written in "
-                                    "place its texts are kept, and %2")
-                         .arg(QFile::decodeName(target), failure.why);
+    refusal->path = QFile::decodeName(target);
+    refusal->stop = WriteOutcome::Stop::NotKept;
+    refusal->notKept = failure.what;
+    refusal->keptDistrust = failure.distrust;
+    refusal->keptIn = QFile::decodeName(folder_);
     if (folderFd_ >= 0 && !stem_.isEmpty()) {
         RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
         stem_.clear();
@@ -294,27 +294,27 @@ bool KeptCopies::OpenFolders(int fd, KeptRecord* record, Failure* failure)
 {
     const OpenedFolder folder = OpenKeptFolder(true);
     if (folder.fd < 0)
-        return failure->Set(EACCES, QStringLiteral("%1.").arg(folder.refusal));
+        return failure->Set(EACCES, WriteOutcome::Kept::Folder, folder.distrust);
     if (!IdentityOf(fd, &record->identity)) {
         const int error = errno;
         ::close(folder.fd);
-        return failure->Set(error, words(error));
+        return failure->Set(error, WriteOutcome::Kept::Identity);
     }
-    QString wrong;
+    Distrust wrong;
     int error = 0;
     filesFd_ = OpenKeptSubfolder(folder.fd, FilesFolder, true, &error, &wrong);
     ::close(folder.fd);
     folderName_ = InodeFolderName(record->identity.inode);
     const QByteArray files = folder.path + '/' + FilesFolder;
     folder_ = files + '/' + folderName_;
-    if (filesFd_ < 0)
-        return failure->Set(error, QStringLiteral("%1 %2.").arg(QFile::decodeName(files), wrong));
-    if (!OpenFileFolder(&error, &wrong))
-        return failure->Set(error, QStringLiteral("%1 %2.").arg(QFile::decodeName(folder_), wrong));
+    if (filesFd_ < 0 || !OpenFileFolder(&error, &wrong)) {
+        wrong.where = filesFd_ < 0 ? files : folder_;
+        return failure->Set(error, WriteOutcome::Kept::Folder, wrong);
+    }
     return true;
 }
 
-bool KeptCopies::OpenFileFolder(int* error, QString* wrong)
+bool KeptCopies::OpenFileFolder(int* error, Distrust* wrong)
 {
     if (folderFd_ >= 0)
         ::close(folderFd_);
@@ -331,7 +331,7 @@ bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
     const long longest = LongestFileName(folderFd_);
     int made = 0;
     int error = 0;
-    QString wrong;
+    Distrust wrong;
     for (int attempt = 0; recordFd_ < 0 && attempt < 100; ++attempt) {
         stem_ = KeptStem(record.path, record.identity, record.time, longest);
         recordFd_ = CreateHeld(folderFd_, stem_ + PartialSuffix, 0600);
@@ -345,14 +345,12 @@ bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
     if (recordFd_ >= 0)
         return true;
     stem_.clear();
-    return failure->Set(made, QStringLiteral("the record could not be made in %1: %2")
-                                  .arg(QFile::decodeName(folder_), words(made)));
+    return failure->Set(made, WriteOutcome::Kept::NewRecord);
 }
 
-bool KeptCopies::NotKept(const char* what, int error, Failure* failure)
+bool KeptCopies::NotKept(WriteOutcome::Kept what, int error, Failure* failure)
 {
-    return failure->Set(error, QStringLiteral("%1 could not be kept in %2: %3")
-                                   .arg(QLatin1String(what), QFile::decodeName(folder_), words(error)));
+    return failure->Set(error, what);
 }
 
 // Each copy through the descriptor that made it: nothing put at its name
@@ -398,7 +396,7 @@ bool KeptCopies::KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure*
 {
     const int copy = MakeCopy(OldSuffix);
     if (copy < 0)
-        return NotKept("the text before the save", errno, failure);
+        return NotKept(WriteOutcome::Kept::OldText, errno, failure);
     int error = 0;
     Sha256 oldSum;
     qint64 summed = -1;
@@ -406,9 +404,9 @@ bool KeptCopies::KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure*
     const qint64 oldLength = copyBytes(fd, copy, -1, &error);
     sumOld.join();
     if (!finishCopy(copy, oldLength >= 0, &error))
-        return NotKept("the text before the save", error, failure);
+        return NotKept(WriteOutcome::Kept::OldText, error, failure);
     if (summed != oldLength)
-        return failure->Set(EBUSY, changedMeanwhile());
+        return failure->Set(EBUSY, WriteOutcome::Kept::ChangedWhileKept);
     oldLength_ = oldLength;
     record->oldLength = oldLength;
     record->oldSum = oldSum.result();
@@ -420,7 +418,7 @@ bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendS
 {
     const int copy = MakeCopy(NewSuffix);
     if (copy < 0)
-        return NotKept("the text being saved", errno, failure);
+        return NotKept(WriteOutcome::Kept::NewText, errno, failure);
     int error = 0;
     bool kept = true;
     qint64 at = 0;
@@ -444,7 +442,7 @@ bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendS
     }
     at += Pieces(pieces).Total();
     if (!finishCopy(copy, kept, &error))
-        return NotKept("the text being saved", error, failure);
+        return NotKept(WriteOutcome::Kept::NewText, error, failure);
     newLength_ = at;
     return true;
 }
@@ -456,17 +454,17 @@ bool KeptCopies::PlaceRecord(const KeptRecord& record, Failure* failure)
     int error = 0;
     const QByteArray text = record.Format();
     if (!writeAt(recordFd_, text.constData(), std::size_t(text.size()), 0, &error))
-        return NotKept("the record", error, failure);
+        return NotKept(WriteOutcome::Kept::Record, error, failure);
     if (::fsync(recordFd_) != 0)
-        return NotKept("the record", errno, failure);
+        return NotKept(WriteOutcome::Kept::Record, errno, failure);
     // The note of its path before the record: an open of whatever file is
     // at that path later finds it.
     if (!NotePathOfSave(filesFd_, stem_, &error))
-        return NotKept("the record", error, failure);
+        return NotKept(WriteOutcome::Kept::Record, error, failure);
     if (::renameat(folderFd_, (stem_ + PartialSuffix).constData(), folderFd_, (stem_ + RecordSuffix).constData()) != 0)
-        return NotKept("the record", errno, failure);
+        return NotKept(WriteOutcome::Kept::Record, errno, failure);
     if (!FlushFolder(folderFd_))
-        return NotKept("the record", errno, failure);
+        return NotKept(WriteOutcome::Kept::Record, errno, failure);
     return true;
 }
 

@@ -66,10 +66,10 @@ private:
     struct Failure;
     bool Refuse(const QByteArray& target, const Failure& failure, WriteOutcome* refusal);
     bool OpenFolders(int fd, KeptRecord* record, Failure* failure);
-    bool OpenFileFolder(int* error, QString* wrong);
+    bool OpenFileFolder(int* error, Distrust* wrong);
     bool MakeRecord(const KeptRecord& record, Failure* failure);
     int MakeCopy(const char* suffix);
-    bool NotKept(const char* what, int error, Failure* failure);
+    bool NotKept(WriteOutcome::Kept what, int error, Failure* failure);
     bool KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool append, KeptRecord* record, Failure* failure);
     bool KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure* failure);
     bool KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendSum, Failure* failure);

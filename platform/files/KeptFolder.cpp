@@ -30,7 +30,7 @@ OpenedFolder OpenPrivateFolder(const char* variable, const char* fallback, const
     const QByteArray base = baseFolder(variable, fallback, &own);
     if (base.isEmpty()) {
         OpenedFolder opened;
-        opened.refusal = QStringLiteral("there is no home folder to keep texts in");
+        opened.distrust.why = Distrust::Why::NoHome;
         return opened;
     }
     return OpenTrustedFolder(base + '/' + below, FolderDepth(own), make);

@@ -109,7 +109,7 @@ bool ParseKeptStem(const QByteArray& stem, StemParts* parts)
 
 QByteArray InodeFolderName(quint64 inode) { return 'i' + QByteArray::number(inode, 16); }
 
-int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong, bool flush)
+int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, Distrust* wrong, bool flush)
 {
     // A folder found empty is removed by an open of another file at any
     // moment: one made here may be gone again before it is opened, and is
@@ -122,7 +122,8 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
             if (errno == ENOENT && make) {
                 if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST) {
                     *error = errno;
-                    *wrong = QString::fromLocal8Bit(std::strerror(errno));
+                    wrong->why = Distrust::Why::System;
+                    wrong->errorNumber = errno;
                     return -1;
                 }
                 made = true;
@@ -130,26 +131,26 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
             }
             struct stat named {};
             if (errno == ELOOP || errno == ENOTDIR)
-                *wrong = ::fstatat(parentFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode)
-                           ? QStringLiteral("is a symbolic link")
-                           : QStringLiteral("is no folder");
+                wrong->why = ::fstatat(parentFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode)
+                               ? Distrust::Why::Link
+                               : Distrust::Why::NotFolder;
             else
-                *wrong = QString::fromLocal8Bit(std::strerror(*error));
+                *wrong = {Distrust::Why::System, true, {}, *error};
             if (*error == ELOOP || *error == ENOTDIR)
                 *error = EPERM;
             return -1;
         }
-        *wrong = WhyNotOwnPrivate(fd, S_IFDIR);
-        if (made && flush && wrong->isEmpty())
+        wrong->why = WhyNotOwnPrivate(fd, S_IFDIR);
+        if (made && flush && !*wrong)
             FlushFolder(parentFd);
-        if (wrong->isEmpty())
+        if (!*wrong)
             return fd;
         ::close(fd);
         *error = EPERM;
         return -1;
     }
     *error = ENOENT;
-    *wrong = QString::fromLocal8Bit(std::strerror(ENOENT));
+    *wrong = {Distrust::Why::System, true, {}, ENOENT};
     return -1;
 }
 
@@ -160,7 +161,7 @@ bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error, bool flush)
         return (*error = EINVAL), false;
     // A folder emptied and removed by another process meanwhile is made again.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        QString wrong;
+        Distrust wrong;
         const int paths = OpenKeptSubfolder(filesFd, PathsFolder, true, error, &wrong, flush);
         if (paths < 0)
             return false;
@@ -202,7 +203,7 @@ void DropPathOfSave(int filesFd, const QByteArray& stem)
     if (filesFd < 0 || !ParseKeptStem(stem, &parts) || parts.pathTag.isEmpty())
         return;
     int error = 0;
-    QString wrong;
+    Distrust wrong;
     const int paths = OpenKeptSubfolder(filesFd, PathsFolder, false, &error, &wrong);
     if (paths < 0)
         return;

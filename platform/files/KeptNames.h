@@ -21,6 +21,7 @@
 // of earlier versions lie in kept/ itself, by the same names, and stay
 // there until their file is opened.
 
+#include "platform/files/FileTrouble.h"
 #include "platform/files/KeptRecord.h"
 
 #include <QByteArray>
@@ -67,7 +68,7 @@ QByteArray InodeFolderName(quint64 inode);
 // no link, closed to others. -1 and *error (ENOENT: not there; EPERM: not
 // to be trusted, *wrong says why) otherwise.
 // With `flush` false, what is made is not flushed (the caller syncs it all).
-int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, QString* wrong, bool flush = true);
+int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, Distrust* wrong, bool flush = true);
 
 // Notes, under kept/files/paths/, that the save of `stem` (whose files are
 // in kept/files/iINODE/) was of its path; before its record is in place.

@@ -32,8 +32,6 @@ namespace platform {
 
 namespace {
 
-QString words(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 QString absoluteName(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
 
 // A record of the kept folder as read, open and locked (shared).
@@ -158,7 +156,7 @@ void moveEarlierSave(int keptFd, int filesFd, const QByteArray& stem)
     if (record >= 0)
         ::close(record);
     int error = 0;
-    QString wrong;
+    Distrust wrong;
     const QByteArray name = InodeFolderName(parts.inode);
     const int folder = held ? -1 : OpenKeptSubfolder(filesFd, name, true, &error, &wrong, false);
     if (folder < 0 || (!parts.pathTag.isEmpty() && !NotePathOfSave(filesFd, stem, &error, false))) {
@@ -203,7 +201,7 @@ void moveEarlierSaves(int keptFd)
     std::sort(stems.begin(), stems.end());
     stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
     int error = 0;
-    QString wrong;
+    Distrust wrong;
     const int filesFd = stems.empty() ? -1 : OpenKeptSubfolder(keptFd, FilesFolder, true, &error, &wrong);
     for (const QByteArray& stem : filesFd >= 0 ? stems : std::vector<QByteArray>())
         moveEarlierSave(keptFd, filesFd, stem);
@@ -217,13 +215,13 @@ void moveEarlierSaves(int keptFd)
 }
 
 // Writes the record anew (under another name, flushed, then renamed over it).
-bool rewriteRecord(int folderFd, const QByteArray& stem, const KeptRecord& record, QString* error)
+bool rewriteRecord(int folderFd, const QByteArray& stem, const KeptRecord& record, KeptTrouble* error)
 {
     const QByteArray next = stem + RecordSuffix + "-next";
     ::unlinkat(folderFd, next.constData(), 0);
     const int fd = ::openat(folderFd, next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *error = words(errno);
+        *error = {KeptTrouble::What::System, {}, errno};
         return false;
     }
     const QByteArray text = record.Format();
@@ -233,7 +231,7 @@ bool rewriteRecord(int folderFd, const QByteArray& stem, const KeptRecord& recor
     if (ok && ::renameat(folderFd, next.constData(), folderFd, (stem + RecordSuffix).constData()) != 0)
         ok = false;
     if (!ok) {
-        *error = words(errno != 0 ? errno : written);
+        *error = {KeptTrouble::What::System, {}, errno != 0 ? errno : written};
         ::unlinkat(folderFd, next.constData(), 0);
         return false;
     }
@@ -243,26 +241,28 @@ bool rewriteRecord(int folderFd, const QByteArray& stem, const KeptRecord& recor
 
 // Opens a record of the kept folder that may be relied on: a regular file
 // of the user's, closed to others. -1 (and *wrong) otherwise.
-int openRecord(int folderFd, const QByteArray& name, QString* wrong)
+int openRecord(int folderFd, const QByteArray& name, Distrust* wrong)
 {
+    wrong->isFolder = false;
     const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *wrong = errno == ELOOP ? QStringLiteral("is a symbolic link") : words(errno);
+        wrong->why = errno == ELOOP ? Distrust::Why::Link : Distrust::Why::System;
+        wrong->errorNumber = errno;
         return -1;
     }
-    *wrong = WhyNotOwnPrivate(fd, S_IFREG);
-    if (wrong->isEmpty())
+    wrong->why = WhyNotOwnPrivate(fd, S_IFREG);
+    if (!*wrong)
         return fd;
     ::close(fd);
     return -1;
 }
 
-RecoveryOutcome refusedOutcome(const QString& opened, const QString& why)
+RecoveryOutcome refusedOutcome(const QString& opened, const Distrust& why)
 {
     RecoveryOutcome outcome;
     outcome.kind = RecoveryOutcome::Kind::Refused;
     outcome.path = opened;
-    outcome.refusal = why;
+    outcome.distrust = why;
     return outcome;
 }
 
@@ -282,7 +282,7 @@ struct HeldRecord {
     }
 };
 
-bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
+bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, KeptTrouble* error)
 {
     const QByteArray record = QFile::encodeName(found.record);
     const QByteArray folder = KeptFolderPath();
@@ -292,21 +292,22 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
     const bool inFiles = parts.size() == 3 && parts[0] == FilesFolder && parts[1].startsWith('i')
                       && parts[1] != "." && parts[1] != "..";
     if (found.record.isEmpty() || !record.endsWith(RecordSuffix) || !inFiles) {
-        *error = QStringLiteral("there is no record of that save");
+        error->what = KeptTrouble::What::NoRecord;
         return false;
     }
     const OpenedFolder opened = OpenKeptFolder(false);
     if (opened.fd < 0) {
-        *error = opened.refusal;
+        *error = {KeptTrouble::What::Distrust, {}, 0, opened.distrust};
         return false;
     }
     int number = 0;
-    QString wrong;
+    Distrust wrong;
     held->filesFd = OpenKeptSubfolder(opened.fd, FilesFolder, false, &number, &wrong);
     held->folder.fd = held->filesFd >= 0 ? OpenKeptSubfolder(held->filesFd, parts[1], false, &number, &wrong) : -1;
     ::close(opened.fd);
     if (held->folder.fd < 0) {
-        *error = QStringLiteral("the folder of the record %1 %2").arg(found.record, wrong);
+        wrong.where = opened.path + '/' + FilesFolder + (held->filesFd < 0 ? QByteArray() : '/' + parts[1]);
+        *error = {KeptTrouble::What::Distrust, {}, 0, wrong};
         return false;
     }
     held->folder.path = opened.path + '/' + FilesFolder + '/' + parts[1];
@@ -315,11 +316,12 @@ bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, QString* error)
     held->stem = name.chopped(qsizetype(sizeof RecordSuffix) - 1);
     held->fd = openRecord(held->folder.fd, name, &wrong);
     if (held->fd < 0) {
-        *error = QStringLiteral("the record %1 %2").arg(found.record, wrong);
+        wrong.where = record;
+        *error = {KeptTrouble::What::Distrust, {}, 0, wrong};
         return false;
     }
     if (::flock(held->fd, LOCK_EX | LOCK_NB) != 0) {
-        *error = QStringLiteral("a save of the file is going on");
+        error->what = KeptTrouble::What::SaveGoingOn;
         return false;
     }
     QByteArray bytes;
@@ -419,14 +421,14 @@ private:
         struct stat kept {};
         const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
         if (!kept_.missing && !none)
-            outcome_ = refusedOutcome(path_, kept_.refusal);
+            outcome_ = refusedOutcome(path_, kept_.distrust);
         return false;
     }
 
     bool ReadFilesFolder()
     {
         int error = 0;
-        QString wrong;
+        Distrust wrong;
         filesPath_ = kept_.path + '/' + FilesFolder;
         ownName_ = InodeFolderName(identity_.inode);
         filesFd_ = OpenKeptSubfolder(kept_.fd, FilesFolder, false, &error, &wrong);
@@ -438,7 +440,7 @@ private:
     // The file's own folder: one lookup, and nothing there the common case.
     bool ReadOwnFolder()
     {
-        QString wrong;
+        Distrust wrong;
         std::size_t own = 0;
         if (!OpenFileFolder(ownName_, &own, &wrong))
             return RefuseIn(filesPath_ + '/' + ownName_, wrong);
@@ -459,7 +461,7 @@ private:
     bool ReadNotedPaths()
     {
         int error = 0;
-        QString wrong;
+        Distrust wrong;
         const int pathsFd = OpenKeptSubfolder(filesFd_, PathsFolder, false, &error, &wrong);
         if (pathsFd < 0)
             return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder, wrong);
@@ -475,7 +477,7 @@ private:
     bool ReadTag(int pathsFd, const QByteArray& tag)
     {
         int error = 0;
-        QString wrong;
+        Distrust wrong;
         const int tagFd = OpenKeptSubfolder(pathsFd, tag, false, &error, &wrong);
         if (tagFd < 0)
             return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder + '/' + tag, wrong);
@@ -505,7 +507,7 @@ private:
         for (std::size_t i = 1; i < folders_.size() && in == 0; ++i)
             if (folders_[i].name == name)
                 in = i;
-        QString wrong;
+        Distrust wrong;
         if (in == 0 && !OpenFileFolder(name, &in, &wrong))
             return RefuseIn(filesPath_ + '/' + name, wrong);
         // A note whose save is gone (killed as its files went).
@@ -521,7 +523,7 @@ private:
     }
 
     // A file's folder in kept/files, read once: *in stays 0 when it is not there.
-    bool OpenFileFolder(const QByteArray& name, std::size_t* in, QString* wrong)
+    bool OpenFileFolder(const QByteArray& name, std::size_t* in, Distrust* wrong)
     {
         int error = 0;
         const int inner = OpenKeptSubfolder(filesFd_, name, false, &error, wrong);
@@ -546,9 +548,10 @@ private:
             found_.push_back({in, QByteArray(name, qsizetype(length - (sizeof RecordSuffix - 1))), kind});
     }
 
-    bool RefuseIn(const QByteArray& where, const QString& wrong)
+    bool RefuseIn(const QByteArray& where, Distrust wrong)
     {
-        outcome_ = refusedOutcome(path_, QStringLiteral("the folder %1 %2").arg(QFile::decodeName(where), wrong));
+        wrong.where = where;
+        outcome_ = refusedOutcome(path_, wrong);
         return false;
     }
 
@@ -608,13 +611,13 @@ private:
     bool Weigh(const Found& at)
     {
         const LookFolder& in = folders_[at.folder];
-        QString wrong;
+        Distrust wrong;
         const int recordFd = openRecord(in.fd, at.stem + RecordSuffix, &wrong);
         if (recordFd < 0) {
-            if (wrong == words(ENOENT))
+            if (wrong.why == Distrust::Why::System && wrong.errorNumber == ENOENT)
                 return false;  // gone meanwhile
-            const QString record = pathIn(in.path, at.stem + RecordSuffix);
-            outcome_ = refusedOutcome(path_, QStringLiteral("the record %1 %2").arg(record, wrong));
+            wrong.where = QFile::encodeName(pathIn(in.path, at.stem + RecordSuffix));
+            outcome_ = refusedOutcome(path_, wrong);
             return true;
         }
         // A save going on holds it.
@@ -699,7 +702,7 @@ private:
         nameCopies(in.fd, in.path, orphan_.at.stem, &orphan, &outcome_);
         KeptRecord said = orphan;
         said.said = true;
-        QString error;
+        KeptTrouble error;
         if (::flock(orphan_.fd, LOCK_EX | LOCK_NB) == 0)
             rewriteRecord(in.fd, orphan_.at.stem, said, &error);
     }
@@ -754,29 +757,29 @@ RecoveryOutcome LookForKeptSave(const QString& path)
 
 RecoveryOutcome LookForKeptSaveUnreported(const QString& path) { return Look(path).Run(); }
 
-std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText which, QString* error)
+std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText which, KeptTrouble* error)
 {
     HeldRecord held;
     if (!holdRecord(found, &held, error))
         return std::nullopt;
     if (!held.record) {
-        *error = QStringLiteral("the record %1 could not be read").arg(found.record);
+        *error = {KeptTrouble::What::RecordUnread, found.record};
         return std::nullopt;
     }
     const bool beingSaved = which == KeptText::BeingSaved;
     if (beingSaved && !held.record->newKnown) {
-        *error = QStringLiteral("the text being saved was not kept");
+        error->what = KeptTrouble::What::NewNotKept;
         return std::nullopt;
     }
     if (!beingSaved && held.record->origin == KeptRecord::Origin::DamagedJournal) {
-        *error = QStringLiteral("the text before that save is in a damaged journal");
+        error->what = KeptTrouble::What::OldDamaged;
         return std::nullopt;
     }
     const QByteArray name = held.stem + (beingSaved ? NewSuffix : OldSuffix);
     const QString copy = pathIn(held.folder.path, name);
     const int fd = ::openat(held.folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *error = QStringLiteral("%1: %2").arg(copy, words(errno));
+        *error = {KeptTrouble::What::CopyUnread, copy, errno};
         return std::nullopt;
     }
     const qint64 length = beingSaved ? held.record->newLength : held.record->oldLength;
@@ -796,7 +799,7 @@ std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText wh
     }
     ::close(fd);
     if (!whole || Sha256::Of(text) != sum) {
-        *error = QStringLiteral("the kept copy %1 is not whole").arg(copy);
+        *error = {KeptTrouble::What::CopyNotWhole, copy};
         return std::nullopt;
     }
     return text;
@@ -804,12 +807,12 @@ std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText wh
 
 WriteOutcome WriteKeptText(const RecoveryOutcome& found, KeptText which)
 {
-    QString error;
+    KeptTrouble error;
     const std::optional<QByteArray> text = ReadKeptText(found, which, &error);
     if (!text) {
         WriteOutcome outcome;
         outcome.errorNumber = EIO;
-        outcome.error = error;
+        outcome.error = WordsOf(error);
         return outcome;
     }
     const WriteOutcome outcome = WriteFileAtomically(found.path, *text);
@@ -821,7 +824,7 @@ WriteOutcome WriteKeptText(const RecoveryOutcome& found, KeptText which)
     return outcome;
 }
 
-bool LeaveKeptSave(const RecoveryOutcome& found, QString* error)
+bool LeaveKeptSave(const RecoveryOutcome& found, KeptTrouble* error)
 {
     HeldRecord held;
     if (!holdRecord(found, &held, error))
@@ -831,7 +834,7 @@ bool LeaveKeptSave(const RecoveryOutcome& found, QString* error)
         // aside under a name no look reads, its copies beside it.
         const QByteArray name = held.stem + RecordSuffix;
         if (::renameat(held.folder.fd, name.constData(), held.folder.fd, (name + "-unread").constData()) != 0) {
-            *error = words(errno);
+            *error = {KeptTrouble::What::System, {}, errno};
             return false;
         }
         FlushFolder(held.folder.fd);

@@ -51,8 +51,7 @@ struct RecoveryOutcome {
     bool byEarlierVersion = false;    // the save was one of an earlier version (a journal of it)
     bool oldIsDamagedJournal = false; // the old copy is that version's damaged journal, not a text
     bool newKept = true;              // the save kept the text being saved (newCopy empty: it is gone)
-    QString refusal;                  // Refused: what in the kept folder is not to be trusted, and why
-    Distrust distrust;                // the same as data
+    Distrust distrust;                // Refused: what in the kept folder is not to be trusted, and why
 };
 // The words for an outcome are the programs' (shell/SaveMessages.h).
 
@@ -69,7 +68,7 @@ enum class KeptText { BeingSaved, Before };
 
 // A kept text, checked against the length and sum its record holds; nothing
 // (and *error says why) when it cannot be read whole.
-std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText which, QString* error);
+std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText which, KeptTrouble* error);
 
 // The user chose that text: it is written into the file by a normal save,
 // after which the record and both copies go.
@@ -78,7 +77,7 @@ WriteOutcome WriteKeptText(const RecoveryOutcome& found, KeptText which);
 // The user chose the file as it is: the copies stay in the kept folder and
 // the record is not asked about again. False (and *error) when the record
 // could not be marked.
-bool LeaveKeptSave(const RecoveryOutcome& found, QString* error);
+bool LeaveKeptSave(const RecoveryOutcome& found, KeptTrouble* error);
 
 // The kept folder (made only when a save in place needs it).
 QString KeptFolder();

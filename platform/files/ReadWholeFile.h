@@ -10,7 +10,12 @@ namespace platform {
 
 struct ReadOutcome {
     bool ok = false;
-    QString error;  // the system's words, empty when ok
+    QString error;         // the cause in the program's words (FileTrouble.h), empty when ok
+    int errorNumber = 0;   // the cause as the system's error number; EFBIG: too large (sizes below)
+    QString path;
+    qint64 size = 0;       // EFBIG: the file's size, the memory it takes and the memory available
+    qint64 needed = 0;
+    qint64 available = 0;
     explicit operator bool() const { return ok; }
 };
 

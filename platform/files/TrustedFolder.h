@@ -20,8 +20,7 @@ struct OpenedFolder {
     int fd = -1;         // open (O_DIRECTORY), -1 when not
     bool missing = false;  // a folder of the path is not there (and was not to be made)
     QByteArray path;     // the folder's path
-    QString refusal;     // when fd < 0 and not missing: which folder is not to be trusted, and why
-    Distrust distrust;   // the same as data
+    Distrust distrust;   // when fd < 0: which folder is not to be trusted, and why
 };
 
 // Opens the absolute `path` as said above. Its folders from the
@@ -40,7 +39,7 @@ qsizetype FolderDepth(const QByteArray& path);
 bool FlushFolder(int folderFd);
 
 // Why the open `fd` is not a `kind` (S_IFDIR, S_IFREG) of the user's own,
-// closed to others, to be relied on in the kept folder; empty when it is.
-QString WhyNotOwnPrivate(int fd, unsigned kind);
+// closed to others, to be relied on in the kept folder; None when it is.
+Distrust::Why WhyNotOwnPrivate(int fd, unsigned kind);
 
 }  // namespace platform

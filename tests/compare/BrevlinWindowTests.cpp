@@ -12,6 +12,7 @@
 #include "platform/files/MemoryRoom.h"
 #include "platform/forms/ScriptedAnswers.h"
 #include "shell/FileTestHelpers.h"
+#include "shell/SaveMessages.h"
 #include "support/CutShortCases.h"
 #include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
@@ -148,6 +149,8 @@ int HighlightPixels(CodeMax& control, const QColor& colour)
 class BrevlinWindowTests : public QObject {
     Q_OBJECT
 private slots:
+    // The texts checked are the suite's.
+    void initTestCase() { SayFileTroublesInSuiteWords(); }
     void openingBothFilesEnablesTheCommands()
     {
         Fixture f;

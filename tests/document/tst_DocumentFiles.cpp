@@ -10,6 +10,7 @@
 #include "platform/files/KeptSave.h"
 #include "platform/forms/WaitCursor.h"
 #include "shell/MRecentFiles.h"
+#include "shell/SaveMessages.h"
 #include "support/CutShortCases.h"
 #include "support/DesktopFont.h"
 #include "support/SmallDisk.h"
@@ -173,6 +174,8 @@ const QString AsItIs = QStringLiteral("The file as it is");
 class TestDocumentFiles : public QObject {
     Q_OBJECT
 private slots:
+    // The texts checked are the suite's.
+    void initTestCase() { SayFileTroublesInSuiteWords(); }
     // "Pelmar /f ro.nc" on a read-only program of the user's own in a folder
     // of theirs, a character changed, Ctrl+S: it was replaced (a new inode,
     // still 0444) without a word.

@@ -3,6 +3,7 @@
 // fails leaves the file exactly as it was, in every mode and format.
 
 #include "ZuControlSupport.h"
+#include "shell/SaveMessages.h"
 #include "support/CutShortSave.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SmallDisk.h"
@@ -55,6 +56,8 @@ class ZuFileTests : public QObject {
     Q_OBJECT
 
 private slots:
+    // The texts checked are the suite's.
+    void initTestCase() { SayFileTroublesInSuiteWords(); }
     // Number as the cause of a file maps it (not found 53, a folder 75,
     // access denied 5), the text the file and the system's words, or a
     // save's whole message: it kept only the error number, and the container

@@ -3,6 +3,7 @@
 
 #include "FileTestHelpers.h"
 #include "ShellFixture.h"
+#include "shell/SaveMessages.h"
 #include "support/OutsideFlock.h"
 #include "support/TestRegistry.h"
 #include "support/WaitLook.h"
@@ -55,6 +56,8 @@ public:
 class TestFileOpenSave : public QObject {
     Q_OBJECT
 private slots:
+    // The texts checked are the suite's.
+    void initTestCase() { SayFileTroublesInSuiteWords(); }
     void init() { CreateDocumentForm = MakeFakeDocument; }
     void cleanup() { CreateDocumentForm = nullptr; }
 

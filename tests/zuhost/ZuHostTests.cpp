@@ -2,6 +2,7 @@
 // headless runs of its scripts against the control created by ProgID.
 
 #include "ZuBagFuzzCheck.h"
+#include "shell/SaveMessages.h"
 #include "zuhost/ZuHostBagFile.h"
 #include "zuhost/ZuHostEventLog.h"
 #include "zuhost/ZuHostScript.h"
@@ -87,6 +88,8 @@ class ZuHostTests : public QObject {
     }
 
 private slots:
+    // The texts checked are the suite's.
+    void initTestCase() { SayFileTroublesInSuiteWords(); }
     void init()
     {
         dir_ = std::make_unique<QTemporaryDir>();

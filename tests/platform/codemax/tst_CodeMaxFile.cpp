@@ -1,5 +1,6 @@
 // Opening, saving and inserting files: bytes, encodings, line breaks, errors.
 
+#include "shell/SaveMessages.h"
 #include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
@@ -68,6 +69,8 @@ private:
     }
 
 private slots:
+    // The texts checked are the suite's.
+    void initTestCase() { SayFileTroublesInSuiteWords(); }
     void unchangedFileSavesTheSameBytes_data()
     {
         QTest::addColumn<QByteArray>("bytes");

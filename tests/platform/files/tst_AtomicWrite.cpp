@@ -1,4 +1,5 @@
 #include "platform/files/AtomicWrite.h"
+#include "shell/SaveMessages.h"
 #include "support/KillAtCall.h"
 #include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
@@ -40,6 +41,8 @@ QByteArray program(int bytes)
 class tst_AtomicWrite : public QObject {
     Q_OBJECT
 private slots:
+    // The texts checked are the suite's.
+    void initTestCase() { SayFileTroublesInSuiteWords(); }
     void writesNewAndReplacesOld();
     void namesAsLongAsTheFolderTakesAreSaved_data();
     void namesAsLongAsTheFolderTakesAreSaved();

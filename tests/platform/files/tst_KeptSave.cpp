@@ -267,6 +267,8 @@ const char* const Events[] = {
 class tst_KeptSave : public QObject {
     Q_OBJECT
 private slots:
+    // The texts checked are the suite's.
+    void initTestCase() { SayFileTroublesInSuiteWords(); }
     void cutShortSaveLeavesEveryText_data();
     void cutShortSaveLeavesEveryText();
     void killedSaveLeavesEveryText_data();
@@ -486,7 +488,7 @@ void tst_KeptSave::cutShortSaveLeavesEveryText()
         QCOMPARE(found.path, opened);
         if (savedWhole)
             continue;  // its copies may be going already
-        QString error;
+        KeptTrouble error;
         if (!newHarmed) {
             QVERIFY2(RecoveryMessage(found).contains(found.newCopy) && !found.newCopy.isEmpty(), qPrintable(RecoveryMessage(found)));
             QCOMPARE(ReadKeptText(found, KeptText::BeingSaved, &error), std::optional<QByteArray>(whole));
@@ -752,7 +754,7 @@ void tst_KeptSave::remountedFileSystemFindsItsRecord()
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
     QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(RecoveryMessage(found)));
     QCOMPARE(bytesOf(path), torn);
-    QString error;
+    KeptTrouble error;
     QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));
     // Said again until the user chooses.
     QCOMPARE(LookForKeptSaveUnreported(path).kind, RecoveryOutcome::Kind::CutShort);
@@ -803,7 +805,7 @@ void tst_KeptSave::openReadsOnlyItsOwnRecords()
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
     QVERIFY2(found.kind == RecoveryOutcome::Kind::CutShort, qPrintable(RecoveryMessage(found)));
     const qint64 first = KeptNamesReadForTests() - read;
-    QString error;
+    KeptTrouble error;
     QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
     const QString unrelated = scratch.path(QStringLiteral("O1000.NC"));
     QVERIFY(writeBytes(unrelated, text(900, "OTHER")));
@@ -882,8 +884,8 @@ void tst_KeptSave::userChoosesWhatTheFileHolds()
     QCOMPARE(record->newSum, QCryptographicHash::hash(next, QCryptographicHash::Sha256));
     const ino_t inode = inodeOf(path);
     if (choice == QLatin1String("as it is")) {
-        QString error;
-        QVERIFY2(LeaveKeptSave(found, &error), qPrintable(error));
+        KeptTrouble error;
+        QVERIFY2(LeaveKeptSave(found, &error), qPrintable(WordsOf(error)));
         QCOMPARE(LookForKeptSave(path).kind, RecoveryOutcome::Kind::Nothing);
         QCOMPARE(reported.size(), 1);
         QCOMPARE(bytesOf(path), torn);
@@ -942,7 +944,7 @@ void tst_KeptSave::longNamesAreKeptToo()
     }
     const RecoveryOutcome found = LookForKeptSaveUnreported(path);
     QCOMPARE(found.kind, RecoveryOutcome::Kind::CutShort);
-    QString error;
+    KeptTrouble error;
     QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(cut_short::Program("1.5")));
 }
 
@@ -1380,7 +1382,7 @@ void tst_KeptSave::oldJournalsBecomeKeptCopies()
     QVERIFY(found.newCopy.isEmpty());
     const bool whole = form == QLatin1String("damaged") || form == QLatin1String("zeroed");
     QCOMPARE(bytesOf(found.oldCopy), whole ? journal : old);
-    QString error;
+    KeptTrouble error;
     QCOMPARE(ReadKeptText(found, KeptText::BeingSaved, &error), std::nullopt);
     if (!whole)
         QCOMPARE(ReadKeptText(found, KeptText::Before, &error), std::optional<QByteArray>(old));

@@ -1,4 +1,5 @@
 #include "platform/files/MemoryRoom.h"
+#include "shell/SaveMessages.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
@@ -12,6 +13,8 @@ using namespace platform;
 class tst_MemoryRoom : public QObject {
     Q_OBJECT
 private slots:
+    // The texts checked are the suite's.
+    void initTestCase() { SayFileTroublesInSuiteWords(); }
     // The system's own figure is read: more than nothing, less than the machine has.
     void availableMemoryIsTheSystems()
     {

@@ -143,7 +143,7 @@ inline void LookAndCheck(const QString& path, const QByteArray& old, const QByte
     const QByteArray before = ReadBytes(path);
     const platform::RecoveryOutcome found = platform::LookForKeptSaveUnreported(path);
     Require(ReadBytes(path) == before, "the open changed the file");
-    QString error;
+    platform::KeptTrouble error;
     if (const auto kept = platform::ReadKeptText(found, platform::KeptText::Before, &error))
         Require(*kept == old, "a kept text handed back that is not the text before the save");
     if (const auto kept = platform::ReadKeptText(found, platform::KeptText::BeingSaved, &error))
@@ -296,7 +296,7 @@ inline void CheckRawRecord(const QByteArray& raw, bool addCheck, RecordPlace pla
             "writing the record");
     const platform::RecoveryOutcome found = platform::LookForKeptSaveUnreported(path);
     Require(ReadBytes(path) == old, "the open changed the file");
-    QString error;
+    platform::KeptTrouble error;
     // Neither copy matches any sum a record can hold but by chance: none is handed back.
     Require(!platform::ReadKeptText(found, platform::KeptText::Before, &error)
                 && !platform::ReadKeptText(found, platform::KeptText::BeingSaved, &error),
