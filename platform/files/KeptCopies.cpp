@@ -83,11 +83,11 @@ ssize_t readAt(int fd, char* data, std::size_t size, qint64 offset)
     return ssize_t(got);
 }
 
-// Copies `from` (from its start: `length` bytes, or all when negative)
-// into `to` at the same offsets: in the kernel where it can
-// (copy_file_range: no pass through this process), else through a buffer.
-// The count copied; -1 (and *error) on failure.
-qint64 copyBytes(int from, int to, qint64 length, int* error)
+// Copies `from` (from `start`: `length` bytes, or all when negative) into
+// `to` from its start: in the kernel where it can (copy_file_range: no pass
+// through this process), else through a buffer. The count copied; -1 (and
+// *error) on failure.
+qint64 copyBytes(int from, int to, qint64 length, int* error, qint64 start = 0)
 {
     bool inKernel = true;
     std::vector<char> buffer;
@@ -96,7 +96,7 @@ qint64 copyBytes(int from, int to, qint64 length, int* error)
         const std::size_t step = std::size_t(length < 0 ? qint64(CopyChunk) : std::min(qint64(CopyChunk), length - at));
         ssize_t done = 0;
         if (inKernel) {
-            loff_t in = at;
+            loff_t in = start + at;
             loff_t out = at;
             done = ::copy_file_range(from, &in, to, &out, step, 0);
             if (done < 0 && errno != EINTR && errno != EIO && errno != ENOSPC && errno != EDQUOT) {
@@ -105,7 +105,7 @@ qint64 copyBytes(int from, int to, qint64 length, int* error)
             }
         } else {
             buffer.resize(CopyChunk);
-            done = readAt(from, buffer.data(), step, at);
+            done = readAt(from, buffer.data(), step, start + at);
             if (done > 0 && !writeAt(to, buffer.data(), std::size_t(done), at, error))
                 return -1;
         }
@@ -121,24 +121,40 @@ qint64 copyBytes(int from, int to, qint64 length, int* error)
     return at;
 }
 
+// Reads the whole of a small file; false when it is longer than `most`.
+bool readSmall(int fd, qsizetype most, QByteArray* bytes)
+{
+    bytes->resize(most + 1);
+    const ssize_t got = readAt(fd, bytes->data(), std::size_t(bytes->size()), 0);
+    bytes->resize(std::max<ssize_t>(got, 0));
+    return got >= 0 && got <= most;
+}
+
+// Writes the record into fd (a temporary at `from`), flushed, and renames
+// it into place as the record of `stem`, the folder flushed.
+bool placeRecord(int folderFd, int fd, const QByteArray& from, const QByteArray& stem, const KeptRecord& record,
+                 int* error)
+{
+    const QByteArray text = record.Format();
+    if (!writeAt(fd, text.constData(), std::size_t(text.size()), 0, error))
+        return false;
+    if (::fsync(fd) != 0 || ::renameat(folderFd, from.constData(), folderFd, (stem + RecordSuffix).constData()) != 0
+        || !FlushFolder(folderFd))
+        return failWith(error, errno);
+    return true;
+}
+
 // Removes the copies of finished saves after the saves returned, one at a
 // time, on a thread of its own; their records are gone already, and the
 // files' turns let go. The process's end waits for what is queued.
 class Removals {
 public:
-    struct Job {
-        int filesFd = -1;
-        int folderFd = -1;
-        QByteArray folderName;
-        int recordFd = -1;
-        QByteArray stem;
-    };
     static Removals& instance()
     {
         static Removals removals;
         return removals;
     }
-    void add(Job job)
+    void add(KeptCopies job)
     {
         {
             const std::lock_guard lock(mutex_);
@@ -163,7 +179,7 @@ private:
     void run()
     {
         for (;;) {
-            Job job;
+            KeptCopies job;
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] { return done_ || !jobs_.empty(); });
@@ -172,16 +188,13 @@ private:
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            RemoveKeptFiles(job.filesFd, job.folderFd, job.folderName, job.stem);
-            for (const int fd : {job.recordFd, job.folderFd, job.filesFd})
-                if (fd >= 0)
-                    ::close(fd);
+            job.Remove();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Job> jobs_;
+    std::deque<KeptCopies> jobs_;
     bool done_ = false;
     std::thread worker_;
 };
@@ -192,11 +205,33 @@ constexpr qint64 RemoveSoonFrom = qint64(4) << 20;
 
 }  // namespace
 
-KeptCopies::~KeptCopies()
+KeptCopies::~KeptCopies() { Close(); }
+
+void KeptCopies::Close()
 {
-    for (const int fd : {recordFd_, folderFd_, filesFd_})
-        if (fd >= 0)
-            ::close(fd);
+    for (int* fd : {&recordFd_, &folderFd_, &filesFd_})
+        if (*fd >= 0)
+            ::close(std::exchange(*fd, -1));
+}
+
+KeptCopies::KeptCopies(KeptCopies&& other) noexcept { *this = std::move(other); }
+
+KeptCopies& KeptCopies::operator=(KeptCopies&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        filesFd_ = std::exchange(other.filesFd_, -1);
+        folderFd_ = std::exchange(other.folderFd_, -1);
+        recordFd_ = std::exchange(other.recordFd_, -1);
+        folderName_ = std::move(other.folderName_);
+        folder_ = std::move(other.folder_);
+        stem_ = std::move(other.stem_);
+        record_ = std::move(other.record_);
+        oldLength_ = other.oldLength_;
+        newLength_ = other.newLength_;
+        left_ = other.left_;
+    }
+    return *this;
 }
 
 void KeptCopies::NoteChange(int fd) { left_ = StampOfFile(fd); }
@@ -215,9 +250,7 @@ bool KeptCopies::StillAsLeft(int fd, int* error) const
     return left_.size >= 0 && now == left_;
 }
 
-QString KeptCopies::OldCopy() const { return QFile::decodeName(folder_ + '/' + stem_ + OldSuffix); }
-
-QString KeptCopies::NewCopy() const { return QFile::decodeName(folder_ + '/' + stem_ + NewSuffix); }
+QString KeptCopies::CopyPath(const char* suffix) const { return QFile::decodeName(folder_ + '/' + stem_ + suffix); }
 
 // Why the texts could not be kept: the system's error and what failed.
 struct KeptCopies::Failure {
@@ -255,18 +288,31 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     record.path = target;
     record.time = QDateTime::currentDateTimeUtc();
     Failure failure;
-    bool kept = OpenFolders(fd, &record, &failure) && MakeRecord(record, &failure);
-    if (kept) {
+    // The kept folder, and in it the folder of the file's own (by its inode),
+    // which an open reaches without listing any other file's.
+    const OpenedFolder kept = OpenKeptFolder(true);
+    int error = 0;
+    Distrust wrong = kept.distrust;
+    bool done = kept.fd >= 0 || failure.Set(EACCES, WriteOutcome::Kept::Folder, wrong);
+    if (done && !IdentityOf(fd, &record.identity))
+        done = failure.Set(errno, WriteOutcome::Kept::Identity);
+    if (done && !OpenFolders(kept, InodeFolderName(record.identity.inode), true, &error, &wrong))
+        done = failure.Set(error, WriteOutcome::Kept::Folder, wrong);
+    if (kept.fd >= 0)
+        ::close(kept.fd);
+    if (done && MakeRecord(record, &failure)) {
         // What the file is as its old text is kept: checked again before
         // the file is written.
         const FileStamp before = StampOfFile(fd);
-        kept = KeepTexts(fd, pieces, append, &record, &failure) && PlaceRecord(record, &failure);
+        done = KeepTexts(fd, pieces, append, &record, &failure) && PlaceRecord(record, &failure);
         // Just before the file is written: it still holds the text kept as
         // old (a program that does not take turns may have written it meanwhile).
-        if (kept && (StampOfFile(fd) != before || before.size != oldLength_))
-            kept = failure.Set(EBUSY, WriteOutcome::Kept::ChangedWhileKept);
+        if (done && (StampOfFile(fd) != before || before.size != oldLength_))
+            done = failure.Set(EBUSY, WriteOutcome::Kept::ChangedWhileKept);
+    } else {
+        done = false;
     }
-    if (!kept)
+    if (!done)
         return Refuse(target, failure, refusal);
     NoteChange(fd);
     return true;
@@ -282,43 +328,30 @@ bool KeptCopies::Refuse(const QByteArray& target, const Failure& failure, WriteO
     refusal->keptDistrust = failure.distrust;
     refusal->keptIn = QFile::decodeName(folder_);
     if (folderFd_ >= 0 && !stem_.isEmpty()) {
-        RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
+        Remove();
         stem_.clear();
     }
     return false;
 }
 
-// The kept folder, and in it the folder of the file's own (by its inode),
-// which an open reaches without listing any other file's; made where missing.
-bool KeptCopies::OpenFolders(int fd, KeptRecord* record, Failure* failure)
+// kept/files and the folder `name` in it, made where missing when `make`.
+bool KeptCopies::OpenFolders(const OpenedFolder& kept, const QByteArray& name, bool make, int* error, Distrust* wrong)
 {
-    const OpenedFolder folder = OpenKeptFolder(true);
-    if (folder.fd < 0)
-        return failure->Set(EACCES, WriteOutcome::Kept::Folder, folder.distrust);
-    if (!IdentityOf(fd, &record->identity)) {
-        const int error = errno;
-        ::close(folder.fd);
-        return failure->Set(error, WriteOutcome::Kept::Identity);
-    }
-    Distrust wrong;
-    int error = 0;
-    filesFd_ = OpenKeptSubfolder(folder.fd, FilesFolder, true, &error, &wrong);
-    ::close(folder.fd);
-    folderName_ = InodeFolderName(record->identity.inode);
-    const QByteArray files = folder.path + '/' + FilesFolder;
-    folder_ = files + '/' + folderName_;
-    if (filesFd_ < 0 || !OpenFileFolder(&error, &wrong)) {
-        wrong.where = filesFd_ < 0 ? files : folder_;
-        return failure->Set(error, WriteOutcome::Kept::Folder, wrong);
-    }
-    return true;
+    folderName_ = name;
+    folder_ = kept.path + '/' + FilesFolder + '/' + name;
+    filesFd_ = OpenKeptSubfolder(kept.fd, FilesFolder, make, error, wrong);
+    if (filesFd_ < 0)
+        wrong->where = kept.path + '/' + FilesFolder;
+    return filesFd_ >= 0 && OpenOwnFolder(make, error, wrong);
 }
 
-bool KeptCopies::OpenFileFolder(int* error, Distrust* wrong)
+bool KeptCopies::OpenOwnFolder(bool make, int* error, Distrust* wrong)
 {
     if (folderFd_ >= 0)
         ::close(folderFd_);
-    folderFd_ = OpenKeptSubfolder(filesFd_, folderName_, true, error, wrong);
+    folderFd_ = OpenKeptSubfolder(filesFd_, folderName_, make, error, wrong);
+    if (folderFd_ < 0)
+        wrong->where = folder_;
     return folderFd_ >= 0;
 }
 
@@ -337,7 +370,7 @@ bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
         recordFd_ = CreateHeld(folderFd_, stem_ + PartialSuffix, 0600);
         made = errno;
         // The folder, found empty, was removed meanwhile by an open: made again.
-        if (recordFd_ < 0 && made == ENOENT && !OpenFileFolder(&error, &wrong))
+        if (recordFd_ < 0 && made == ENOENT && !OpenOwnFolder(true, &error, &wrong))
             break;
         if (recordFd_ < 0 && made != EEXIST && made != ENOENT)
             break;
@@ -346,11 +379,6 @@ bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
         return true;
     stem_.clear();
     return failure->Set(made, WriteOutcome::Kept::NewRecord);
-}
-
-bool KeptCopies::NotKept(WriteOutcome::Kept what, int error, Failure* failure)
-{
-    return failure->Set(error, what);
 }
 
 // Each copy through the descriptor that made it: nothing put at its name
@@ -396,7 +424,7 @@ bool KeptCopies::KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure*
 {
     const int copy = MakeCopy(OldSuffix);
     if (copy < 0)
-        return NotKept(WriteOutcome::Kept::OldText, errno, failure);
+        return failure->Set(errno, WriteOutcome::Kept::OldText);
     int error = 0;
     Sha256 oldSum;
     qint64 summed = -1;
@@ -404,7 +432,7 @@ bool KeptCopies::KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure*
     const qint64 oldLength = copyBytes(fd, copy, -1, &error);
     sumOld.join();
     if (!finishCopy(copy, oldLength >= 0, &error))
-        return NotKept(WriteOutcome::Kept::OldText, error, failure);
+        return failure->Set(error, WriteOutcome::Kept::OldText);
     if (summed != oldLength)
         return failure->Set(EBUSY, WriteOutcome::Kept::ChangedWhileKept);
     oldLength_ = oldLength;
@@ -418,7 +446,7 @@ bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendS
 {
     const int copy = MakeCopy(NewSuffix);
     if (copy < 0)
-        return NotKept(WriteOutcome::Kept::NewText, errno, failure);
+        return failure->Set(errno, WriteOutcome::Kept::NewText);
     int error = 0;
     bool kept = true;
     qint64 at = 0;
@@ -442,30 +470,45 @@ bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendS
     }
     at += Pieces(pieces).Total();
     if (!finishCopy(copy, kept, &error))
-        return NotKept(WriteOutcome::Kept::NewText, error, failure);
+        return failure->Set(error, WriteOutcome::Kept::NewText);
     newLength_ = at;
     return true;
 }
 
-// The record makes the save's texts whole: written, flushed, its path
-// noted, then put in place and the folder flushed.
+// The record makes the save's texts whole: its path noted (an open of
+// whatever file is at that path later finds it), then the record written,
+// flushed and put in place, the folder flushed.
 bool KeptCopies::PlaceRecord(const KeptRecord& record, Failure* failure)
 {
     int error = 0;
-    const QByteArray text = record.Format();
-    if (!writeAt(recordFd_, text.constData(), std::size_t(text.size()), 0, &error))
-        return NotKept(WriteOutcome::Kept::Record, error, failure);
-    if (::fsync(recordFd_) != 0)
-        return NotKept(WriteOutcome::Kept::Record, errno, failure);
-    // The note of its path before the record: an open of whatever file is
-    // at that path later finds it.
-    if (!NotePathOfSave(filesFd_, stem_, &error))
-        return NotKept(WriteOutcome::Kept::Record, error, failure);
-    if (::renameat(folderFd_, (stem_ + PartialSuffix).constData(), folderFd_, (stem_ + RecordSuffix).constData()) != 0)
-        return NotKept(WriteOutcome::Kept::Record, errno, failure);
-    if (!FlushFolder(folderFd_))
-        return NotKept(WriteOutcome::Kept::Record, errno, failure);
+    if (!NotePathOfSave(filesFd_, stem_, &error) || !placeRecord(folderFd_, recordFd_, stem_ + PartialSuffix, stem_, record, &error))
+        return failure->Set(error, WriteOutcome::Kept::Record);
     return true;
+}
+
+bool KeptCopies::KeepJournal(KeptRecord record, int source, qint64 offset, qint64 length)
+{
+    const OpenedFolder kept = OpenKeptFolder(true);
+    int error = 0;
+    Distrust wrong;
+    Failure failure;
+    bool done = kept.fd >= 0 && OpenFolders(kept, InodeFolderName(record.identity.inode), true, &error, &wrong)
+             && MakeRecord(record, &failure);
+    if (kept.fd >= 0)
+        ::close(kept.fd);
+    const int copy = done ? MakeCopy(OldSuffix) : -1;
+    done = copy >= 0 && finishCopy(copy, copyBytes(source, copy, length, &error, offset) == length, &error);
+    const int written = done ? ::openat(folderFd_, (stem_ + OldSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    Sha256 sum;
+    done = written >= 0 && sum.addFile(written) == length;
+    if (written >= 0)
+        ::close(written);
+    record.oldLength = length;
+    record.oldSum = sum.result();
+    done = done && PlaceRecord(record, &failure);
+    if (!done && folderFd_ >= 0 && !stem_.isEmpty())
+        Remove();
+    return done;
 }
 
 bool KeptCopies::PutBack(int fd, int* error)
@@ -492,12 +535,9 @@ bool KeptCopies::PutBack(int fd, int* error)
     return ok;
 }
 
-void KeptCopies::Remove()
-{
-    // The copies before the record: a record without copies is still
-    // understood (a finished save); copies without a record would not be.
-    RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
-}
+// The copies before the record: a record without copies is still
+// understood (a finished save); copies without a record would not be.
+void KeptCopies::Remove() { RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_); }
 
 void KeptCopies::Finish(SaveTurn& turn)
 {
@@ -506,17 +546,143 @@ void KeptCopies::Finish(SaveTurn& turn)
     // marked done (a kill now) are swept by the next open of the file.
     ::renameat(folderFd_, (stem_ + RecordSuffix).constData(), folderFd_, (stem_ + DoneSuffix).constData());
     turn.Release();
-    if (oldLength_ + newLength_ < RemoveSoonFrom) {
-        RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_);
-        return;
+    if (oldLength_ + newLength_ < RemoveSoonFrom)
+        Remove();
+    else
+        Removals::instance().add(std::move(*this));
+}
+
+KeptCopies::Found KeptCopies::Find(int filesFd, int folderFd, const QByteArray& path, const QByteArray& name,
+                                   const QByteArray& stem, Distrust* wrong)
+{
+    Close();
+    filesFd_ = ::fcntl(filesFd, F_DUPFD_CLOEXEC, 0);
+    folderFd_ = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    folder_ = path;
+    folderName_ = name;
+    stem_ = stem;
+    return OpenRecord(false, wrong);
+}
+
+// The record, one to be relied on, locked (for a change: alone) and read.
+KeptCopies::Found KeptCopies::OpenRecord(bool change, Distrust* wrong)
+{
+    const QByteArray name = stem_ + RecordSuffix;
+    recordFd_ = ::openat(folderFd_, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    *wrong = {Distrust::Why::System, false, folder_ + '/' + name, errno};
+    if (recordFd_ < 0 && errno == ELOOP)
+        wrong->why = Distrust::Why::Link;
+    if (recordFd_ < 0)
+        return errno == ENOENT ? Found::Gone : Found::Untrusted;
+    wrong->why = WhyNotOwnPrivate(recordFd_, S_IFREG);
+    if (*wrong)
+        return Found::Untrusted;
+    if (::flock(recordFd_, (change ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+        return Found::Busy;
+    QByteArray bytes;
+    if (readSmall(recordFd_, MaxRecordSize, &bytes))
+        record_ = KeptRecord::Parse(bytes);
+    return Found::Held;
+}
+
+bool KeptCopies::Hold(const RecoveryOutcome& found, KeptTrouble* trouble)
+{
+    // A record in a file's folder in kept/files.
+    const QByteArray record = QFile::encodeName(found.record);
+    const QByteArray kept = KeptFolderPath();
+    const QList<QByteArray> parts = (record.startsWith(kept + '/') ? record.mid(kept.size() + 1) : QByteArray()).split('/');
+    if (!record.endsWith(RecordSuffix) || parts.size() != 3 || parts[0] != FilesFolder || !parts[1].startsWith('i')) {
+        trouble->what = KeptTrouble::What::NoRecord;
+        return false;
     }
-    Removals::Job job;
-    job.filesFd = std::exchange(filesFd_, -1);
-    job.folderFd = std::exchange(folderFd_, -1);
-    job.folderName = folderName_;
-    job.recordFd = std::exchange(recordFd_, -1);
-    job.stem = stem_;
-    Removals::instance().add(std::move(job));
+    const OpenedFolder opened = OpenKeptFolder(false);
+    int error = 0;
+    Distrust wrong = opened.distrust;
+    const bool open = opened.fd >= 0 && OpenFolders(opened, parts[1], false, &error, &wrong);
+    if (opened.fd >= 0)
+        ::close(opened.fd);
+    stem_ = parts[2].chopped(qsizetype(sizeof RecordSuffix) - 1);
+    const Found held = open ? OpenRecord(true, &wrong) : Found::Untrusted;
+    if (held == Found::Busy)
+        trouble->what = KeptTrouble::What::SaveGoingOn;
+    else if (held != Found::Held)
+        *trouble = {KeptTrouble::What::Distrust, {}, 0, wrong};
+    return held == Found::Held;
+}
+
+bool KeptCopies::Lock() { return ::flock(recordFd_, LOCK_EX | LOCK_NB) == 0; }
+
+void KeptCopies::Describe(RecoveryOutcome* outcome) const
+{
+    const auto there = [&](const char* suffix) { return InFolder(folderFd_, stem_ + suffix) ? CopyPath(suffix) : QString(); };
+    outcome->record = CopyPath(RecordSuffix);
+    if (record_) {
+        outcome->savedAs = QFile::decodeName(record_->path);
+        outcome->when = record_->time;
+        outcome->newKept = record_->newKnown;
+        outcome->oldIsDamagedJournal = record_->origin == KeptRecord::Origin::DamagedJournal;
+        outcome->byEarlierVersion = outcome->oldIsDamagedJournal || record_->origin == KeptRecord::Origin::Journal;
+    }
+    if (!record_ || record_->newKnown)
+        outcome->newCopy = there(NewSuffix);
+    outcome->oldCopy = there(OldSuffix);
+}
+
+std::optional<QByteArray> KeptCopies::ReadText(KeptText which, KeptTrouble* trouble) const
+{
+    const bool beingSaved = which == KeptText::BeingSaved;
+    KeptTrouble::What cannot = KeptTrouble::What::None;
+    if (!record_)
+        cannot = KeptTrouble::What::RecordUnread;
+    else if (beingSaved && !record_->newKnown)
+        cannot = KeptTrouble::What::NewNotKept;
+    else if (!beingSaved && record_->origin == KeptRecord::Origin::DamagedJournal)
+        cannot = KeptTrouble::What::OldDamaged;
+    if (cannot != KeptTrouble::What::None) {
+        *trouble = {cannot, CopyPath(RecordSuffix)};
+        return std::nullopt;
+    }
+    const char* suffix = beingSaved ? NewSuffix : OldSuffix;
+    const int fd = ::openat(folderFd_, (stem_ + suffix).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *trouble = {KeptTrouble::What::CopyUnread, CopyPath(suffix), errno};
+        return std::nullopt;
+    }
+    const qint64 length = beingSaved ? record_->newLength : record_->oldLength;
+    struct stat status {};
+    QByteArray text;
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == length;
+    if (regular)
+        text.resize(length);
+    const bool whole = regular && readAt(fd, text.data(), std::size_t(length), 0) == length;
+    ::close(fd);
+    if (!whole || Sha256::Of(text) != (beingSaved ? record_->newSum : record_->oldSum)) {
+        *trouble = {KeptTrouble::What::CopyNotWhole, CopyPath(suffix)};
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool KeptCopies::Rewrite(const KeptRecord& record, int* error)
+{
+    const QByteArray next = stem_ + RecordSuffix + "-next";
+    ::unlinkat(folderFd_, next.constData(), 0);
+    const int fd = ::openat(folderFd_, next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool done = fd >= 0 ? placeRecord(folderFd_, fd, next, stem_, record, error) : failWith(error, errno);
+    if (fd >= 0)
+        ::close(fd);
+    if (!done)
+        ::unlinkat(folderFd_, next.constData(), 0);
+    return done;
+}
+
+bool KeptCopies::SetAside(int* error)
+{
+    const QByteArray name = stem_ + RecordSuffix;
+    if (::renameat(folderFd_, name.constData(), folderFd_, (name + "-unread").constData()) != 0)
+        return failWith(error, errno);
+    FlushFolder(folderFd_);
+    return true;
 }
 
 }  // namespace platform

@@ -1,36 +1,42 @@
 #pragma once
-// The writer's side of kept texts (KeptSave.h): before a file is written in
-// place, its current content and the text being saved are kept, each as a
-// plain file in the kept folder (in a folder of its file's, KeptNames.h); then the record that names them is written
-// under a temporary name (.partial), flushed and renamed into place; all
-// flushed, the folder too, before the file's first byte changes. The record
-// (as .partial, then as .record) stays locked while the save runs, so that
-// a look on open leaves it alone; a .partial nobody holds is a leftover of
-// a save killed before it touched the file.
+// One save in place as the kept folder holds it (KeptSave.h): the folder of
+// its file's in kept/files, the stem its files are named by (KeptNames.h),
+// its record, open and locked while it is acted on, and the two copies.
+//
+// A save keeps its texts before the file's first byte changes: the record's
+// temporary (.partial) is made already held, then each copy, then the
+// record is written, flushed and renamed into place, the folder flushed.
+// The record stays locked while the save runs, so that a look on open
+// leaves it alone; a .partial nobody holds is a leftover of a save killed
+// before it touched the file. A look finds a save by its record, and acts
+// on it only under the record's lock.
 // Internal to platform/files.
 
 #include "platform/files/AtomicWrite.h"
+#include "platform/files/KeptRecord.h"
+#include "platform/files/KeptSave.h"
+#include "platform/files/TrustedFolder.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
 #include <span>
 
 namespace platform {
 
 class SaveTurn;
 class Sha256;
-struct KeptRecord;
 
 class KeptCopies {
 public:
     KeptCopies() = default;
-    // Closes what is open and leaves the copies and the record as they are:
-    // a save that did not finish leaves them, as a killed one does.
+    // Closes what is open and leaves the files as they are: a save that did
+    // not finish leaves them, as a killed one does.
     ~KeptCopies();
-    KeptCopies(const KeptCopies&) = delete;
-    KeptCopies& operator=(const KeptCopies&) = delete;
+    KeptCopies(KeptCopies&& other) noexcept;
+    KeptCopies& operator=(KeptCopies&& other) noexcept;
 
     // Keeps the content of the open file `fd` (readable) and what `pieces`
     // make of it (the whole new text; when `append`, the pieces added at
@@ -38,6 +44,9 @@ public:
     // nothing is left behind).
     bool Keep(const QByteArray& target, int fd, std::span<const QByteArrayView> pieces, bool append,
               WriteOutcome* refusal);
+    // Keeps `length` bytes of `source` from `offset` as the old text of the
+    // save `record` tells of (a journal of an earlier version's).
+    bool KeepJournal(KeptRecord record, int source, qint64 offset, qint64 length);
     // Notes what the file is after this save changed it (its size and
     // times), so that a put-back can tell whether another program changed
     // it since.
@@ -51,36 +60,62 @@ public:
     bool StillAsLeft(int fd, int* error) const;
     // Puts the kept old text back into fd (whole, flushed).
     bool PutBack(int fd, int* error);
-    // The file holds its old text again: the copies and then the record go,
-    // and the folder is flushed.
-    void Remove();
     // The file holds the text saved, flushed: the record goes, then the
     // turn, then the copies (large ones after the save returned, on a
     // thread of their own).
     void Finish(SaveTurn& turn);
-    QString OldCopy() const;
-    QString NewCopy() const;
     qint64 OldLength() const { return oldLength_; }
+    QString CopyPath(const char* suffix) const;
+    QString OldCopy() const { return CopyPath(".old"); }
+    QString NewCopy() const { return CopyPath(".new"); }
+
+    enum class Found { Held, Gone, Busy, Untrusted };
+    // The save whose record `stem` names in the open folder `folderFd` of
+    // kept/files (`name` there, at `path`): its record opened (one to be
+    // relied on, else *wrong), locked shared (Busy: a save going on holds
+    // it) and read.
+    Found Find(int filesFd, int folderFd, const QByteArray& path, const QByteArray& name, const QByteArray& stem,
+               Distrust* wrong);
+    // The save an outcome names, its record locked for a change.
+    bool Hold(const RecoveryOutcome& found, KeptTrouble* trouble);
+    // Its record; none when it could not be read.
+    const std::optional<KeptRecord>& Record() const { return record_; }
+    // Locks the record for a change: false while a save or another look holds it.
+    bool Lock();
+    // Names the record and the copies there in the outcome.
+    void Describe(RecoveryOutcome* outcome) const;
+    // A kept text, checked against the length and sum its record holds.
+    std::optional<QByteArray> ReadText(KeptText which, KeptTrouble* trouble) const;
+    // Writes the held record anew (a mark set), flushed, renamed over it.
+    bool Rewrite(const KeptRecord& record, int* error);
+    // Sets the held record aside under a name no look reads (one that
+    // cannot be read cannot hold a mark), its copies beside it.
+    bool SetAside(int* error);
+    // The copies, then the record and the note of its path go (the file
+    // holds one of its texts whole), and the folders left empty.
+    void Remove();
 
 private:
     struct Failure;
     bool Refuse(const QByteArray& target, const Failure& failure, WriteOutcome* refusal);
-    bool OpenFolders(int fd, KeptRecord* record, Failure* failure);
-    bool OpenFileFolder(int* error, Distrust* wrong);
+    bool OpenFolders(const OpenedFolder& kept, const QByteArray& name, bool make, int* error, Distrust* wrong);
+    bool OpenOwnFolder(bool make, int* error, Distrust* wrong);
+    Found OpenRecord(bool change, Distrust* wrong);
     bool MakeRecord(const KeptRecord& record, Failure* failure);
     int MakeCopy(const char* suffix);
-    bool NotKept(WriteOutcome::Kept what, int error, Failure* failure);
     bool KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool append, KeptRecord* record, Failure* failure);
     bool KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure* failure);
     bool KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendSum, Failure* failure);
     bool PlaceRecord(const KeptRecord& record, Failure* failure);
+    void Close();
 
     int filesFd_ = -1;   // kept/files
-    int folderFd_ = -1;  // kept/files/iINODE, the save's files
+    int folderFd_ = -1;  // kept/files/NAME, the save's files
     QByteArray folderName_;
-    int recordFd_ = -1;
-    QByteArray folder_;
+    QByteArray folder_;  // its path
     QByteArray stem_;
+    int recordFd_ = -1;
+    std::optional<KeptRecord> record_;
     qint64 oldLength_ = 0;
     qint64 newLength_ = 0;
     FileStamp left_;  // the file as this save last left it

@@ -217,6 +217,12 @@ void DropPathOfSave(int filesFd, const QByteArray& stem)
     DropEmptyFolder(filesFd, PathsFolder);
 }
 
+bool InFolder(int folderFd, const QByteArray& name)
+{
+    struct stat status {};
+    return ::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 void RemoveKeptFiles(int filesFd, int folderFd, const QByteArray& folderName, const QByteArray& stem)
 {
     for (const char* suffix : {NewSuffix, OldSuffix, RecordSuffix, PartialSuffix, DoneSuffix})

@@ -75,6 +75,9 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
 // False (and *error) when it could not be noted.
 bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error, bool flush = true);
 
+// Whether `name` is in the folder (a link not followed).
+bool InFolder(int folderFd, const QByteArray& name);
+
 // Removes a save's files (copies first, then the record and its
 // temporary) from `folderFd` and flushes it. Where `filesFd` is open (the
 // layout above), then its note under paths/ and the folders left empty.

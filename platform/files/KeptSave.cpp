@@ -1,6 +1,7 @@
 #include "platform/files/KeptSave.h"
 
 #include "platform/files/HeldFile.h"
+#include "platform/files/KeptCopies.h"
 #include "platform/files/KeptFolder.h"
 #include "platform/files/SaveTarget.h"
 #include "platform/files/KeptNames.h"
@@ -34,32 +35,6 @@ namespace {
 
 QString absoluteName(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
 
-// A record of the kept folder as read, open and locked (shared).
-struct FoundRecord {
-    QByteArray stem;
-    int fd = -1;
-    std::optional<KeptRecord> record;  // none: damaged, or cut short while it was written
-};
-
-// Reads the whole of a small file; false when it is longer than `most`.
-bool readSmall(int fd, qsizetype most, QByteArray* bytes)
-{
-    bytes->clear();
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        bytes->append(buffer, got);
-        if (bytes->size() > most)
-            return false;
-    }
-}
-
 // The SHA-256 sum and length of what fd holds.
 bool sumOfFile(int fd, qint64* length, QByteArray* sum)
 {
@@ -67,30 +42,6 @@ bool sumOfFile(int fd, qint64* length, QByteArray* sum)
     *length = hash.addFile(fd);
     *sum = hash.result();
     return *length >= 0;
-}
-
-QString pathIn(const QByteArray& folder, const QByteArray& name) { return QFile::decodeName(folder + '/' + name); }
-
-bool exists(int folderFd, const QByteArray& name)
-{
-    struct stat status {};
-    return ::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// What the outcome names of the copies: the ones there.
-void nameCopies(int folderFd, const QByteArray& folder, const QByteArray& stem, const KeptRecord* record,
-                RecoveryOutcome* outcome)
-{
-    outcome->record = pathIn(folder, stem + RecordSuffix);
-    if (record != nullptr) {
-        outcome->newKept = record->newKnown;
-        outcome->oldIsDamagedJournal = record->origin == KeptRecord::Origin::DamagedJournal;
-        outcome->byEarlierVersion = outcome->oldIsDamagedJournal || record->origin == KeptRecord::Origin::Journal;
-    }
-    if ((record == nullptr || record->newKnown) && exists(folderFd, stem + NewSuffix))
-        outcome->newCopy = pathIn(folder, stem + NewSuffix);
-    if (exists(folderFd, stem + OldSuffix))
-        outcome->oldCopy = pathIn(folder, stem + OldSuffix);
 }
 
 std::atomic<qint64> namesRead{0};
@@ -103,18 +54,13 @@ struct LookFolder {
     QByteArray name;  // in kept/files; empty for the kept folder
 };
 
-void removeSave(int filesFd, const LookFolder& folder, const QByteArray& stem)
-{
-    RemoveKeptFiles(folder.name.isEmpty() ? -1 : filesFd, folder.fd, folder.name, stem);
-}
-
 // The temporary of a record that no save holds: its save was killed while
 // it kept the texts, before the file was touched, and its copies may be
 // cut short. They go with it (and the note of its path), unless a record
 // of the same name is there, which names them. One held is a save going on.
 void removeLeftover(int filesFd, const LookFolder& folder, const QByteArray& stem)
 {
-    if (!RemoveIfUnheld(folder.fd, (stem + PartialSuffix).constData()) || exists(folder.fd, stem + RecordSuffix))
+    if (!RemoveIfUnheld(folder.fd, (stem + PartialSuffix).constData()) || InFolder(folder.fd, stem + RecordSuffix))
         return;
     for (const char* suffix : {NewSuffix, OldSuffix})
         ::unlinkat(folder.fd, (stem + suffix).constData(), 0);
@@ -214,49 +160,6 @@ void moveEarlierSaves(int keptFd)
     ::fsetxattr(keptFd, Moved, seen.constData(), std::size_t(seen.size()), 0);
 }
 
-// Writes the record anew (under another name, flushed, then renamed over it).
-bool rewriteRecord(int folderFd, const QByteArray& stem, const KeptRecord& record, KeptTrouble* error)
-{
-    const QByteArray next = stem + RecordSuffix + "-next";
-    ::unlinkat(folderFd, next.constData(), 0);
-    const int fd = ::openat(folderFd, next.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = {KeptTrouble::What::System, {}, errno};
-        return false;
-    }
-    const QByteArray text = record.Format();
-    bool ok = ::write(fd, text.constData(), std::size_t(text.size())) == ssize_t(text.size()) && ::fsync(fd) == 0;
-    const int written = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::renameat(folderFd, next.constData(), folderFd, (stem + RecordSuffix).constData()) != 0)
-        ok = false;
-    if (!ok) {
-        *error = {KeptTrouble::What::System, {}, errno != 0 ? errno : written};
-        ::unlinkat(folderFd, next.constData(), 0);
-        return false;
-    }
-    FlushFolder(folderFd);
-    return true;
-}
-
-// Opens a record of the kept folder that may be relied on: a regular file
-// of the user's, closed to others. -1 (and *wrong) otherwise.
-int openRecord(int folderFd, const QByteArray& name, Distrust* wrong)
-{
-    wrong->isFolder = false;
-    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        wrong->why = errno == ELOOP ? Distrust::Why::Link : Distrust::Why::System;
-        wrong->errorNumber = errno;
-        return -1;
-    }
-    wrong->why = WhyNotOwnPrivate(fd, S_IFREG);
-    if (!*wrong)
-        return fd;
-    ::close(fd);
-    return -1;
-}
-
 RecoveryOutcome refusedOutcome(const QString& opened, const Distrust& why)
 {
     RecoveryOutcome outcome;
@@ -264,70 +167,6 @@ RecoveryOutcome refusedOutcome(const QString& opened, const Distrust& why)
     outcome.path = opened;
     outcome.distrust = why;
     return outcome;
-}
-
-// The record the outcome names, open, locked and read again: the calls
-// that act on the user's choice check that it is still that one.
-struct HeldRecord {
-    int filesFd = -1;
-    LookFolder folder;
-    int fd = -1;
-    QByteArray stem;
-    std::optional<KeptRecord> record;
-    ~HeldRecord()
-    {
-        for (const int open : {fd, folder.fd, filesFd})
-            if (open >= 0)
-                ::close(open);
-    }
-};
-
-bool holdRecord(const RecoveryOutcome& found, HeldRecord* held, KeptTrouble* error)
-{
-    const QByteArray record = QFile::encodeName(found.record);
-    const QByteArray folder = KeptFolderPath();
-    // In a file's folder in kept/files.
-    const QByteArray below = record.startsWith(folder + '/') ? record.mid(folder.size() + 1) : QByteArray();
-    const QList<QByteArray> parts = below.split('/');
-    const bool inFiles = parts.size() == 3 && parts[0] == FilesFolder && parts[1].startsWith('i')
-                      && parts[1] != "." && parts[1] != "..";
-    if (found.record.isEmpty() || !record.endsWith(RecordSuffix) || !inFiles) {
-        error->what = KeptTrouble::What::NoRecord;
-        return false;
-    }
-    const OpenedFolder opened = OpenKeptFolder(false);
-    if (opened.fd < 0) {
-        *error = {KeptTrouble::What::Distrust, {}, 0, opened.distrust};
-        return false;
-    }
-    int number = 0;
-    Distrust wrong;
-    held->filesFd = OpenKeptSubfolder(opened.fd, FilesFolder, false, &number, &wrong);
-    held->folder.fd = held->filesFd >= 0 ? OpenKeptSubfolder(held->filesFd, parts[1], false, &number, &wrong) : -1;
-    ::close(opened.fd);
-    if (held->folder.fd < 0) {
-        wrong.where = opened.path + '/' + FilesFolder + (held->filesFd < 0 ? QByteArray() : '/' + parts[1]);
-        *error = {KeptTrouble::What::Distrust, {}, 0, wrong};
-        return false;
-    }
-    held->folder.path = opened.path + '/' + FilesFolder + '/' + parts[1];
-    held->folder.name = parts[1];
-    const QByteArray name = parts.last();
-    held->stem = name.chopped(qsizetype(sizeof RecordSuffix) - 1);
-    held->fd = openRecord(held->folder.fd, name, &wrong);
-    if (held->fd < 0) {
-        wrong.where = record;
-        *error = {KeptTrouble::What::Distrust, {}, 0, wrong};
-        return false;
-    }
-    if (::flock(held->fd, LOCK_EX | LOCK_NB) != 0) {
-        error->what = KeptTrouble::What::SaveGoingOn;
-        return false;
-    }
-    QByteArray bytes;
-    if (readSmall(held->fd, MaxRecordSize, &bytes))
-        held->record = KeptRecord::Parse(bytes);
-    return true;
 }
 
 // One look for records of a file's saves: the file, the folders of the kept
@@ -338,8 +177,6 @@ public:
 
     ~Look()
     {
-        Close(&likely_);
-        Close(&orphan_);
         for (std::size_t i = 1; i < folders_.size(); ++i) {
             ::close(folders_[i].fd);
             // Left empty (a crash as a save's files went): it goes.
@@ -369,12 +206,12 @@ public:
         for (const std::size_t i : NewestFirst())
             if (Weigh(found_[i]))
                 break;
-        if (outcome_.kind == RecoveryOutcome::Kind::Nothing && likely_.record)
-            Settle(*likely_.record, likely_.at, likely_.fd);
-        Close(&likely_);
-        if (outcome_.kind == RecoveryOutcome::Kind::Nothing && orphan_.record)
+        if (outcome_.kind == RecoveryOutcome::Kind::Nothing && likely_)
+            Settle(likely_->save);
+        likely_.reset();
+        if (outcome_.kind == RecoveryOutcome::Kind::Nothing && orphan_)
             SayOrphan();
-        Close(&orphan_);
+        orphan_.reset();
         if (outcome_.kind == RecoveryOutcome::Kind::Nothing && damaged_.kind != RecoveryOutcome::Kind::Nothing)
             outcome_ = damaged_;
         return outcome_;
@@ -388,9 +225,8 @@ private:
     };
     // A record read and held open while a better one may yet be found.
     struct Held {
-        std::optional<KeptRecord> record;
+        KeptCopies save;
         Found at;
-        int fd = -1;
     };
 
     // The file as a save reaches it, links followed part by part (a path may be
@@ -512,7 +348,7 @@ private:
             return RefuseIn(filesPath_ + '/' + name, wrong);
         // A note whose save is gone (killed as its files went).
         const int folderFd = in == 0 ? -1 : folders_[in].fd;
-        if (folderFd < 0 || (!exists(folderFd, stem + RecordSuffix) && !exists(folderFd, stem + PartialSuffix))) {
+        if (folderFd < 0 || (!InFolder(folderFd, stem + RecordSuffix) && !InFolder(folderFd, stem + PartialSuffix))) {
             if (::unlinkat(tagFd, stem.constData(), 0) == 0)
                 FlushFolder(tagFd);
             return true;
@@ -590,7 +426,7 @@ private:
         // Copies of a save that finished (its record marked done) and was
         // killed as they went.
         for (const QByteArray& stem : done_)
-            removeSave(filesFd_, folders_[ownAt_], stem);
+            RemoveKeptFiles(filesFd_, folders_[ownAt_].fd, folders_[ownAt_].name, stem);
     }
 
     std::vector<std::size_t> NewestFirst() const
@@ -611,31 +447,26 @@ private:
     bool Weigh(const Found& at)
     {
         const LookFolder& in = folders_[at.folder];
+        KeptCopies save;
         Distrust wrong;
-        const int recordFd = openRecord(in.fd, at.stem + RecordSuffix, &wrong);
-        if (recordFd < 0) {
-            if (wrong.why == Distrust::Why::System && wrong.errorNumber == ENOENT)
-                return false;  // gone meanwhile
-            wrong.where = QFile::encodeName(pathIn(in.path, at.stem + RecordSuffix));
+        switch (save.Find(filesFd_, in.fd, in.path, in.name, at.stem, &wrong)) {
+        case KeptCopies::Found::Untrusted:
             outcome_ = refusedOutcome(path_, wrong);
             return true;
-        }
-        // A save going on holds it.
-        if (::flock(recordFd, LOCK_SH | LOCK_NB) != 0) {
-            ::close(recordFd);
+        case KeptCopies::Found::Gone:  // meanwhile
+        case KeptCopies::Found::Busy:  // a save going on holds it
             return false;
+        case KeptCopies::Found::Held:
+            break;
         }
-        QByteArray bytes;
-        const bool read = readSmall(recordFd, MaxRecordSize, &bytes);
-        const std::optional<KeptRecord> record = read ? KeptRecord::Parse(bytes) : std::nullopt;
+        const std::optional<KeptRecord>& record = save.Record();
         if (!record) {
-            ::close(recordFd);
             // Damaged: nothing is known of whose it is but its name, which
             // names this file.
             if (at.kind == KeptNameFilter::Kind::OfFile && damaged_.kind == RecoveryOutcome::Kind::Nothing) {
                 damaged_.kind = RecoveryOutcome::Kind::CutShort;
                 damaged_.recordDamaged = true;
-                nameCopies(in.fd, in.path, at.stem, nullptr, &damaged_);
+                save.Describe(&damaged_);
             }
             return false;
         }
@@ -646,72 +477,53 @@ private:
                        || (record->identity.deviceKnown && record->identity.device == quint64(status_.st_dev));
         const FileIdentity::Match match = record->identity.MatchOf(identity_);
         if (match != FileIdentity::Match::None && sure)
-            return WeighOwn(*record, at, recordFd, match);
-        if (SamePath(record->path) && !record->said && !record->left && orphan_.fd < 0) {
-            orphan_ = Held{record, at, recordFd};
-            return false;
-        }
-        ::close(recordFd);
+            return WeighOwn(std::move(save), at, match);
+        if (SamePath(record->path) && !record->said && !record->left && !orphan_)
+            orphan_ = Held{std::move(save), at};
         return false;
     }
 
     // A record of this very file.
-    bool WeighOwn(const KeptRecord& record, const Found& at, int recordFd, FileIdentity::Match match)
+    bool WeighOwn(KeptCopies save, const Found& at, FileIdentity::Match match)
     {
-        if (record.left || (match == FileIdentity::Match::Likely && likely_.fd >= 0)) {
-            ::close(recordFd);
+        if (save.Record()->left || (match == FileIdentity::Match::Likely && likely_))
             return false;
-        }
         if (match == FileIdentity::Match::Likely) {
-            likely_ = Held{record, at, recordFd};
+            likely_ = Held{std::move(save), at};
             return false;
         }
-        const bool said = Settle(record, at, recordFd);
-        ::close(recordFd);
-        return said;
+        return Settle(save);
     }
 
     // Of a record of this file: its save finished (its files go quietly, and
     // false), or the open says it was cut short.
-    bool Settle(const KeptRecord& record, const Found& at, int recordFd)
+    bool Settle(KeptCopies& save)
     {
-        const LookFolder& in = folders_[at.folder];
+        const KeptRecord& record = *save.Record();
         qint64 length = -1;
         QByteArray sum;
         if (record.newKnown && status_.st_size == record.newLength && sumOfFile(fd_, &length, &sum)
             && length == record.newLength && sum == record.newSum) {
-            if (::flock(recordFd, LOCK_EX | LOCK_NB) == 0)
-                removeSave(filesFd_, in, at.stem);
+            if (save.Lock())
+                save.Remove();
             return false;
         }
         outcome_.kind = RecoveryOutcome::Kind::CutShort;
-        outcome_.savedAs = QFile::decodeName(record.path);
-        outcome_.when = record.time;
-        nameCopies(in.fd, in.path, at.stem, &record, &outcome_);
+        save.Describe(&outcome_);
         return true;
     }
 
     // Another file at the recorded path: said once.
     void SayOrphan()
     {
-        const KeptRecord& orphan = *orphan_.record;
-        const LookFolder& in = folders_[orphan_.at.folder];
+        KeptCopies& orphan = orphan_->save;
         outcome_.kind = RecoveryOutcome::Kind::Orphaned;
-        outcome_.savedAs = QFile::decodeName(orphan.path);
-        outcome_.when = orphan.time;
-        nameCopies(in.fd, in.path, orphan_.at.stem, &orphan, &outcome_);
-        KeptRecord said = orphan;
+        orphan.Describe(&outcome_);
+        KeptRecord said = *orphan.Record();
         said.said = true;
-        KeptTrouble error;
-        if (::flock(orphan_.fd, LOCK_EX | LOCK_NB) == 0)
-            rewriteRecord(in.fd, orphan_.at.stem, said, &error);
-    }
-
-    static void Close(Held* held)
-    {
-        if (held->fd >= 0)
-            ::close(held->fd);
-        held->fd = -1;
+        int error = 0;
+        if (orphan.Lock())
+            orphan.Rewrite(said, &error);
     }
 
     QString path_;
@@ -737,8 +549,8 @@ private:
     // A record of this very file goes before one of another file once at
     // its path, and that before one that cannot be read; of this file's,
     // one alike in every count before one only in its inode and birth.
-    Held likely_;
-    Held orphan_;
+    std::optional<Held> likely_;
+    std::optional<Held> orphan_;
     RecoveryOutcome damaged_;
 };
 
@@ -759,50 +571,8 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path) { return Look(pat
 
 std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText which, KeptTrouble* error)
 {
-    HeldRecord held;
-    if (!holdRecord(found, &held, error))
-        return std::nullopt;
-    if (!held.record) {
-        *error = {KeptTrouble::What::RecordUnread, found.record};
-        return std::nullopt;
-    }
-    const bool beingSaved = which == KeptText::BeingSaved;
-    if (beingSaved && !held.record->newKnown) {
-        error->what = KeptTrouble::What::NewNotKept;
-        return std::nullopt;
-    }
-    if (!beingSaved && held.record->origin == KeptRecord::Origin::DamagedJournal) {
-        error->what = KeptTrouble::What::OldDamaged;
-        return std::nullopt;
-    }
-    const QByteArray name = held.stem + (beingSaved ? NewSuffix : OldSuffix);
-    const QString copy = pathIn(held.folder.path, name);
-    const int fd = ::openat(held.folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = {KeptTrouble::What::CopyUnread, copy, errno};
-        return std::nullopt;
-    }
-    const qint64 length = beingSaved ? held.record->newLength : held.record->oldLength;
-    const QByteArray& sum = beingSaved ? held.record->newSum : held.record->oldSum;
-    struct stat status {};
-    QByteArray text;
-    bool whole = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == length;
-    if (whole) {
-        text.resize(length);
-        for (qint64 at = 0; whole && at < length;) {
-            const ssize_t got = ::pread(fd, text.data() + at, std::size_t(length - at), at);
-            if (got < 0 && errno == EINTR)
-                continue;
-            whole = got > 0;
-            at += got;
-        }
-    }
-    ::close(fd);
-    if (!whole || Sha256::Of(text) != sum) {
-        *error = {KeptTrouble::What::CopyNotWhole, copy};
-        return std::nullopt;
-    }
-    return text;
+    KeptCopies save;
+    return save.Hold(found, error) ? save.ReadText(which, error) : std::nullopt;
 }
 
 WriteOutcome WriteKeptText(const RecoveryOutcome& found, KeptText which)
@@ -816,33 +586,25 @@ WriteOutcome WriteKeptText(const RecoveryOutcome& found, KeptText which)
         return outcome;
     }
     const WriteOutcome outcome = WriteFileAtomically(found.path, *text);
-    if (outcome) {
-        HeldRecord held;
-        if (holdRecord(found, &held, &error))
-            removeSave(held.filesFd, held.folder, held.stem);
-    }
+    KeptCopies save;
+    if (outcome && save.Hold(found, &error))
+        save.Remove();
     return outcome;
 }
 
 bool LeaveKeptSave(const RecoveryOutcome& found, KeptTrouble* error)
 {
-    HeldRecord held;
-    if (!holdRecord(found, &held, error))
+    KeptCopies save;
+    if (!save.Hold(found, error))
         return false;
-    if (!held.record) {
-        // A record that cannot be read cannot hold the mark: it is set
-        // aside under a name no look reads, its copies beside it.
-        const QByteArray name = held.stem + RecordSuffix;
-        if (::renameat(held.folder.fd, name.constData(), held.folder.fd, (name + "-unread").constData()) != 0) {
-            *error = {KeptTrouble::What::System, {}, errno};
-            return false;
-        }
-        FlushFolder(held.folder.fd);
+    int number = 0;
+    std::optional<KeptRecord> left = save.Record();
+    if (left)
+        left->left = true;
+    if (left ? save.Rewrite(*left, &number) : save.SetAside(&number))
         return true;
-    }
-    KeptRecord left = *held.record;
-    left.left = true;
-    return rewriteRecord(held.folder.fd, held.stem, left, error);
+    *error = {KeptTrouble::What::System, {}, number};
+    return false;
 }
 
 }  // namespace platform

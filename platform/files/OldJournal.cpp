@@ -1,6 +1,6 @@
 #include "platform/files/OldJournal.h"
 
-#include "platform/files/FileName.h"
+#include "platform/files/KeptCopies.h"
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
@@ -168,35 +168,10 @@ int openAppended(const OldJournal& journal)
     return -1;
 }
 
-// Copies `length` bytes of `source` from `offset` into a new file of the
-// kept folder, flushed; its sum.
-bool keepBytes(int folderFd, const QByteArray& name, int source, qint64 offset, qint64 length, QByteArray* sum)
-{
-    const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    Sha256 hash;
-    std::vector<char> buffer(std::size_t(1) << 20);
-    bool ok = true;
-    for (qint64 done = 0; ok && done < length;) {
-        const std::size_t step = std::size_t(std::min<qint64>(length - done, qint64(buffer.size())));
-        ok = readAt(source, buffer.data(), step, offset + done)
-          && ::write(fd, buffer.data(), step) == ssize_t(step);
-        hash.add(QByteArrayView(buffer.data(), qsizetype(step)));
-        done += qint64(step);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    *sum = hash.result();
-    return ok;
-}
-
-// One journal to a kept copy and a record; true when the journal may go.
-// As a save keeps its texts: the record's temporary first, held; the copy;
-// then the record, flushed and renamed into place. One killed part way
-// leaves an unheld temporary, which the next look removes with its copy,
-// and the journal, converted again.
-bool convert(int journalFd, const QByteArray& journalName, qint64 size, const struct stat& status, int keptFd)
+// One journal to a kept copy and a record, as a save keeps its texts; true
+// when the journal may go. One killed part way leaves an unheld temporary,
+// which the next look removes with its copy, and the journal, converted again.
+bool convert(int journalFd, const QByteArray& journalName, qint64 size, const struct stat& status)
 {
     OldJournal journal;
     KeptRecord record;
@@ -235,27 +210,10 @@ bool convert(int journalFd, const QByteArray& journalName, qint64 size, const st
         }
         record.identity.deviceKnown = inode && device;
     }
-    const QByteArray stem = KeptStem(record.path, record.identity, record.time, LongestFileName(keptFd));
-    const int recordFd = ::openat(keptFd, (stem + PartialSuffix).constData(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = recordFd >= 0 && ::flock(recordFd, LOCK_EX) == 0;
-    record.oldLength = length;
-    ok = ok && keepBytes(keptFd, stem + OldSuffix, source, offset, length, &record.oldSum);
+    const bool kept = KeptCopies().KeepJournal(record, source, offset, length);
     if (appended >= 0)
         ::close(appended);
-    const QByteArray text = record.Format();
-    ok = ok && ::write(recordFd, text.constData(), std::size_t(text.size())) == ssize_t(text.size())
-      && ::fsync(recordFd) == 0
-      && ::renameat(keptFd, (stem + PartialSuffix).constData(), keptFd, (stem + RecordSuffix).constData()) == 0
-      && FlushFolder(keptFd);
-    if (!ok) {
-        ::unlinkat(keptFd, (stem + OldSuffix).constData(), 0);
-        ::unlinkat(keptFd, (stem + PartialSuffix).constData(), 0);
-        ::unlinkat(keptFd, (stem + RecordSuffix).constData(), 0);
-    }
-    if (recordFd >= 0)
-        ::close(recordFd);
-    return ok;
+    return kept;
 }
 
 }  // namespace
@@ -265,11 +223,6 @@ void ConvertOldJournals()
     const OpenedFolder journals = OpenOldJournalFolder();
     if (journals.fd < 0)
         return;
-    const OpenedFolder kept = OpenKeptFolder(true);
-    if (kept.fd < 0) {
-        ::close(journals.fd);
-        return;
-    }
     bool left = false;
     if (DIR* listing = ::fdopendir(::dup(journals.fd))) {
         while (const dirent* entry = ::readdir(listing)) {
@@ -280,7 +233,7 @@ void ConvertOldJournals()
             struct stat status {};
             // Another user's, or one an earlier version's save still holds, stays.
             if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
-                || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !convert(fd, name, status.st_size, status, kept.fd)
+                || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !convert(fd, name, status.st_size, status)
                 || ::unlinkat(journals.fd, entry->d_name, 0) != 0)
                 left = true;
             if (fd >= 0)
@@ -290,7 +243,6 @@ void ConvertOldJournals()
     }
     FlushFolder(journals.fd);
     ::close(journals.fd);
-    ::close(kept.fd);
     if (!left)
         ::rmdir(journals.path.constData());
 }
