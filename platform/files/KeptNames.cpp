@@ -37,20 +37,6 @@ bool hexOnly(QByteArrayView text)
     return true;
 }
 
-// The start of the field before `end` ('~' at end), or -1.
-const char* fieldBefore(const char* begin, const char* end)
-{
-    if (end <= begin)
-        return nullptr;
-    const void* tilde = ::memrchr(begin, '~', std::size_t(end - begin));
-    return tilde != nullptr ? static_cast<const char*>(tilde) : nullptr;
-}
-
-bool endsWith(const char* name, std::size_t length, const char* suffix, std::size_t suffixLength)
-{
-    return length > suffixLength && std::memcmp(name + length - suffixLength, suffix, suffixLength) == 0;
-}
-
 }  // namespace
 
 QByteArray PathTag(const QByteArray& path) { return 'p' + Sha256::Of(path).toHex().left(TagDigits); }
@@ -234,52 +220,23 @@ void RemoveKeptFiles(int filesFd, int folderFd, const QByteArray& folderName, co
     DropEmptyFolder(filesFd, folderName);
 }
 
-KeptNameFilter::KeptNameFilter(const FileIdentity& identity, const std::vector<QByteArray>& tags)
-    : inode_(QByteArray::number(identity.inode, 16)), identity_(identityField(identity)),
-      birthKnown_(identity.birthKnown), tags_(tags)
+KeptKind KindOfKeptName(QByteArrayView name, const FileIdentity& identity, const QByteArray& tag)
 {
-}
-
-bool KeptNameFilter::OfIdentity(const char* name, std::size_t length) const
-{
-    // A stem of either form, as a record's name without its suffix.
-    const QByteArray asRecord = QByteArray(name, qsizetype(length)) + RecordSuffix;
-    return KindOf(asRecord.constData(), std::size_t(asRecord.size())) == Kind::OfFile;
-}
-
-KeptNameFilter::Kind KeptNameFilter::KindOf(const char* name, std::size_t length) const
-{
-    if (endsWith(name, length, PartialSuffix, sizeof PartialSuffix - 1))
-        return OfIdentity(name, length - (sizeof PartialSuffix - 1)) ? Kind::Partial : Kind::Other;
-    if (!endsWith(name, length, RecordSuffix, sizeof RecordSuffix - 1))
-        return Kind::Other;
-    const char* end = name + length - (sizeof RecordSuffix - 1);
-    const char* last = fieldBefore(name, end);
-    const char* second = last != nullptr ? fieldBefore(name, last) : nullptr;
-    if (second == nullptr)
-        return Kind::Other;
-    const auto is = [](const char* from, const char* to, const QByteArray& field) {
-        return std::size_t(to - from) == std::size_t(field.size()) && std::memcmp(from, field.constData(), std::size_t(field.size())) == 0;
-    };
-    if (second[1] != 'p')
-        return is(second + 1, last, inode_) ? Kind::OfFile : Kind::Other;  // the first form
-    const char* first = fieldBefore(name, second);
-    if (first == nullptr)
-        return Kind::Other;
-    // The identity as the save had it; where either side lacks a birth
-    // time, the inode alone.
-    const char* from = first + 1;
-    if (is(from, second, identity_))
-        return Kind::OfFile;
-    const std::size_t inodeLength = std::size_t(inode_.size()) + 1;
-    if (std::size_t(second - from) >= inodeLength && from[0] == 'i'
-        && std::memcmp(from + 1, inode_.constData(), inodeLength - 1) == 0
-        && (std::size_t(second - from) == inodeLength ? true : (!birthKnown_ && from[inodeLength] == '.')))
-        return Kind::OfFile;
-    for (const QByteArray& tag : tags_)
-        if (is(second + 1, last, tag))
-            return Kind::OfPath;
-    return Kind::Other;
+    static constexpr std::pair<const char*, KeptKind> Kinds[] = {
+        {RecordSuffix, KeptKind::OfFile}, {PartialSuffix, KeptKind::Partial}, {DoneSuffix, KeptKind::Done}};
+    for (const auto& [suffix, kind] : Kinds) {
+        StemParts parts;
+        if (!name.endsWith(suffix) || !ParseKeptStem(name.chopped(qsizetype(std::strlen(suffix))).toByteArray(), &parts))
+            continue;
+        // The identity as the save had it; where either side lacks a birth
+        // time, the inode alone.
+        const bool born = parts.birthKnown && identity.birthKnown;
+        if (parts.inode == identity.inode
+            && (!born || (parts.birthSeconds == identity.birthSeconds && parts.birthNanoseconds == identity.birthNanoseconds)))
+            return kind;
+        return kind == KeptKind::OfFile && !tag.isEmpty() && parts.pathTag == tag ? KeptKind::OfPath : KeptKind::Other;
+    }
+    return KeptKind::Other;
 }
 
 }  // namespace platform

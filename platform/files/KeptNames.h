@@ -55,9 +55,6 @@ struct StemParts {
 // The parts of a stem; false when it is no stem of the kept folder.
 bool ParseKeptStem(const QByteArray& stem, StemParts* parts);
 
-// Picks, from the kept folder's names, those a look on open must read,
-// without making a string of any other: it runs over every name.
-//
 // The layout's names.
 inline constexpr char FilesFolder[] = "files";
 inline constexpr char PathsFolder[] = "paths";
@@ -86,25 +83,15 @@ void RemoveKeptFiles(int filesFd, int folderFd, const QByteArray& folderName, co
 void DropPathOfSave(int filesFd, const QByteArray& stem);
 void DropEmptyFolder(int parentFd, const QByteArray& name);
 
-class KeptNameFilter {
-public:
-    enum class Kind {
-        Other,
-        OfFile,   // a record named for the file's identity
-        OfPath,   // a record named for a save under the file's path
-        Partial,  // the record of a save still keeping its texts, or a leftover of one killed then
-    };
-    // Path tags only where records of paths are to be found (empty: none).
-    KeptNameFilter(const FileIdentity& identity, const std::vector<QByteArray>& tags);
-    Kind KindOf(const char* name, std::size_t length) const;
-    // The stem names this file's identity (as KindOf's OfFile).
-    bool OfIdentity(const char* stem, std::size_t length) const;
-
-private:
-    QByteArray inode_;     // in hexadecimal digits
-    QByteArray identity_;  // "i..." as a stem holds it
-    bool birthKnown_ = false;
-    std::vector<QByteArray> tags_;
+enum class KeptKind {
+    Other,
+    OfFile,   // a record named for the file's identity
+    OfPath,   // a record named for a save under the file's path
+    Partial,  // the record of a save of the file still keeping its texts, or a leftover of one killed then
+    Done,     // the record of a save of the file that finished, while its copies go
 };
+// What a name of the kept folder is to a look for the file `identity`,
+// whose path has the tag `tag` (none when empty).
+KeptKind KindOfKeptName(QByteArrayView name, const FileIdentity& identity, const QByteArray& tag = {});
 
 }  // namespace platform

@@ -84,7 +84,7 @@ void listNames(int folderFd, Each each)
         namesRead.fetch_add(1, std::memory_order_relaxed);
         if (entry->d_type == DT_DIR || std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        each(entry->d_name, std::strlen(entry->d_name));
+        each(QByteArrayView(entry->d_name));
     }
     ::closedir(listing);
 }
@@ -138,8 +138,7 @@ void moveEarlierSaves(int keptFd)
     if (now.isEmpty() || now == seen || (length > 0 && QByteArrayView(marked, length) == now))
         return;
     std::vector<QByteArray> stems;
-    listNames(keptFd, [&](const char* name, std::size_t length) {
-        const QByteArrayView whole(name, qsizetype(length));
+    listNames(keptFd, [&](QByteArrayView whole) {
         for (const char* suffix : {RecordSuffix, PartialSuffix, OldSuffix, NewSuffix})
             if (whole.endsWith(suffix) && whole.contains('~'))
                 stems.emplace_back(whole.chopped(qsizetype(std::strlen(suffix))).toByteArray());
@@ -221,7 +220,7 @@ private:
     struct Found {
         std::size_t folder = 0;
         QByteArray stem;
-        KeptNameFilter::Kind kind = KeptNameFilter::Kind::Other;
+        KeptKind kind = KeptKind::Other;
     };
     // A record read and held open while a better one may yet be found.
     struct Held {
@@ -282,13 +281,8 @@ private:
             return RefuseIn(filesPath_ + '/' + ownName_, wrong);
         if (own == 0)
             return true;
-        const KeptNameFilter filter(identity_, {});
-        listNames(folders_[own].fd, [&](const char* name, std::size_t length) {
-            Take(own, filter, name, length);
-            if (const std::size_t stem = length - (sizeof DoneSuffix - 1);
-                QByteArrayView(name, qsizetype(length)).endsWith(DoneSuffix) && filter.OfIdentity(name, stem))
-                done_.emplace_back(name, qsizetype(stem));
-        });
+        ownAt_ = own;
+        listNames(folders_[own].fd, [&](QByteArrayView name) { Take(own, name); });
         ownAt_ = own;
         return true;
     }
@@ -318,10 +312,9 @@ private:
         if (tagFd < 0)
             return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder + '/' + tag, wrong);
         std::vector<QByteArray> noted;
-        listNames(tagFd, [&](const char* name, std::size_t length) { noted.emplace_back(name, qsizetype(length)); });
-        const KeptNameFilter filter(identity_, {tag});
+        listNames(tagFd, [&](QByteArrayView name) { noted.emplace_back(name.toByteArray()); });
         for (const QByteArray& stem : noted) {
-            if (!TakeNote(tagFd, filter, tag, stem)) {
+            if (!TakeNote(tagFd, tag, stem)) {
                 ::close(tagFd);
                 return false;
             }
@@ -333,7 +326,7 @@ private:
 
     // The record a note names, taken where it is; false when its folder is not
     // to be trusted.
-    bool TakeNote(int tagFd, const KeptNameFilter& filter, const QByteArray& tag, const QByteArray& stem)
+    bool TakeNote(int tagFd, const QByteArray& tag, const QByteArray& stem)
     {
         StemParts parts;
         if (!ParseKeptStem(stem, &parts) || parts.pathTag != tag)
@@ -353,8 +346,7 @@ private:
                 FlushFolder(tagFd);
             return true;
         }
-        const QByteArray record = stem + RecordSuffix;
-        Take(in, filter, record.constData(), std::size_t(record.size()));
+        Take(in, stem + RecordSuffix, tag);
         return true;
     }
 
@@ -370,18 +362,20 @@ private:
         return true;
     }
 
-    void Take(std::size_t in, const KeptNameFilter& filter, const char* name, std::size_t length)
+    void Take(std::size_t in, QByteArrayView name, const QByteArray& tag = {})
     {
-        const KeptNameFilter::Kind kind = filter.KindOf(name, length);
-        const QByteArrayView whole(name, qsizetype(length));
+        const KeptKind kind = KindOfKeptName(name, identity_, tag);
+        const QByteArray stem = name.first(name.lastIndexOf('.')).toByteArray();
+        const bool record = kind == KeptKind::OfFile || kind == KeptKind::OfPath;
         for (const Found& earlier : found_)
-            if (earlier.folder == in && whole.startsWith(earlier.stem)
-                && whole.size() == earlier.stem.size() + qsizetype(sizeof RecordSuffix) - 1)
+            if (record && earlier.folder == in && earlier.stem == stem)
                 return;  // read already, as a record of the file's own
-        if (kind == KeptNameFilter::Kind::Partial)
-            partials_.push_back({in, QByteArray(name, qsizetype(length - (sizeof PartialSuffix - 1))), kind});
-        else if (kind != KeptNameFilter::Kind::Other)
-            found_.push_back({in, QByteArray(name, qsizetype(length - (sizeof RecordSuffix - 1))), kind});
+        if (kind == KeptKind::Partial)
+            partials_.push_back({in, stem, kind});
+        else if (kind == KeptKind::Done && in == ownAt_)
+            done_.push_back(stem);
+        else if (record)
+            found_.push_back({in, stem, kind});
     }
 
     bool RefuseIn(const QByteArray& where, Distrust wrong)
@@ -463,7 +457,7 @@ private:
         if (!record) {
             // Damaged: nothing is known of whose it is but its name, which
             // names this file.
-            if (at.kind == KeptNameFilter::Kind::OfFile && damaged_.kind == RecoveryOutcome::Kind::Nothing) {
+            if (at.kind == KeptKind::OfFile && damaged_.kind == RecoveryOutcome::Kind::Nothing) {
                 damaged_.kind = RecoveryOutcome::Kind::CutShort;
                 damaged_.recordDamaged = true;
                 save.Describe(&damaged_);
