@@ -202,8 +202,12 @@ public:
             return outcome_;
         dropOwn_ = true;
         WhileNoSave([&] { SweepLeftovers(); });
-        for (const std::size_t i : NewestFirst())
-            if (Weigh(found_[i]))
+        // The newest first: by the time that ends the stem.
+        std::sort(found_.begin(), found_.end(), [](const Found& a, const Found& b) {
+            return a.stem.mid(a.stem.lastIndexOf('~')) > b.stem.mid(b.stem.lastIndexOf('~'));
+        });
+        for (const Found& at : found_)
+            if (Weigh(at))
                 break;
         if (outcome_.kind == RecoveryOutcome::Kind::Nothing && likely_)
             Settle(likely_->save);
@@ -421,19 +425,6 @@ private:
         // killed as they went.
         for (const QByteArray& stem : done_)
             RemoveKeptFiles(filesFd_, folders_[ownAt_].fd, folders_[ownAt_].name, stem);
-    }
-
-    std::vector<std::size_t> NewestFirst() const
-    {
-        std::vector<std::size_t> order(found_.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const QByteArray& first = found_[a].stem;
-            const QByteArray& second = found_[b].stem;
-            return first.mid(first.lastIndexOf('~')) > second.mid(second.lastIndexOf('~'));
-        });
-        return order;
     }
 
     // One record, the newest first: true when the look ends with it (it is
