@@ -28,13 +28,10 @@ namespace platform {
 
 namespace {
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 WriteOutcome failure(int error)
 {
     WriteOutcome outcome;
     outcome.errorNumber = error != 0 ? error : EIO;
-    outcome.error = systemError(outcome.errorNumber);
     return outcome;
 }
 
@@ -195,11 +192,13 @@ WriteOutcome success(const FileStamp& stamp)
 }
 
 // Says what refused a save: the file or its folder.
-WriteOutcome refusedBy(int error, const char* what, const QByteArray& path)
+WriteOutcome refusedBy(int error, WriteOutcome::Refuser what, const QByteArray& path)
 {
     WriteOutcome outcome = failure(error);
-    if (error == EACCES || error == EPERM || error == EROFS)
-        outcome.error += QStringLiteral(" (the %1 %2 may not be written)").arg(QLatin1String(what), QFile::decodeName(path));
+    if (error == EACCES || error == EPERM || error == EROFS) {
+        outcome.refuser = what;
+        outcome.refuserPath = QFile::decodeName(path);
+    }
     return outcome;
 }
 
@@ -214,7 +213,7 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
     QByteArray temporary;
     const int fd = createTemporaryBeside(target, old != nullptr ? 0600 : 0666, &temporary);
     if (fd < 0)
-        return refusedBy(errno, "folder", target.folderPath());
+        return refusedBy(errno, WriteOutcome::Refuser::Folder, target.folderPath());
     if (old != nullptr && !carryIdentity(fd, target, *old)) {
         ::unlinkat(target.folder(), temporary.constData(), 0);
         ::close(fd);
@@ -279,11 +278,10 @@ int openCheckedFile(const SaveTarget& target, const struct stat& checked, int fl
     return -1;
 }
 
-WriteOutcome replacedWhileSaving(const SaveTarget& target)
+WriteOutcome replacedWhileSaving()
 {
     WriteOutcome outcome = failure(ESTALE);
-    outcome.error = QStringLiteral("The file %1 was replaced while it was being saved; nothing was written to it")
-                        .arg(QFile::decodeName(target.path()));
+    outcome.stop = WriteOutcome::Stop::Replaced;
     return outcome;
 }
 
@@ -324,23 +322,6 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
         ::sync_file_range(fd, at, end - at, SYNC_FILE_RANGE_WRITE);
     }
     return true;
-}
-
-// What a save that could not take its file's turn says.
-WriteOutcome notItsTurn(const SaveTarget& target, WriteOutcome outcome)
-{
-    const QString file = QFile::decodeName(target.path());
-    if (outcome.stop == WriteOutcome::Stop::GaveUp)
-        outcome.error = QStringLiteral("%1 was not saved: the wait for it was given up, and nothing was written to it").arg(file);
-    else if (outcome.stop == WriteOutcome::Stop::Busy && outcome.waitedFor == WaitReason::OutsideLock)
-        outcome.error = QStringLiteral("%1 was not saved, and nothing was written to it: a program outside the suite has "
-                                       "held a lock on it for %2 seconds").arg(file).arg(SaveTurnWaitMs / 1000);
-    else if (outcome.stop == WriteOutcome::Stop::Busy)
-        outcome.error = QStringLiteral("%1 was not saved, and nothing was written to it: another save of it has been "
-                                       "going on for %2 seconds").arg(file).arg(SaveTurnWaitMs / 1000);
-    else
-        outcome.error = QStringLiteral("%1 was not saved, and nothing was written to it: %2").arg(file, systemError(outcome.errorNumber));
-    return outcome;
 }
 
 // How a change in place went, for endInPlace.
@@ -385,20 +366,8 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, SaveTurn& turn, InPlace run)
     }
     outcome.oldCopy = kept.OldCopy();
     outcome.newCopy = kept.NewCopy();
-    if (run.changedMeanwhile) {
-        outcome.stop = WriteOutcome::Stop::ChangedMeanwhile;
-        outcome.error = (run.error == 0 ? QString() : outcome.error + QStringLiteral("; "))
-                      + QStringLiteral("another program wrote the file meanwhile, so it was left as it is (part old, part "
-                                       "new, and that program's text): the text before the save is kept in %1, the text "
-                                       "being saved in %2")
-                            .arg(kept.OldCopy(), kept.NewCopy());
-    } else {
-        outcome.stop = WriteOutcome::Stop::NotPutBack;
-        outcome.putBackError = putBackError;
-        outcome.error += QStringLiteral("; the file may be part old, part new, and could not be put back (%1): the "
-                                        "text before the save is kept in %2, the text being saved in %3")
-                             .arg(systemError(putBackError), kept.OldCopy(), kept.NewCopy());
-    }
+    outcome.stop = run.changedMeanwhile ? WriteOutcome::Stop::ChangedMeanwhile : WriteOutcome::Stop::NotPutBack;
+    outcome.putBackError = putBackError;
     return outcome;
 }
 
@@ -406,8 +375,7 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, SaveTurn& turn, InPlace run)
 // the file was replaced meanwhile) when it cannot.
 bool takeTurn(SaveTurn& turn, const SaveTarget& target, int fd, WriteOutcome* outcome, bool* again)
 {
-    WriteOutcome refusal;
-    switch (turn.Take(target, fd, &refusal)) {
+    switch (turn.Take(target, fd, outcome)) {
     case SaveTurn::Taken::Held:
         return true;
     case SaveTurn::Taken::Replaced:
@@ -416,7 +384,8 @@ bool takeTurn(SaveTurn& turn, const SaveTarget& target, int fd, WriteOutcome* ou
     case SaveTurn::Taken::Refused:
         break;
     }
-    *outcome = notItsTurn(target, refusal);
+    if (outcome->stop == WriteOutcome::Stop::None)
+        outcome->stop = WriteOutcome::Stop::NoTurn;
     return false;
 }
 
@@ -430,10 +399,12 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
     const int fd = openCheckedFile(target, old, O_RDWR);
     if (fd < 0) {
         if (errno == ESTALE)
-            return replacedWhileSaving(target);
+            return replacedWhileSaving();
         WriteOutcome outcome = failure(errno);
-        if (outcome.errorNumber == EACCES)
-            outcome.error += QStringLiteral(" (the file %1 may not be read)").arg(QFile::decodeName(target.path()));
+        if (outcome.errorNumber == EACCES) {
+            outcome.refuser = WriteOutcome::Refuser::Unreadable;
+            outcome.refuserPath = QFile::decodeName(target.path());
+        }
         return outcome;
     }
     SaveTurn turn;
@@ -441,8 +412,6 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
     WriteOutcome refusal;
     if (!takeTurn(turn, target, fd, &refusal, again) || !kept.Keep(target.path(), fd, pieces, false, &refusal)) {
         ::close(fd);
-        if (refusal.stop == WriteOutcome::Stop::NotKept)
-            refusal.error = WordsOf(refusal);
         return refusal;
     }
     InPlace run;
@@ -474,8 +443,8 @@ bool prepare(const SaveTarget& target, WriteOutcome* refusal)
 {
     if (target.ok())
         return true;
-    *refusal = failure(target.error());
-    refusal->error += target.refusal();
+    *refusal = target.foreignLink().isEmpty() ? failure(target.error())
+                                              : refusedBy(EACCES, WriteOutcome::Refuser::ForeignLink, target.foreignLink());
     return false;
 }
 
@@ -521,17 +490,17 @@ WriteOutcome saveOnce(const SaveTarget& target, std::span<const QByteArrayView> 
     if (existed && S_ISDIR(old.st_mode))
         return failure(EISDIR);
     if (existed && S_ISLNK(old.st_mode))  // put there after the walk: not followed
-        return replacedWhileSaving(target);
+        return replacedWhileSaving();
     // A rename needs only the folder's permission: the file's own is asked here.
     if (existed && ::faccessat(target.folder(), target.name().constData(), W_OK, AT_EACCESS) != 0)
-        return refusedBy(errno, "file", target.path());
+        return refusedBy(errno, WriteOutcome::Refuser::File, target.path());
     const bool mayReplace = ::faccessat(target.folder(), ".", W_OK | X_OK, AT_EACCESS) == 0;
     if (mayReplace)
         removeLeftTemporaries(target);
     if (!existed || !S_ISREG(old.st_mode)) {
         bool cannotCarry = false;
         const WriteOutcome outcome = writeBeside(target, existed ? &old : nullptr, pieces, &cannotCarry);
-        return cannotCarry ? refusedBy(EPERM, "file", target.path()) : outcome;
+        return cannotCarry ? refusedBy(EPERM, WriteOutcome::Refuser::File, target.path()) : outcome;
     }
     // Renamed over by another save between the lookup and the look.
     if (old.st_nlink == 0) {
@@ -547,16 +516,16 @@ WriteOutcome saveOnce(const SaveTarget& target, std::span<const QByteArrayView> 
     return writeInPlace(target, old, pieces, again);
 }
 
-}  // namespace
-
-WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes)
+// The outcome as the caller gets it: its file, and the trouble in the program's words.
+WriteOutcome said(const SaveTarget& target, const QString& path, WriteOutcome outcome)
 {
-    return WriteFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
+    outcome.path = target.ok() ? QFile::decodeName(target.path()) : path;
+    outcome.error = WordsOf(outcome);
+    return outcome;
 }
 
-WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArrayView> pieces)
+WriteOutcome save(const SaveTarget& target, std::span<const QByteArrayView> pieces)
 {
-    const SaveTarget target(QFile::encodeName(path));
     WriteOutcome outcome;
     if (!prepare(target, &outcome))
         return outcome;
@@ -567,35 +536,32 @@ WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArray
         again = false;
         outcome = saveOnce(target, pieces, &again);
     }
-    return again ? replacedWhileSaving(target) : outcome;
+    return again ? replacedWhileSaving() : outcome;
 }
 
-WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces)
+WriteOutcome append(const SaveTarget& target, std::span<const QByteArrayView> pieces)
 {
-    const SaveTarget target(QFile::encodeName(path));
     WriteOutcome refusal;
     if (!prepare(target, &refusal))
         return refusal;
     struct stat checked {};
     if (!lookAt(target, &checked))
-        return refusedBy(errno, "file", target.path());
+        return refusedBy(errno, WriteOutcome::Refuser::File, target.path());
     if (S_ISLNK(checked.st_mode))
-        return replacedWhileSaving(target);
+        return replacedWhileSaving();
     if (!S_ISREG(checked.st_mode))
         return failure(S_ISDIR(checked.st_mode) ? EISDIR : EINVAL);
     // Read too: its old text is kept first.
     const int fd = openCheckedFile(target, checked, O_RDWR | O_APPEND);
     if (fd < 0)
-        return errno == ESTALE ? replacedWhileSaving(target) : refusedBy(errno, "file", target.path());
+        return errno == ESTALE ? replacedWhileSaving() : refusedBy(errno, WriteOutcome::Refuser::File, target.path());
     SaveTurn turn;
     KeptCopies kept;
     // Appended to a file replaced meanwhile, the text would go to the wrong one.
     bool replaced = false;
     if (!takeTurn(turn, target, fd, &refusal, &replaced) || !kept.Keep(target.path(), fd, pieces, true, &refusal)) {
         ::close(fd);
-        if (refusal.stop == WriteOutcome::Stop::NotKept)
-            refusal.error = WordsOf(refusal);
-        return replaced ? replacedWhileSaving(target) : refusal;
+        return replaced ? replacedWhileSaving() : refusal;
     }
     InPlace run;
     run.changing = true;  // what was appended goes again: the file stays exactly as it was
@@ -603,6 +569,25 @@ WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> p
     if (run.ok && ::fsync(fd) != 0)
         run.ok = failWith(&run.error, errno);
     return endInPlace(fd, kept, turn, run);
+}
+
+}  // namespace
+
+WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes)
+{
+    return WriteFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
+}
+
+WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArrayView> pieces)
+{
+    const SaveTarget target(QFile::encodeName(path));
+    return said(target, path, save(target, pieces));
+}
+
+WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces)
+{
+    const SaveTarget target(QFile::encodeName(path));
+    return said(target, path, append(target, pieces));
 }
 
 }  // namespace platform

@@ -12,38 +12,30 @@ namespace platform {
 
 namespace {
 
-FileWords& words()
-{
-    static FileWords set;
-    return set;
-}
+FileWords programWords;
 
 QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)); }
 
 }  // namespace
 
-void SetFileWords(FileWords set) { words() = std::move(set); }
+void SetFileWords(FileWords words) { programWords = std::move(words); }
 
 QString WordsOf(const WriteOutcome& outcome)
 {
-    if (outcome.ok)
-        return {};
-    return words().write ? words().write(outcome) : systemWords(outcome.errorNumber);
+    return outcome.ok ? QString() : programWords.write ? programWords.write(outcome) : systemWords(outcome.errorNumber);
 }
 
 QString WordsOf(const ReadOutcome& outcome)
 {
-    if (outcome.ok)
-        return {};
-    return words().read ? words().read(outcome) : systemWords(outcome.errorNumber);
+    return outcome.ok ? QString() : programWords.read ? programWords.read(outcome) : systemWords(outcome.errorNumber);
 }
 
 QString WordsOf(const Distrust& distrust)
 {
     if (!distrust)
         return {};
-    if (words().distrust)
-        return words().distrust(distrust);
+    if (programWords.distrust)
+        return programWords.distrust(distrust);
     const QString said = systemWords(distrust.why == Distrust::Why::System ? distrust.errorNumber : EPERM);
     return distrust.where.isEmpty() ? said : QFile::decodeName(distrust.where) + QStringLiteral(": ") + said;
 }
@@ -52,12 +44,9 @@ QString WordsOf(const KeptTrouble& trouble)
 {
     if (!trouble)
         return {};
-    if (words().kept)
-        return words().kept(trouble);
-    if (trouble.what == KeptTrouble::What::Distrust)
-        return WordsOf(trouble.distrust);
-    const QString said = systemWords(trouble.errorNumber);
-    return trouble.path.isEmpty() ? said : trouble.path + QStringLiteral(": ") + said;
+    if (programWords.kept)
+        return programWords.kept(trouble);
+    return trouble.what == KeptTrouble::What::Distrust ? WordsOf(trouble.distrust) : systemWords(trouble.errorNumber);
 }
 
 }  // namespace platform

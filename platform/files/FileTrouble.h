@@ -35,23 +35,17 @@ struct Distrust {
     explicit operator bool() const { return why != Why::None; }
 };
 
-// Why a kept text could not be read, or its save not left as it is.
+// Why a kept text could not be read, or its save not left as it is: there is
+// no record of that save; the record or its folder is not to be relied on
+// (distrust); a save of the file is going on; the record (path) cannot be
+// read; the text being saved was not kept; the text before that save is in a
+// damaged journal; the kept copy (path) cannot be opened or is not whole.
 struct KeptTrouble {
-    enum class What {
-        None,
-        NoRecord,      // there is no record of that save
-        Distrust,      // the record or its folder is not to be relied on (distrust)
-        SaveGoingOn,   // a save of the file is going on
-        RecordUnread,  // the record (path) could not be read
-        NewNotKept,    // the text being saved was not kept
-        OldDamaged,    // the text before that save is in a damaged journal
-        CopyUnread,    // the kept copy (path) could not be opened (errorNumber)
-        CopyNotWhole,  // the kept copy (path) is not whole
-        System,        // the system's error (errorNumber)
-    };
+    enum class What { None, NoRecord, Distrust, SaveGoingOn, RecordUnread, NewNotKept, OldDamaged, CopyUnread,
+                      CopyNotWhole, System };
     What what = What::None;
     QString path;
-    int errorNumber = 0;
+    int errorNumber = 0;  // CopyUnread, System
     Distrust distrust{};
     explicit operator bool() const { return what != What::None; }
 };

@@ -1,9 +1,11 @@
 #include "platform/files/MemoryRoom.h"
 
+#include "platform/files/FileTrouble.h"
+
 #include <QFile>
-#include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <sys/stat.h>
 
@@ -58,11 +60,6 @@ qint64 groupRoom()
     return room;
 }
 
-QString bytesText(qint64 bytes)
-{
-    return QLocale(QLocale::English).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
 }  // namespace
 
 void SetAvailableMemoryForTests(qint64 bytes) { simulatedAvailable.store(bytes); }
@@ -90,10 +87,12 @@ ReadOutcome RoomToRead(const QString& path, double memoryPerByte)
     if (available < 0 || needed <= double(available))
         return outcome;
     outcome.ok = false;
-    outcome.error = QStringLiteral("The file %1 is too large to be read: it has %2 bytes (%3), and holding it "
-                                   "takes about %4 of memory, but only %5 is available. Nothing was read.")
-                        .arg(path, QLocale(QLocale::English).toString(qlonglong(status.st_size)),
-                             bytesText(status.st_size), bytesText(qint64(needed)), bytesText(available));
+    outcome.errorNumber = EFBIG;
+    outcome.path = path;
+    outcome.size = status.st_size;
+    outcome.needed = qint64(needed);
+    outcome.available = available;
+    outcome.error = WordsOf(outcome);
     return outcome;
 }
 

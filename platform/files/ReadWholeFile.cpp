@@ -1,12 +1,12 @@
 #include "platform/files/ReadWholeFile.h"
 
+#include "platform/files/FileTrouble.h"
 #include "platform/files/HugePages.h"
 #include "platform/files/KeptSave.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +14,6 @@
 namespace platform {
 
 namespace {
-
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Reads into data until size bytes came or the file ended; the count read, or -1 with errno.
 qint64 ReadUpTo(int fd, char* data, qint64 size)
@@ -35,9 +33,7 @@ qint64 ReadUpTo(int fd, char* data, qint64 size)
     return done;
 }
 
-}  // namespace
-
-ReadOutcome ReadWholeFile(const QString& path, QByteArray& bytes)
+ReadOutcome readWhole(const QString& path, QByteArray& bytes)
 {
     ReadOutcome outcome;
     bytes.clear();
@@ -45,17 +41,17 @@ ReadOutcome ReadWholeFile(const QString& path, QByteArray& bytes)
     LookForKeptSave(path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        outcome.error = SystemError(errno);
+        outcome.errorNumber = errno;
         return outcome;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        outcome.error = SystemError(errno);
+        outcome.errorNumber = errno;
         ::close(fd);
         return outcome;
     }
     if (S_ISDIR(info.st_mode)) {
-        outcome.error = SystemError(EISDIR);
+        outcome.errorNumber = EISDIR;
         ::close(fd);
         return outcome;
     }
@@ -80,12 +76,22 @@ ReadOutcome ReadWholeFile(const QString& path, QByteArray& bytes)
     }
     ::close(fd);
     if (got < 0) {
-        outcome.error = SystemError(error);
+        outcome.errorNumber = error;
         return outcome;
     }
     buffer.resize(got);
     bytes = std::move(buffer);
     outcome.ok = true;
+    return outcome;
+}
+
+}  // namespace
+
+ReadOutcome ReadWholeFile(const QString& path, QByteArray& bytes)
+{
+    ReadOutcome outcome = readWhole(path, bytes);
+    outcome.path = path;
+    outcome.error = WordsOf(outcome);
     return outcome;
 }
 

@@ -13,9 +13,7 @@ struct ReadOutcome {
     QString error;         // the cause in the program's words (FileTrouble.h), empty when ok
     int errorNumber = 0;   // the cause as the system's error number; EFBIG: too large (sizes below)
     QString path;
-    qint64 size = 0;       // EFBIG: the file's size, the memory it takes and the memory available
-    qint64 needed = 0;
-    qint64 available = 0;
+    qint64 size = 0, needed = 0, available = 0;  // EFBIG: the file's size, the memory it takes, the memory there
     explicit operator bool() const { return ok; }
 };
 

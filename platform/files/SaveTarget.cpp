@@ -1,6 +1,5 @@
 #include "platform/files/SaveTarget.h"
 
-#include <QFile>
 #include <QList>
 
 #include <algorithm>
@@ -129,8 +128,7 @@ int SaveTarget::walk(const QByteArray& given, int* held)
                 error = errno;
             } else if (!mayFollow(status, holder)) {
                 error = EACCES;
-                refusal_ = QStringLiteral(" (%1 is a symbolic link of another user's in a shared folder)")
-                               .arg(QFile::decodeName(reached + '/' + part));
+                foreignLink_ = reached + '/' + part;
             } else if (++links > MaxLinks) {
                 error = ELOOP;
             } else if (!readLink(entry, qsizetype(status.st_size), &text)) {

@@ -11,7 +11,6 @@
 // the way after the walk is never followed.
 
 #include <QByteArray>
-#include <QString>
 
 namespace platform {
 
@@ -28,9 +27,9 @@ public:
     // not to be followed, ELOOP for too many, EISDIR for a path that ends
     // in a folder).
     int error() const { return error_; }
-    // What to add to the system's words for a refused link ("(PATH is a
-    // symbolic link of another user's in a shared folder)"); empty otherwise.
-    QString refusal() const { return refusal_; }
+    // The link of another user's in a shared folder that refused the walk;
+    // empty otherwise.
+    const QByteArray& foreignLink() const { return foreignLink_; }
 
     // The folder, open as O_PATH: for the *at calls, fstat and fstatfs.
     int folder() const { return folder_; }
@@ -46,7 +45,7 @@ private:
 
     int folder_ = -1;
     int error_ = 0;
-    QString refusal_;
+    QByteArray foreignLink_;
     QByteArray name_;
     QByteArray folderPath_;
 };

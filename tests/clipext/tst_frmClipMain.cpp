@@ -10,6 +10,7 @@
 #include "platform/forms/ScriptedAnswers.h"
 #include "support/TakenSocketFolders.h"
 #include "platform/forms/Twips.h"
+#include "shell/SaveMessages.h"
 
 #include "support/TestRegistry.h"
 #include "support/ToolbarLook.h"
@@ -85,6 +86,8 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 class TestFrmClipMain : public QObject {
     Q_OBJECT
 private slots:
+    // The texts checked are the suite's.
+    void initTestCase() { SayFileTroublesInSuiteWords(); }
     void capturesWhatIsCopied()
     {
         ClipFixture fixture;

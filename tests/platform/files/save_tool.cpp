@@ -39,6 +39,7 @@ int report(const platform::WriteOutcome& outcome)
 
 int main(int argc, char** argv)
 {
+    SayFileTroublesInSuiteWords();
     const QByteArray step = argc > 2 ? QByteArray(argv[1]) : QByteArray();
     const QString path = argc > 2 ? QFile::decodeName(argv[2]) : QString();
     QByteArray content;

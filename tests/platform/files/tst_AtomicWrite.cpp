@@ -1,12 +1,15 @@
 #include "platform/files/AtomicWrite.h"
 #include "shell/SaveMessages.h"
 #include "support/KillAtCall.h"
+#include "support/ScopedEnvironment.h"
 #include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 #include "support/Unprivileged.h"
 
 #include "platform/files/KeptSave.h"
+#include "platform/files/MemoryRoom.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -14,8 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -54,6 +59,8 @@ private slots:
     void piecesAreWrittenInOrder();
     void piecesOnAFullDiskKeepOldFile();
     void fileTheUserMayNotWriteIsRefused();
+    void withoutTheProgramsWordsOnlyTheSystemsAreSaid_data();
+    void withoutTheProgramsWordsOnlyTheSystemsAreSaid();
     void keepsOwnerAndGroup();
     void hardLinksKeepSharingTheFile_data();
     void hardLinksKeepSharingTheFile();
@@ -171,6 +178,59 @@ QStringList filesIn(const QString& folder)
 }
 
 }  // namespace
+
+// platform/files has no words of its own: a program that set none (a tool,
+// a test) gets the system's words for the error and nothing else.
+void tst_AtomicWrite::withoutTheProgramsWordsOnlyTheSystemsAreSaid_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("texts not kept before a save in place") << "not kept" << EACCES;
+    QTest::newRow("a file too large to be read") << "too large" << EFBIG;
+    QTest::newRow("a folder read as a file") << "folder" << EISDIR;
+}
+
+void tst_AtomicWrite::withoutTheProgramsWordsOnlyTheSystemsAreSaid()
+{
+    QFETCH(QString, trouble);
+    QFETCH(int, errorNumber);
+    SetFileWords({});
+    const auto suiteWords = qScopeGuard([] { SayFileTroublesInSuiteWords(); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("O1000.NC"));
+    QVERIFY(WriteFileAtomically(path, "O1000\r\nM30\r\n").ok);
+    QString said;
+    int number = 0;
+    if (trouble == QLatin1String("not kept")) {
+        // A second name makes the save one in place; the kept folder lies in
+        // a folder others may write.
+        const QString data = dir.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        QCOMPARE(::chmod(QFile::encodeName(data).constData(), 0777), 0);
+        ScopedEnvironment environment;
+        environment.Set("XDG_DATA_HOME", QFile::encodeName(data));
+        const QByteArray copy = QFile::encodeName(dir.filePath(QStringLiteral("COPY.NC")));
+        QCOMPARE(::link(QFile::encodeName(path).constData(), copy.constData()), 0);
+        const WriteOutcome outcome = WriteFileAtomically(path, "O1000\r\nM02\r\n");
+        QCOMPARE(outcome.stop, WriteOutcome::Stop::NotKept);
+        QCOMPARE(readAll(path), QByteArray("O1000\r\nM30\r\n"));
+        said = outcome.error;
+        number = outcome.errorNumber;
+    } else if (trouble == QLatin1String("too large")) {
+        SetAvailableMemoryForTests(4);
+        const ReadOutcome outcome = RoomToRead(path, 1.0);
+        SetAvailableMemoryForTests(-1);
+        said = outcome.error;
+        number = outcome.errorNumber;
+    } else {
+        QByteArray bytes;
+        const ReadOutcome outcome = ReadWholeFile(dir.path(), bytes);
+        said = outcome.error;
+        number = outcome.errorNumber;
+    }
+    QCOMPARE(number, errorNumber);
+    QCOMPARE(said, QString::fromLocal8Bit(std::strerror(errorNumber)));
+}
 
 // Replacing needs only the folder's permission; a read-only file of the
 // user's own in a folder of theirs was replaced, and stayed read-only.
