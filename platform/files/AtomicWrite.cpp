@@ -3,7 +3,7 @@
 #include "platform/files/FileName.h"
 #include "platform/files/HeldFile.h"
 #include "platform/files/KeptCopies.h"
-#include "platform/files/Pieces.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/SaveTarget.h"
 #include "platform/files/SaveTurn.h"
 

@@ -5,7 +5,7 @@
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
 #include "platform/files/KeptRecord.h"
-#include "platform/files/Pieces.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/SaveTarget.h"
 #include "platform/files/SaveTurn.h"
 #include "platform/files/Sha256.h"
@@ -41,46 +41,12 @@ bool failWith(int* error, int value)
     return false;
 }
 
-bool writeAt(int fd, const char* data, std::size_t size, qint64 offset, int* error)
-{
-    while (size > 0) {
-        const ssize_t done = ::pwrite(fd, data, size, offset);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            *error = done < 0 ? errno : EIO;
-            return false;
-        }
-        data += done;
-        size -= std::size_t(done);
-        offset += done;
-    }
-    return true;
-}
-
 // Starts writing what was just written to disk, without waiting: the flush
 // that must come before the file is touched then finds most of it done, and
 // a large save's three writes overlap with the disk's.
 void startWriteback(int fd, qint64 offset, qint64 length)
 {
     ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
-}
-
-// Reads up to `size` bytes at offset; the count read (less at the end), -1 on error.
-ssize_t readAt(int fd, char* data, std::size_t size, qint64 offset)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, data + got, size - got, offset + qint64(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    return ssize_t(got);
 }
 
 // Copies `from` (from `start`: `length` bytes, or all when negative) into
@@ -105,8 +71,8 @@ qint64 copyBytes(int from, int to, qint64 length, int* error, qint64 start = 0)
             }
         } else {
             buffer.resize(CopyChunk);
-            done = readAt(from, buffer.data(), step, start + at);
-            if (done > 0 && !writeAt(to, buffer.data(), std::size_t(done), at, error))
+            done = ReadAt(from, buffer.data(), qint64(step), start + at);
+            if (done > 0 && !WriteAt(to, QByteArrayView(buffer.data(), done), at, error))
                 return -1;
         }
         if (done < 0 && errno == EINTR)
@@ -125,8 +91,8 @@ qint64 copyBytes(int from, int to, qint64 length, int* error, qint64 start = 0)
 bool readSmall(int fd, qsizetype most, QByteArray* bytes)
 {
     bytes->resize(most + 1);
-    const ssize_t got = readAt(fd, bytes->data(), std::size_t(bytes->size()), 0);
-    bytes->resize(std::max<ssize_t>(got, 0));
+    const qint64 got = ReadAt(fd, bytes->data(), bytes->size(), 0);
+    bytes->resize(std::max<qint64>(got, 0));
     return got >= 0 && got <= most;
 }
 
@@ -136,7 +102,7 @@ bool placeRecord(int folderFd, int fd, const QByteArray& from, const QByteArray&
                  int* error)
 {
     const QByteArray text = record.Format();
-    if (!writeAt(fd, text.constData(), std::size_t(text.size()), 0, error))
+    if (!WriteAt(fd, text, 0, error))
         return false;
     if (::fsync(fd) != 0 || ::renameat(folderFd, from.constData(), folderFd, (stem + RecordSuffix).constData()) != 0
         || !FlushFolder(folderFd))
@@ -654,7 +620,7 @@ std::optional<QByteArray> KeptCopies::ReadText(KeptText which, KeptTrouble* trou
     const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == length;
     if (regular)
         text.resize(length);
-    const bool whole = regular && readAt(fd, text.data(), std::size_t(length), 0) == length;
+    const bool whole = regular && ReadAt(fd, text.data(), length, 0) == length;
     ::close(fd);
     if (!whole || Sha256::Of(text) != (beingSaved ? record_->newSum : record_->oldSum)) {
         *trouble = {KeptTrouble::What::CopyNotWhole, CopyPath(suffix)};

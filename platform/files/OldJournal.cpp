@@ -1,5 +1,6 @@
 #include "platform/files/OldJournal.h"
 
+#include "platform/files/FileIo.h"
 #include "platform/files/KeptCopies.h"
 #include "platform/files/KeptFolder.h"
 #include "platform/files/KeptNames.h"
@@ -75,18 +76,7 @@ struct OldJournal {
 
 bool readAt(int fd, void* data, std::size_t size, qint64 offset)
 {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, bytes, size, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= std::size_t(got);
-        offset += got;
-    }
-    return true;
+    return ReadAt(fd, static_cast<char*>(data), qint64(size), offset) == qint64(size);
 }
 
 // Reads what a journal says, every size checked against its real size. Its

@@ -1,5 +1,6 @@
 #include "platform/files/ReadWholeFile.h"
 
+#include "platform/files/FileIo.h"
 #include "platform/files/FileTrouble.h"
 #include "platform/files/HugePages.h"
 #include "platform/files/KeptSave.h"
@@ -14,24 +15,6 @@
 namespace platform {
 
 namespace {
-
-// Reads into data until size bytes came or the file ended; the count read, or -1 with errno.
-qint64 ReadUpTo(int fd, char* data, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, data + done, static_cast<size_t>(size - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
-}
 
 ReadOutcome readWhole(const QString& path, QByteArray& bytes)
 {
@@ -59,12 +42,12 @@ ReadOutcome readWhole(const QString& path, QByteArray& bytes)
     qint64 expected = S_ISREG(info.st_mode) ? static_cast<qint64>(info.st_size) : 0;
     QByteArray buffer(expected, Qt::Uninitialized);
     AdviseHugePages(buffer.data(), static_cast<std::size_t>(expected));
-    qint64 got = ReadUpTo(fd, buffer.data(), expected);
+    qint64 got = ReadAt(fd, buffer.data(), expected);
     int error = got < 0 ? errno : 0;
     // At the expected end: whatever was added meanwhile follows (a file cut short has ended).
     while (got == expected) {
         char more[16 * 1024];
-        const qint64 n = ReadUpTo(fd, more, sizeof more);
+        const qint64 n = ReadAt(fd, more, sizeof more);
         if (n <= 0) {
             error = n < 0 ? errno : 0;
             got = n < 0 ? -1 : got;

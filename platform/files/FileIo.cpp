@@ -1,4 +1,4 @@
-#include "platform/files/Pieces.h"
+#include "platform/files/FileIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,6 +6,28 @@
 #include <unistd.h>
 
 namespace platform {
+
+qint64 ReadAt(int fd, char* data, qint64 size, qint64 offset)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const std::size_t step = std::size_t(size - got);
+        const ssize_t n = offset < 0 ? ::read(fd, data + got, step) : ::pread(fd, data + got, step, offset + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+bool WriteAt(int fd, QByteArrayView bytes, qint64 offset, int* error)
+{
+    return Pieces(std::span<const QByteArrayView>(&bytes, 1)).Write(fd, bytes.size(), error, offset);
+}
 
 Pieces::Pieces(std::span<const QByteArrayView> pieces) : pieces_(pieces)
 {

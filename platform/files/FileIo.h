@@ -1,6 +1,5 @@
 #pragma once
-// A text given as pieces that lie one after the other (a large file need not
-// be gathered in memory first), written out from where the last write ended.
+// Reads and writes that go on after interrupted and short ones.
 
 #include <QByteArrayView>
 
@@ -8,6 +7,15 @@
 
 namespace platform {
 
+// Reads up to `size` bytes at `offset` (at the descriptor's position when
+// negative); the count read (less only at the end), -1 with errno.
+qint64 ReadAt(int fd, char* data, qint64 size, qint64 offset = -1);
+
+// Writes all of `bytes` at `offset`; false (and *error) when it cannot.
+bool WriteAt(int fd, QByteArrayView bytes, qint64 offset, int* error);
+
+// A text given as pieces that lie one after the other (a large file need not
+// be gathered in memory first), written out from where the last write ended.
 class Pieces {
 public:
     explicit Pieces(std::span<const QByteArrayView> pieces);
