@@ -99,44 +99,21 @@ int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* erro
 {
     // A folder found empty is removed by an open of another file at any
     // moment: one made here may be gone again before it is opened, and is
-    // made again; it is opened before its parent is flushed.
-    bool made = false;
+    // made again.
     for (int attempt = 0; attempt < 64; ++attempt) {
-        const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            *error = errno;
-            if (errno == ENOENT && make) {
-                if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST) {
-                    *error = errno;
-                    wrong->why = Distrust::Why::System;
-                    wrong->errorNumber = errno;
-                    return -1;
-                }
-                made = true;
-                continue;
-            }
-            struct stat named {};
-            if (errno == ELOOP || errno == ENOTDIR)
-                wrong->why = ::fstatat(parentFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode)
-                               ? Distrust::Why::Link
-                               : Distrust::Why::NotFolder;
-            else
-                *wrong = {Distrust::Why::System, true, {}, *error};
-            if (*error == ELOOP || *error == ENOTDIR)
-                *error = EPERM;
-            return -1;
-        }
-        wrong->why = WhyNotOwnPrivate(fd, S_IFDIR);
-        if (made && flush && !*wrong)
-            FlushFolder(parentFd);
-        if (!*wrong)
+        const int fd = OpenFolderBelow(parentFd, name, O_RDONLY, make, wrong, flush);
+        if (fd < 0 && wrong->why == Distrust::Why::Missing && make)
+            continue;
+        if (fd >= 0 && (wrong->why = WhyNotOwnPrivate(fd, S_IFDIR)) == Distrust::Why::None)
             return fd;
-        ::close(fd);
-        *error = EPERM;
+        if (fd >= 0)
+            ::close(fd);
+        *error = wrong->why == Distrust::Why::Missing ? ENOENT
+               : wrong->why == Distrust::Why::System  ? wrong->errorNumber
+                                                       : EPERM;
         return -1;
     }
     *error = ENOENT;
-    *wrong = {Distrust::Why::System, true, {}, ENOENT};
     return -1;
 }
 

@@ -86,8 +86,10 @@ int SaveTarget::walk(const QByteArray& given, int* held)
         return ENOENT;
     // The folder reached so far, open, and its path ("" for `/`).
     int& fd = *held;
+    walked_ = held;
     fd = ::open(given.startsWith('/') ? "/" : ".", Held | O_DIRECTORY);
-    QByteArray reached = given.startsWith('/') ? QByteArray() : currentFolder();
+    QByteArray& reached = reached_;
+    reached = given.startsWith('/') ? QByteArray() : currentFolder();
     if (reached == "/")
         reached.clear();
     if (fd < 0)
@@ -95,8 +97,7 @@ int SaveTarget::walk(const QByteArray& given, int* held)
     QList<QByteArray> todo;  // a stack: the next part last
     pushParts(given, &todo);
     // A path ending in "/" or "/." names a folder: its last part must be one.
-    bool folderNamed = given.endsWith('/') || given.endsWith("/.");
-    int links = 0;
+    folderNamed_ = given.endsWith('/') || given.endsWith("/.");
     while (!todo.isEmpty()) {
         const QByteArray part = todo.takeLast();
         const bool last = todo.isEmpty();
@@ -113,7 +114,7 @@ int SaveTarget::walk(const QByteArray& given, int* held)
         }
         // The entry itself, not followed: what is checked is what is used.
         const int entry = ::openat(fd, part.constData(), Held | O_NOFOLLOW);
-        if (entry < 0 && errno == ENOENT && last && !folderNamed) {
+        if (entry < 0 && errno == ENOENT && last && !folderNamed_) {
             name_ = part;  // a new file
             break;
         }
@@ -122,37 +123,13 @@ int SaveTarget::walk(const QByteArray& given, int* held)
         struct stat status {};
         int error = ::fstat(entry, &status) != 0 ? errno : 0;
         if (error == 0 && S_ISLNK(status.st_mode)) {
-            struct stat holder {};
-            QByteArray text;
-            if (::fstat(fd, &holder) != 0) {
-                error = errno;
-            } else if (!mayFollow(status, holder)) {
-                error = EACCES;
-                foreignLink_ = reached + '/' + part;
-            } else if (++links > MaxLinks) {
-                error = ELOOP;
-            } else if (!readLink(entry, qsizetype(status.st_size), &text)) {
-                error = errno;
-            } else if (text.isEmpty()) {
-                error = ENOENT;
-            }
+            error = followLink(entry, status, part, last, &todo);
             ::close(entry);
             if (error != 0)
                 return error;
-            if (text.startsWith('/')) {
-                const int root = ::open("/", Held | O_DIRECTORY);
-                if (root < 0)
-                    return errno;
-                ::close(fd);
-                fd = root;
-                reached.clear();
-            }
-            if (last && (text.endsWith('/') || text.endsWith("/.") || text == "."))
-                folderNamed = true;
-            pushParts(text, &todo);
             continue;
         }
-        if (error == 0 && last && !folderNamed) {
+        if (error == 0 && last && !folderNamed_) {
             ::close(entry);
             name_ = part;  // the file (or whatever stands at its name)
             break;
@@ -172,6 +149,39 @@ int SaveTarget::walk(const QByteArray& given, int* held)
     if (name_.isEmpty())
         return EISDIR;  // "/" or "." alone
     folderPath_ = reached.isEmpty() ? QByteArray("/") : reached;
+    return 0;
+}
+
+int SaveTarget::followLink(int entry, const struct stat& link, const QByteArray& part, bool last,
+                           QList<QByteArray>* todo)
+{
+    int& fd = *walked_;
+    struct stat holder {};
+    QByteArray text;
+    if (::fstat(fd, &holder) != 0)
+        return errno;
+    if (!mayFollow(link, holder)) {
+        foreignLink_ = reached_ + '/' + part;
+        return EACCES;
+    }
+    if (++links_ > MaxLinks)
+        return ELOOP;
+    if (!readLink(entry, qsizetype(link.st_size), &text))
+        return errno;
+    if (text.isEmpty())
+        return ENOENT;
+    // An absolute link starts over at `/`.
+    if (text.startsWith('/')) {
+        const int root = ::open("/", Held | O_DIRECTORY);
+        if (root < 0)
+            return errno;
+        ::close(fd);
+        fd = root;
+        reached_.clear();
+    }
+    if (last && (text.endsWith('/') || text.endsWith("/.") || text == "."))
+        folderNamed_ = true;
+    pushParts(text, todo);
     return 0;
 }
 

@@ -11,6 +11,9 @@
 // the way after the walk is never followed.
 
 #include <QByteArray>
+#include <QList>
+
+struct stat;
 
 namespace platform {
 
@@ -42,12 +45,19 @@ public:
 private:
     // Walks the path, leaving the folder reached open in *held; the error.
     int walk(const QByteArray& path, int* held);
+    // Puts a link's text on the walk's stack of parts still to walk; an error number or 0.
+    int followLink(int entry, const struct stat& link, const QByteArray& part, bool last, QList<QByteArray>* todo);
 
     int folder_ = -1;
     int error_ = 0;
     QByteArray foreignLink_;
     QByteArray name_;
     QByteArray folderPath_;
+    // The walk's state.
+    int* walked_ = nullptr;  // the folder reached so far, open
+    QByteArray reached_;     // its path ("" for `/`)
+    bool folderNamed_ = false;  // the last part must be a folder
+    int links_ = 0;
 };
 
 }  // namespace platform

@@ -36,9 +36,6 @@ OpenedFolder OpenTrustedFolder(const QByteArray& path, qsizetype privateFrom, bo
     opened.path = path;
     const uid_t user = ::geteuid();
     const QList<QByteArray> parts = partsOf(path);
-    // The way down goes by O_PATH: a folder above the home may be one the
-    // user may pass through but not read (0711).
-    constexpr int Way = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     QByteArray reached = "/";
     using Why = Distrust::Why;
@@ -73,38 +70,17 @@ OpenedFolder OpenTrustedFolder(const QByteArray& path, qsizetype privateFrom, bo
         const QByteArray& part = parts[depth];
         if (part == "..")
             return refuse(Why::ThroughDotDot);
-        int next = ::openat(fd, part.constData(), Way);
-        if (next < 0 && errno == ENOENT && make) {
-            // A fresh account has no ~/.local/share yet. What is made here
-            // is the user's own, closed to others.
-            if (::mkdirat(fd, part.constData(), 0700) != 0 && errno != EEXIST)
-                return refuse(Why::System, errno);
-            if (const int parent = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); parent >= 0) {
-                FlushFolder(parent);
-                ::close(parent);
-            }
-            next = ::openat(fd, part.constData(), Way);
-        }
+        // The way down goes by O_PATH: a folder above the home may be one
+        // the user may pass through but not read (0711). A fresh account
+        // has no ~/.local/share yet: what is made is the user's own.
+        const int next = OpenFolderBelow(fd, part, O_PATH, make, &opened.distrust);
+        reached = (reached == "/" ? QByteArray() : reached) + '/' + part;
         if (next < 0) {
-            const int error = errno;
-            reached = (reached == "/" ? QByteArray() : reached) + '/' + part;
-            if (error == ENOENT) {
-                ::close(fd);
-                opened.missing = true;
-                opened.distrust = {Why::Missing, true, reached, ENOENT};
-                return opened;
-            }
-            if (error == ELOOP || error == ENOTDIR) {
-                struct stat link {};
-                if (::fstatat(fd, part.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
-                    return refuse(Why::Link);
-                return refuse(Why::NotFolder);
-            }
-            return refuse(Why::System, error);
+            opened.missing = opened.distrust.why == Why::Missing;
+            return refuse(opened.distrust.why, opened.distrust.errorNumber);
         }
         ::close(fd);
         fd = next;
-        reached = (reached == "/" ? QByteArray() : reached) + '/' + part;
     }
     // The folder itself, to be read and flushed.
     opened.fd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -112,6 +88,37 @@ OpenedFolder OpenTrustedFolder(const QByteArray& path, qsizetype privateFrom, bo
         opened.distrust = {Why::System, true, reached, errno};
     ::close(fd);
     return opened;
+}
+
+int OpenFolderBelow(int parentFd, const QByteArray& name, int flags, bool make, Distrust* wrong, bool flush)
+{
+    flags |= O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(parentFd, name.constData(), flags);
+    if (fd < 0 && errno == ENOENT && make) {
+        if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST) {
+            *wrong = {Distrust::Why::System, true, {}, errno};
+            return -1;
+        }
+        // Opened before its parent is flushed: it may be gone again (see OpenKeptSubfolder).
+        fd = ::openat(parentFd, name.constData(), flags);
+        if (const int parent = flush && fd >= 0 ? ::openat(parentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+            parent >= 0) {
+            FlushFolder(parent);
+            ::close(parent);
+        }
+    }
+    if (fd >= 0)
+        return fd;
+    const int error = errno;
+    struct stat named {};
+    *wrong = {Distrust::Why::System, true, {}, error};
+    if (error == ENOENT)
+        wrong->why = Distrust::Why::Missing;
+    else if (error == ELOOP || error == ENOTDIR)
+        wrong->why = ::fstatat(parentFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode)
+                       ? Distrust::Why::Link
+                       : Distrust::Why::NotFolder;
+    return -1;
 }
 
 Distrust::Why WhyNotOwnPrivate(int fd, unsigned kind)

@@ -38,6 +38,12 @@ qsizetype FolderDepth(const QByteArray& path);
 // Flushes a folder; a file system that cannot (EINVAL) counts as flushed.
 bool FlushFolder(int folderFd);
 
+// Opens the folder `name` below `parentFd` (with `flags`, never through a
+// link), made first (0700, flushed into its parent unless `flush` is
+// false) when it is missing and `make`; -1 and *wrong (Missing, Link,
+// NotFolder, System) otherwise.
+int OpenFolderBelow(int parentFd, const QByteArray& name, int flags, bool make, Distrust* wrong, bool flush = true);
+
 // Why the open `fd` is not a `kind` (S_IFDIR, S_IFREG) of the user's own,
 // closed to others, to be relied on in the kept folder; None when it is.
 Distrust::Why WhyNotOwnPrivate(int fd, unsigned kind);
