@@ -45,7 +45,7 @@ struct WriteOutcome {
     bool ok = false;
     QString error;         // the cause in the program's words (FileTrouble.h), empty when ok
     int errorNumber = 0;   // the cause as the system's error number (errno), 0 when ok
-    QString path;          // the file as it was asked to be written
+    QString path;          // the file as written (links on the way followed), or as asked when not reached
     FileStamp written{};   // the file as written, when ok (or as put back, when rolledBack)
     bool rolledBack = false;  // failed after the file was touched, and its old content was put back
     // Why a save in place stopped, beyond the cause, when it did.
