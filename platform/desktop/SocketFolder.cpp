@@ -79,7 +79,7 @@ int openPrivate(const QByteArray& folder, qsizetype privateFrom, bool make, QStr
         // the folder on its way that is.
         const Distrust& refused = opened.distrust;
         const bool self = refused.where == folder;
-        if (opened.missing)
+        if (opened.distrust.why == Distrust::Why::Missing)
             *why = QStringLiteral("does not exist");
         else if (self && refused.why == Distrust::Why::OthersOwn)
             *why = QStringLiteral("belongs to another user");

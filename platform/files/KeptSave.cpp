@@ -60,15 +60,8 @@ struct LookFolder {
 // of the same name is there, which names them. One held is a save going on.
 void removeLeftover(int filesFd, const LookFolder& folder, const QByteArray& stem)
 {
-    if (!RemoveIfUnheld(folder.fd, (stem + PartialSuffix).constData()) || InFolder(folder.fd, stem + RecordSuffix))
-        return;
-    for (const char* suffix : {NewSuffix, OldSuffix})
-        ::unlinkat(folder.fd, (stem + suffix).constData(), 0);
-    FlushFolder(folder.fd);
-    if (!folder.name.isEmpty()) {
-        DropPathOfSave(filesFd, stem);
-        DropEmptyFolder(filesFd, folder.name);
-    }
+    if (RemoveIfUnheld(folder.fd, (stem + PartialSuffix).constData()) && !InFolder(folder.fd, stem + RecordSuffix))
+        RemoveKeptFiles(filesFd, folder.fd, folder.name, stem);
 }
 
 // Calls `each` with every name in the folder (but "." and ".."), counted.
@@ -259,7 +252,7 @@ private:
         // by every open.
         struct stat kept {};
         const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
-        if (!kept_.missing && !none)
+        if (kept_.distrust.why != Distrust::Why::Missing && !none)
             outcome_ = refusedOutcome(path_, kept_.distrust);
         return false;
     }

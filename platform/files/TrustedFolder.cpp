@@ -75,10 +75,8 @@ OpenedFolder OpenTrustedFolder(const QByteArray& path, qsizetype privateFrom, bo
         // has no ~/.local/share yet: what is made is the user's own.
         const int next = OpenFolderBelow(fd, part, O_PATH, make, &opened.distrust);
         reached = (reached == "/" ? QByteArray() : reached) + '/' + part;
-        if (next < 0) {
-            opened.missing = opened.distrust.why == Why::Missing;
+        if (next < 0)
             return refuse(opened.distrust.why, opened.distrust.errorNumber);
-        }
         ::close(fd);
         fd = next;
     }

@@ -18,7 +18,6 @@ namespace platform {
 
 struct OpenedFolder {
     int fd = -1;         // open (O_DIRECTORY), -1 when not
-    bool missing = false;  // a folder of the path is not there (and was not to be made)
     QByteArray path;     // the folder's path
     Distrust distrust;   // when fd < 0: which folder is not to be trusted, and why
 };
