@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -59,37 +60,26 @@ QByteArray KeptStem(const QByteArray& path, const FileIdentity& identity, const 
 bool ParseKeptStem(const QByteArray& stem, StemParts* parts)
 {
     *parts = StemParts();
-    const qsizetype last = stem.lastIndexOf('~');
-    const qsizetype before = last > 0 ? stem.lastIndexOf('~', last - 1) : -1;
-    if (before < 0)
-        return false;
-    const QByteArray field = stem.mid(before + 1, last - before - 1);
-    if (field.startsWith('p')) {
-        // NAME~iIDENTITY~pTAG~TIME
-        const qsizetype first = before > 0 ? stem.lastIndexOf('~', before - 1) : -1;
-        if (first < 0 || field.size() != TagDigits + 1 || !hexOnly(field.mid(1)))
-            return false;
-        const QList<QByteArray> identity = stem.mid(first + 1, before - first - 1).split('.');
-        if (!identity[0].startsWith('i') || !hexOnly(identity[0].mid(1)) || (identity.size() != 1 && identity.size() != 3))
-            return false;
-        bool ok = true;
-        parts->inode = identity[0].mid(1).toULongLong(&ok, 16);
-        if (identity.size() == 3) {
-            bool seconds = false;
-            bool nanoseconds = false;
-            parts->birthKnown = hexOnly(identity[1]) && hexOnly(identity[2]);
-            parts->birthSeconds = qint64(identity[1].toULongLong(&seconds, 16));
-            parts->birthNanoseconds = identity[2].toUInt(&nanoseconds, 16);
-            ok = ok && parts->birthKnown && seconds && nanoseconds;
-        }
-        parts->pathTag = field;
-        parts->name = stem.left(first);
+    // NAME~iINODE.BIRTH.NANOSECONDS~pTAG~TIME (no birth where it was not
+    // known), or of the first form NAME~INODE~TIME; NAME may hold a '~'.
+    const QList<QByteArray> fields = stem.split('~');
+    const qsizetype count = fields.size();
+    FileIdentity& identity = parts->identity;
+    bool ok = count >= 3 && hexOnly(fields[count - 2].startsWith('p') ? fields[count - 2].mid(1) : fields[count - 2]);
+    if (ok && !fields[count - 2].startsWith('p')) {
+        identity.inode = fields[count - 2].toULongLong(&ok, 16);
         return ok;
     }
-    // The first form: NAME~INODE~TIME.
-    bool ok = hexOnly(field);
-    parts->inode = field.toULongLong(&ok, 16);
-    parts->name = stem.left(before);
+    parts->pathTag = fields.value(count - 2);
+    const QList<QByteArray> numbers = fields.value(count - 3).mid(1).split('.');
+    ok = ok && count >= 4 && parts->pathTag.size() == TagDigits + 1 && fields[count - 3].startsWith('i')
+      && (numbers.size() == 1 || numbers.size() == 3) && std::all_of(numbers.begin(), numbers.end(), hexOnly);
+    identity.inode = ok ? numbers[0].toULongLong(&ok, 16) : 0;
+    identity.birthKnown = ok && numbers.size() == 3;
+    if (identity.birthKnown) {
+        identity.birthSeconds = qint64(numbers[1].toULongLong(&ok, 16));
+        identity.birthNanoseconds = ok ? numbers[2].toUInt(&ok, 16) : 0;
+    }
     return ok;
 }
 
@@ -207,9 +197,7 @@ KeptKind KindOfKeptName(QByteArrayView name, const FileIdentity& identity, const
             continue;
         // The identity as the save had it; where either side lacks a birth
         // time, the inode alone.
-        const bool born = parts.birthKnown && identity.birthKnown;
-        if (parts.inode == identity.inode
-            && (!born || (parts.birthSeconds == identity.birthSeconds && parts.birthNanoseconds == identity.birthNanoseconds)))
+        if (parts.identity.Matches(identity))
             return kind;
         return kind == KeptKind::OfFile && !tag.isEmpty() && parts.pathTag == tag ? KeptKind::OfPath : KeptKind::Other;
     }

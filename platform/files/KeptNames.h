@@ -45,12 +45,8 @@ QByteArray KeptStem(const QByteArray& path, const FileIdentity& identity, const 
 QByteArray PathTag(const QByteArray& path);
 
 struct StemParts {
-    QByteArray name;  // may be cut short
-    quint64 inode = 0;
-    bool birthKnown = false;
-    qint64 birthSeconds = 0;
-    quint32 birthNanoseconds = 0;
-    QByteArray pathTag;  // empty in a name of the first form
+    FileIdentity identity;  // the inode, and the birth time where it was known
+    QByteArray pathTag;     // empty in a name of the first form
 };
 // The parts of a stem; false when it is no stem of the kept folder.
 bool ParseKeptStem(const QByteArray& stem, StemParts* parts);

@@ -96,7 +96,7 @@ void moveEarlierSave(int keptFd, int filesFd, const QByteArray& stem)
         ::close(record);
     int error = 0;
     Distrust wrong;
-    const QByteArray name = InodeFolderName(parts.inode);
+    const QByteArray name = InodeFolderName(parts.identity.inode);
     const int folder = held ? -1 : OpenKeptSubfolder(filesFd, name, true, &error, &wrong, false);
     if (folder < 0 || (!parts.pathTag.isEmpty() && !NotePathOfSave(filesFd, stem, &error, false))) {
         if (folder >= 0)
@@ -328,7 +328,7 @@ private:
         StemParts parts;
         if (!ParseKeptStem(stem, &parts) || parts.pathTag != tag)
             return true;
-        const QByteArray name = InodeFolderName(parts.inode);
+        const QByteArray name = InodeFolderName(parts.identity.inode);
         std::size_t in = 0;
         for (std::size_t i = 1; i < folders_.size() && in == 0; ++i)
             if (folders_[i].name == name)
