@@ -259,42 +259,45 @@ private:
 
     bool ReadFilesFolder()
     {
+        filesPath_ = kept_.path + '/' + FilesFolder;
+        bool trusted = true;
+        filesFd_ = OpenBelow(kept_.fd, FilesFolder, filesPath_, &trusted);
+        return trusted && (filesFd_ < 0 || (ReadOwnFolder() && ReadNotedPaths()));
+    }
+
+    // A folder of the kept folder's: -1 when it is not there, or (and
+    // *trusted false: the look refuses) when it is not to be trusted.
+    int OpenBelow(int parentFd, const QByteArray& name, const QByteArray& path, bool* trusted)
+    {
         int error = 0;
         Distrust wrong;
-        filesPath_ = kept_.path + '/' + FilesFolder;
-        ownName_ = InodeFolderName(identity_.inode);
-        filesFd_ = OpenKeptSubfolder(kept_.fd, FilesFolder, false, &error, &wrong);
-        if (filesFd_ < 0)
-            return error == ENOENT || RefuseIn(filesPath_, wrong);
-        return ReadOwnFolder() && ReadNotedPaths();
+        const int fd = OpenKeptSubfolder(parentFd, name, false, &error, &wrong);
+        *trusted = fd >= 0 || error == ENOENT || RefuseIn(path, wrong);
+        return fd;
     }
 
     // The file's own folder: one lookup, and nothing there the common case.
     bool ReadOwnFolder()
     {
-        Distrust wrong;
-        std::size_t own = 0;
-        if (!OpenFileFolder(ownName_, &own, &wrong))
-            return RefuseIn(filesPath_ + '/' + ownName_, wrong);
-        if (own == 0)
-            return true;
-        ownAt_ = own;
-        listNames(folders_[own].fd, [&](QByteArrayView name) { Take(own, name); });
-        ownAt_ = own;
-        return true;
+        bool trusted = true;
+        ownName_ = InodeFolderName(identity_.inode);
+        ownAt_ = OpenFileFolder(ownName_, &trusted);
+        if (ownAt_ != 0)
+            listNames(folders_[ownAt_].fd, [&](QByteArrayView name) { Take(ownAt_, name); });
+        return trusted;
     }
 
-    // Saves noted under its path, of files in folders of their own.
+    // Saves noted under its path (as opened, and with every link resolved),
+    // of files in folders of their own.
     bool ReadNotedPaths()
     {
-        int error = 0;
-        Distrust wrong;
-        const int pathsFd = OpenKeptSubfolder(filesFd_, PathsFolder, false, &error, &wrong);
-        if (pathsFd < 0)
-            return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder, wrong);
         bool ok = true;
-        for (std::size_t t = 0; ok && t < PathTags().size(); ++t)
-            ok = ReadTag(pathsFd, PathTags()[t]);
+        const int pathsFd = OpenBelow(filesFd_, PathsFolder, filesPath_ + '/' + PathsFolder, &ok);
+        if (pathsFd < 0)
+            return ok;
+        for (const QString& path : {absolute_, canonical_ != absolute_ ? canonical_ : QString()})
+            if (ok && !path.isEmpty())
+                ok = ReadTag(pathsFd, PathTag(QFile::encodeName(path)));
         if (ok)
             WhileNoSave([&] { DropEmptyFolder(filesFd_, PathsFolder); });
         ::close(pathsFd);
@@ -303,22 +306,18 @@ private:
 
     bool ReadTag(int pathsFd, const QByteArray& tag)
     {
-        int error = 0;
-        Distrust wrong;
-        const int tagFd = OpenKeptSubfolder(pathsFd, tag, false, &error, &wrong);
+        bool ok = true;
+        const int tagFd = OpenBelow(pathsFd, tag, filesPath_ + '/' + PathsFolder + '/' + tag, &ok);
         if (tagFd < 0)
-            return error == ENOENT || RefuseIn(filesPath_ + '/' + PathsFolder + '/' + tag, wrong);
+            return ok;
         std::vector<QByteArray> noted;
         listNames(tagFd, [&](QByteArrayView name) { noted.emplace_back(name.toByteArray()); });
-        for (const QByteArray& stem : noted) {
-            if (!TakeNote(tagFd, tag, stem)) {
-                ::close(tagFd);
-                return false;
-            }
-        }
+        for (std::size_t i = 0; ok && i < noted.size(); ++i)
+            ok = TakeNote(tagFd, tag, noted[i]);
         ::close(tagFd);
-        WhileNoSave([&] { DropEmptyFolder(pathsFd, tag); });
-        return true;
+        if (ok)
+            WhileNoSave([&] { DropEmptyFolder(pathsFd, tag); });
+        return ok;
     }
 
     // The record a note names, taken where it is; false when its folder is not
@@ -333,12 +332,11 @@ private:
         for (std::size_t i = 1; i < folders_.size() && in == 0; ++i)
             if (folders_[i].name == name)
                 in = i;
-        Distrust wrong;
-        if (in == 0 && !OpenFileFolder(name, &in, &wrong))
-            return RefuseIn(filesPath_ + '/' + name, wrong);
+        bool trusted = true;
+        if (in == 0 && (in = OpenFileFolder(name, &trusted)) == 0 && !trusted)
+            return false;
         // A note whose save is gone (killed as its files went).
-        const int folderFd = in == 0 ? -1 : folders_[in].fd;
-        if (folderFd < 0 || (!InFolder(folderFd, stem + RecordSuffix) && !InFolder(folderFd, stem + PartialSuffix))) {
+        if (in == 0 || (!InFolder(folders_[in].fd, stem + RecordSuffix) && !InFolder(folders_[in].fd, stem + PartialSuffix))) {
             if (::unlinkat(tagFd, stem.constData(), 0) == 0)
                 FlushFolder(tagFd);
             return true;
@@ -347,16 +345,15 @@ private:
         return true;
     }
 
-    // A file's folder in kept/files, read once: *in stays 0 when it is not there.
-    bool OpenFileFolder(const QByteArray& name, std::size_t* in, Distrust* wrong)
+    // A file's folder in kept/files, read once: its place in folders_, 0
+    // when it is not there (or, *trusted false, not to be trusted).
+    std::size_t OpenFileFolder(const QByteArray& name, bool* trusted)
     {
-        int error = 0;
-        const int inner = OpenKeptSubfolder(filesFd_, name, false, &error, wrong);
-        if (inner < 0)
-            return error == ENOENT;
-        folders_.push_back(LookFolder{inner, filesPath_ + '/' + name, name});
-        *in = folders_.size() - 1;
-        return true;
+        const int fd = OpenBelow(filesFd_, name, filesPath_ + '/' + name, trusted);
+        if (fd < 0)
+            return 0;
+        folders_.push_back(LookFolder{fd, filesPath_ + '/' + name, name});
+        return folders_.size() - 1;
     }
 
     void Take(std::size_t in, QByteArrayView name, const QByteArray& tag = {})
@@ -398,16 +395,6 @@ private:
     {
         const QString saved = QFile::decodeName(recorded);
         return saved == absolute_ || saved == canonical_;
-    }
-
-    const std::vector<QByteArray>& PathTags()
-    {
-        if (tags_.empty()) {
-            tags_.push_back(PathTag(QFile::encodeName(absolute_)));
-            if (!canonical_.isEmpty() && canonical_ != absolute_)
-                tags_.push_back(PathTag(QFile::encodeName(canonical_)));
-        }
-        return tags_;
     }
 
     void SweepLeftovers()
@@ -511,7 +498,6 @@ private:
     FileIdentity identity_;
     QString absolute_;   // the paths a record of another file once here may name
     QString canonical_;
-    std::vector<QByteArray> tags_;  // their tags, made only where records of paths are to be found
     OpenedFolder kept_;
     int filesFd_ = -1;
     QByteArray filesPath_;
