@@ -15,7 +15,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>

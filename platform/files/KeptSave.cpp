@@ -12,11 +12,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <mutex>
 #include <optional>
 #include <cerrno>
