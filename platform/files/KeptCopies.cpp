@@ -15,7 +15,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <condition_variable>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <cerrno>
@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <future>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -109,60 +110,19 @@ bool placeRecord(int folderFd, int fd, const QByteArray& from, const QByteArray&
     return true;
 }
 
-// Removes the copies of finished saves after the saves returned, one at a
-// time, on a thread of its own; their records are gone already, and the
-// files' turns let go. The process's end waits for what is queued.
-class Removals {
-public:
-    static Removals& instance()
-    {
-        static Removals removals;
-        return removals;
-    }
-    void add(KeptCopies job)
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-            if (!worker_.joinable())
-                worker_ = std::thread([this] { run(); });
-        }
-        changed_.notify_all();
-    }
-    ~Removals()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-        if (worker_.joinable())
-            worker_.join();
-    }
-
-private:
-    void run()
-    {
-        for (;;) {
-            KeptCopies job;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return done_ || !jobs_.empty(); });
-                if (jobs_.empty())
-                    return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job.Remove();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<KeptCopies> jobs_;
-    bool done_ = false;
-    std::thread worker_;
-};
+// Removes the copies of a finished save after it returned, on a thread of
+// their own: its record is gone already, and the file's turn let go. The
+// process's end waits for them.
+void removeLater(KeptCopies save)
+{
+    static std::mutex mutex;
+    static std::deque<std::future<void>> going;
+    const std::lock_guard lock(mutex);
+    std::erase_if(going, [](const std::future<void>& removal) {
+        return removal.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    going.push_back(std::async(std::launch::async, [save = std::move(save)]() mutable { save.Remove(); }));
+}
 
 // Copies this large or more go after the save returned: removing them
 // takes the file system a while.
@@ -514,7 +474,7 @@ void KeptCopies::Finish(SaveTurn& turn)
     if (oldLength_ + newLength_ < RemoveSoonFrom)
         Remove();
     else
-        Removals::instance().add(std::move(*this));
+        removeLater(std::move(*this));
 }
 
 KeptCopies::Found KeptCopies::Find(int filesFd, int folderFd, const QByteArray& path, const QByteArray& name,
