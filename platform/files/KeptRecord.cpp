@@ -31,28 +31,15 @@ struct FileSystemUuid {
 #define FS_IOC_GETFSUUID _IOR(0x15, 0, FileSystemUuid)
 #endif
 
-const char* originName(KeptRecord::Origin origin)
-{
-    switch (origin) {
-    case KeptRecord::Origin::Save:
-        return "save";
-    case KeptRecord::Origin::Append:
-        return "append";
-    case KeptRecord::Origin::Journal:
-        return "journal";
-    case KeptRecord::Origin::DamagedJournal:
-        return "damaged-journal";
-    }
-    return "save";
-}
+// By KeptRecord::Origin.
+constexpr const char* OriginNames[] = {"save", "append", "journal", "damaged-journal"};
+
+const char* originName(KeptRecord::Origin origin) { return OriginNames[std::size_t(origin)]; }
 
 std::optional<KeptRecord::Origin> originOf(QByteArrayView name)
 {
-    for (const auto origin : {KeptRecord::Origin::Save, KeptRecord::Origin::Append, KeptRecord::Origin::Journal,
-                              KeptRecord::Origin::DamagedJournal})
-        if (name == originName(origin))
-            return origin;
-    return std::nullopt;
+    const auto found = std::find_if(std::begin(OriginNames), std::end(OriginNames), [&](const char* known) { return name == known; });
+    return found == std::end(OriginNames) ? std::nullopt : std::optional(KeptRecord::Origin(found - std::begin(OriginNames)));
 }
 
 QByteArray sumOf(QByteArrayView bytes) { return Sha256::Of(bytes); }
