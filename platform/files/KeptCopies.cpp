@@ -41,18 +41,16 @@ bool failWith(int* error, int value)
     return false;
 }
 
-// Starts writing what was just written to disk, without waiting: the flush
-// that must come before the file is touched then finds most of it done, and
-// a large save's three writes overlap with the disk's.
+// Not waited for: the flush before the file is touched then finds most of
+// it done, and a large save's three writes overlap with the disk's.
 void startWriteback(int fd, qint64 offset, qint64 length)
 {
     ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
-// Copies `from` (from `start`: `length` bytes, or all when negative) into
-// `to` from its start: in the kernel where it can (copy_file_range: no pass
-// through this process), else through a buffer. The count copied; -1 (and
-// *error) on failure.
+// `length` bytes (all when negative) of `from` at `start` to `to` at 0, in
+// the kernel where it can (copy_file_range), else through a buffer; the
+// count copied, -1 and *error on failure.
 qint64 copyBytes(int from, int to, qint64 length, int* error, qint64 start = 0)
 {
     bool inKernel = true;
@@ -96,8 +94,7 @@ bool readSmall(int fd, qsizetype most, QByteArray* bytes)
     return got >= 0 && got <= most;
 }
 
-// Writes the record into fd (a temporary at `from`), flushed, and renames
-// it into place as the record of `stem`, the folder flushed.
+// `fd` is the temporary at `from`, renamed over the record of `stem` once flushed.
 bool placeRecord(int folderFd, int fd, const QByteArray& from, const QByteArray& stem, const KeptRecord& record,
                  int* error)
 {
@@ -234,7 +231,6 @@ struct KeptCopies::Failure {
 
 namespace {
 
-// A copy made whole: flushed and closed, *error set where either failed.
 bool finishCopy(int copy, bool ok, int* error)
 {
     if (ok && ::fsync(copy) != 0)
@@ -254,8 +250,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     record.path = target;
     record.time = QDateTime::currentDateTimeUtc();
     Failure failure;
-    // The kept folder, and in it the folder of the file's own (by its inode),
-    // which an open reaches without listing any other file's.
     const OpenedFolder kept = OpenKeptFolder(true);
     int error = 0;
     Distrust wrong = kept.distrust;
@@ -267,8 +261,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     if (kept.fd >= 0)
         ::close(kept.fd);
     if (done && MakeRecord(record, &failure)) {
-        // What the file is as its old text is kept: checked again before
-        // the file is written.
         const FileStamp before = StampOfFile(fd);
         done = KeepTexts(fd, pieces, append, &record, &failure) && PlaceRecord(record, &failure);
         // Just before the file is written: it still holds the text kept as
@@ -321,10 +313,7 @@ bool KeptCopies::OpenOwnFolder(bool make, int* error, Distrust* wrong)
     return folderFd_ >= 0;
 }
 
-// The record's temporary first, empty and locked: an open meanwhile leaves
-// alone what this save keeps, and one after a kill finds it unheld, a
-// leftover of a save that never touched the file. The record is renamed
-// into place only once it and both copies are whole.
+// The record's temporary, made held (see KeptCopies.h).
 bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
 {
     const long longest = LongestFileName(folderFd_);
@@ -384,8 +373,7 @@ bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool 
     return true;
 }
 
-// The text before the save, copied in the kernel and read once beside the
-// copying for its sum (and an append's).
+// Copied in the kernel while a thread reads it once for its sums.
 bool KeptCopies::KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure* failure)
 {
     const int copy = MakeCopy(OldSuffix);
@@ -441,9 +429,8 @@ bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendS
     return true;
 }
 
-// The record makes the save's texts whole: its path noted (an open of
-// whatever file is at that path later finds it), then the record written,
-// flushed and put in place, the folder flushed.
+// The path is noted before the record is in place, so that an open of
+// whatever file is at that path later finds the save.
 bool KeptCopies::PlaceRecord(const KeptRecord& record, Failure* failure)
 {
     int error = 0;
@@ -501,8 +488,6 @@ bool KeptCopies::PutBack(int fd, int* error)
     return ok;
 }
 
-// The copies before the record: a record without copies is still
-// understood (a finished save); copies without a record would not be.
 void KeptCopies::Remove() { RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_); }
 
 void KeptCopies::Finish(SaveTurn& turn)

@@ -36,7 +36,7 @@ inline constexpr char RecordSuffix[] = ".record";
 inline constexpr char OldSuffix[] = ".old";
 inline constexpr char NewSuffix[] = ".new";
 inline constexpr char PartialSuffix[] = ".partial";
-inline constexpr char DoneSuffix[] = ".done";  // the record of a save that finished, while its copies go
+inline constexpr char DoneSuffix[] = ".done";
 
 // A fresh stem (random letters make it one no other save has).
 QByteArray KeptStem(const QByteArray& path, const FileIdentity& identity, const QDateTime& when, long longest);
@@ -60,16 +60,14 @@ inline constexpr char FilesFolder[] = "files";
 inline constexpr char PathsFolder[] = "paths";
 QByteArray InodeFolderName(quint64 inode);
 
-// Opens (with `make`, makes: 0700, flushed into its parent) a folder of the
-// kept folder's, held to the rules its records are: a folder of the user's,
-// no link, closed to others. -1 and *error (ENOENT: not there; EPERM: not
-// to be trusted, *wrong says why) otherwise.
-// With `flush` false, what is made is not flushed (the caller syncs it all).
+// A folder of the kept folder's, held to its records' rules (the user's,
+// no link, closed to others); `make` makes it (0700), flushed into its
+// parent unless `flush` is false. -1 and *error otherwise (ENOENT: not
+// there; EPERM: not to be trusted, *wrong says why).
 int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, Distrust* wrong, bool flush = true);
 
-// Notes, under kept/files/paths/, that the save of `stem` (whose files are
-// in kept/files/iINODE/) was of its path; before its record is in place.
-// False (and *error) when it could not be noted.
+// Notes under kept/files/paths/ that the save of `stem` was of its path,
+// before its record is in place; false (and *error) when it cannot.
 bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error, bool flush = true);
 
 // Whether `name` is in the folder (a link not followed).
