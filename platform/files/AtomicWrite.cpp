@@ -108,8 +108,7 @@ void removeLeftTemporaries(const SaveTarget& target)
     ::closedir(listing);
 }
 
-// The names of a file's extended attributes (its ACL among them); false
-// when they cannot be listed. A file system without them has none.
+// Its extended attributes' names (the ACL among them); a file system without them has none.
 bool attributeNames(const QByteArray& path, int fd, std::vector<QByteArray>* names)
 {
     names->clear();
@@ -292,9 +291,8 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
         }
         while (start + text.Done() < end) {
             if (!text.Write(fd, end - start - text.Done(), error)) {
-                // A write that fails on a full disk may still set the
-                // file's times: that is this save's change, not another
-                // program's, and the put-back goes ahead.
+                // A write failing on a full disk may still set the file's
+                // times: this save's change, so the put-back goes ahead.
                 kept.NoteChange(fd);
                 return false;
             }
@@ -396,8 +394,7 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
     }
     InPlace run;
     const qint64 total = Pieces(pieces).Total();
-    // Room for the new content before a byte of the old changes: a full
-    // disk stops the save here.
+    // Room first: a full disk stops the save before a byte of the old changes.
     if (total > kept.OldLength() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, total) != 0 && errno != EOPNOTSUPP
         && errno != ENOSYS)
         run.ok = failWith(&run.error, errno);
@@ -493,7 +490,6 @@ WriteOutcome saveOnce(const SaveTarget& target, std::span<const QByteArrayView> 
     return writeInPlace(target, old, pieces, again);
 }
 
-// The outcome as the caller gets it: its file, and the trouble in the program's words.
 WriteOutcome said(const SaveTarget& target, const QString& path, WriteOutcome outcome)
 {
     outcome.path = target.ok() ? QFile::decodeName(target.path()) : path;

@@ -80,13 +80,11 @@ struct WriteOutcome {
 };
 
 WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes);
-// The same for a file made of several pieces, written one after the other
-// as they lie, so that a large file need not be gathered in memory first.
+// From pieces written as they lie, so a large file need not be gathered in memory.
 WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArrayView> pieces);
 
-// Appends the pieces, one after the other, to an existing file. Both texts
-// are kept first, as for a save in place: a failed append is cut off at
-// once; one cut short is told of at the next open of the file.
+// Appends to an existing file, both texts kept first as for a save in place:
+// a failed append is cut off at once; one cut short is told of at next open.
 WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces);
 
 }  // namespace platform

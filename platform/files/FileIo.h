@@ -20,7 +20,6 @@ public:
     explicit Pieces(std::span<const QByteArrayView> pieces);
 
     qint64 Total() const { return total_; }
-    // How much is written.
     qint64 Done() const { return done_; }
     bool AtEnd() const { return done_ == total_; }
 

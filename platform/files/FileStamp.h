@@ -22,7 +22,6 @@ struct FileStamp {
 
 // The stamp of the file a path names (links followed); no file gives size -1.
 FileStamp StampOfFile(const QString& path);
-// The stamp of an open file.
 FileStamp StampOfFile(int fd);
 
 }  // namespace platform

@@ -1,8 +1,7 @@
 #pragma once
 // What went wrong with a file, said as data. The words are the program's
-// (the suite's are in shell/SaveMessages), set once at start with
-// SetFileWords; without them only the system's words for the error number
-// are given.
+// (shell/SaveMessages for the suite), set once at start with SetFileWords,
+// else the system's for the error number.
 
 #include <QByteArray>
 #include <QString>

@@ -107,9 +107,8 @@ bool placeRecord(int folderFd, int fd, const QByteArray& from, const QByteArray&
     return true;
 }
 
-// Removes the copies of finished saves after the saves returned, one at a
-// time, on a thread of its own; their records are gone already, and the
-// files' turns let go. The process's end waits for what is queued.
+// Copies of finished saves (records marked done, turns let go), removed one
+// at a time on a thread of its own; the process's end waits for the queue.
 class Removals {
 public:
     static Removals& instance()
@@ -162,8 +161,7 @@ private:
     std::thread worker_;
 };
 
-// Copies this large or more go after the save returned: removing them
-// takes the file system a while.
+// From this size, copies go after the save returned: removing them takes a while.
 constexpr qint64 RemoveSoonFrom = qint64(4) << 20;
 
 }  // namespace
@@ -346,8 +344,7 @@ int KeptCopies::MakeCopy(const char* suffix)
 bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool append, KeptRecord* record,
                            Failure* failure)
 {
-    // The sum of a whole new text is taken beside the copying, which it
-    // would otherwise add to: the text is in memory and does not change.
+    // A whole new text, in memory and unchanging, is summed beside the copying.
     QByteArray wholeNewSum;
     std::thread summing;
     if (!append)
@@ -361,7 +358,6 @@ bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool 
         if (summing.joinable())
             summing.join();
     });
-    // An append's new text is the old one and what is added.
     Sha256 appendSum;
     Sha256* newSum = append ? &appendSum : nullptr;
     if (!KeepOld(fd, newSum, record, failure) || !KeepNew(pieces, newSum, failure))

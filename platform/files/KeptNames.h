@@ -1,13 +1,11 @@
 #pragma once
-// The names of a save's files in the kept folder: one stem, made of the
-// saved file's name, its identity (inode and birth time), a tag of the path
-// it was saved under and when the save began, so that a look on open reads
-// no record but those of its own file (or its path), and a user can tell by
-// hand whose texts they are:
+// The names of a save's files in the kept folder: one stem, of the saved
+// file's name, its inode and birth time, a tag of its path and when the save
+// began, so that a look reads only its own file's (or path's) records and a
+// user can tell by hand whose texts they are:
 //   NAME~iINODE.BIRTH~pPATHTAG~YYYYMMDD-HHMMSS-XXXX.record
-//   (.old: the text before, .new: the text being saved, .partial: the
-//   record while the save keeps the texts, .done: the record of a save that
-//   finished, while its copies go)
+//   .old, .new: the texts before and being saved; .partial: the record while
+//   the save keeps them; .done: a finished save's, while its copies go
 // Records of the first form, NAME~INODE~YYYYMMDD-HHMMSS-XXXX.record, are
 // still found by their inode.
 //

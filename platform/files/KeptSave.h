@@ -74,8 +74,7 @@ bool LeaveKeptSave(const RecoveryOutcome& found, KeptTrouble* error);
 // The kept folder (made only when a save in place needs it).
 QString KeptFolder();
 
-// Test seam: how many names of the kept folder and its folders the looks
-// of this process have read.
+// Test seam: how many names in the kept folder this process's looks have read.
 qint64 KeptNamesReadForTests();
 
 }  // namespace platform

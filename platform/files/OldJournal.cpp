@@ -137,8 +137,7 @@ bool readJournal(int fd, qint64 size, OldJournal* journal)
     return !journal->path.isEmpty();
 }
 
-// The file the journal of an append was of, open, when it is still there
-// and holds at least the old length.
+// The appended file, open, when it is still that file and holds the old length.
 int openAppended(const OldJournal& journal)
 {
     const int fd = ::open(journal.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
