@@ -61,8 +61,8 @@ void syncFolder(const SaveTarget& target)
 constexpr char TemporaryMark[] = ".talvex-";
 constexpr int TemporaryRandom = 6;
 
-// Up to the random letters; a name near the longest the folder takes is
-// cut short in it, so that any file that may be named can be saved.
+// The temporary's name up to its random letters, cut short where the target's
+// is near the longest the folder takes, so that any file may be saved.
 QByteArray temporaryPrefix(const SaveTarget& target)
 {
     const long longest = LongestFileName(target.folder()) - TemporaryRandom;
@@ -88,7 +88,7 @@ int createTemporaryBeside(const SaveTarget& target, mode_t mode, QByteArray* tem
     return -1;
 }
 
-// Those interrupted saves of the target left: the user's own that no save holds.
+// Temporaries interrupted saves of the target left: the user's own that no save holds.
 void removeLeftTemporaries(const SaveTarget& target)
 {
     const QByteArray prefix = temporaryPrefix(target);

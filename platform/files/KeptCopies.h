@@ -53,8 +53,8 @@ public:
     bool StillAsLeft(int fd, int* error) const;
     // Puts the kept old text back into fd (whole, flushed).
     bool PutBack(int fd, int* error);
-    // The file holds the saved text, flushed: the record goes, then the turn,
-    // then the copies (large ones after the save returned, on a thread).
+    // The file holds the saved text, flushed: the record is marked done, the
+    // turn let go, then the copies go (large ones later, on a thread).
     void Finish(SaveTurn& turn);
     qint64 OldLength() const { return oldLength_; }
     QString CopyPath(const char* suffix) const;

@@ -2,8 +2,9 @@
 // One way to wait for another process (a save for its file's turn, a change
 // of a hive or INI file for its lock, a registration for another's): the
 // waiter's try is retried with a growing pause, and once the wait lasts
-// WaitShownAfterMs the program's handler is called between tries, so that a
-// program with windows shows it, keeps painting and lets the user give up.
+// WaitShownAfterMs the program's handler (SetWaitHandler, once at start) is
+// called between tries: a program with windows shows the wait, keeps
+// painting and lets the user give up.
 // Without a handler, on a thread other than the one that set it, or for a
 // wait that begins while the handler shows another (an event it let run),
 // the wait just sleeps. What is waited for is said as data; the words are

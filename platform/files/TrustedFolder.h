@@ -22,10 +22,11 @@ struct OpenedFolder {
     Distrust distrust;   // when fd < 0: which folder is not to be trusted, and why
 };
 
-// Folders from the `privateFrom`th part down (0 is `/`) may not be written
-// by others at all. `make` makes those missing, the user's own and closed to
-// others (0700), each flushed into its parent. ".." is refused: it would
-// step back past a checked folder.
+// Opens the absolute `path` as said above; its folders from the
+// `privateFrom`th part down (0 is `/`) may not be written by others at all.
+// `make` makes those missing, the user's own and closed to others (0700),
+// each flushed into its parent. ".." is refused: it would step back past a
+// checked folder.
 OpenedFolder OpenTrustedFolder(const QByteArray& path, qsizetype privateFrom, bool make);
 
 // The parts of a path as OpenTrustedFolder counts them (empty and "." ones not).
