@@ -56,8 +56,7 @@ void syncFolder(const SaveTarget& target)
     }
 }
 
-// A pattern of the suite's own, so that a temporary an interrupted save
-// left is known for one.
+// The suite's own pattern: a temporary an interrupted save left is known for one.
 constexpr char TemporaryMark[] = ".talvex-";
 constexpr int TemporaryRandom = 6;
 
@@ -69,8 +68,7 @@ QByteArray temporaryPrefix(const SaveTarget& target)
     return FitFileName('.' + target.name(), TemporaryMark, longest);
 }
 
-// The mode goes to open(2) as it is: the kernel applies the umask or the
-// folder's default ACL, as for any new file there.
+// The mode goes to open(2) as it is: the kernel applies umask or default ACL.
 int createTemporaryBeside(const SaveTarget& target, mode_t mode, QByteArray* temporary)
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -133,8 +131,7 @@ bool attributeNames(const QByteArray& path, int fd, std::vector<QByteArray>* nam
     return false;
 }
 
-// False when the user may not give the file away or set some attribute:
-// the new file must then not replace the old.
+// False when the user may not give the file away or set an attribute: no replacing then.
 bool carryIdentity(int fd, const SaveTarget& target, const struct stat& old)
 {
     struct stat now {};
@@ -283,8 +280,7 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
     while (!text.AtEnd()) {
         const qint64 at = start + text.Done();
         const qint64 end = std::min(start + text.Total(), (at / Chunk + 1) * Chunk);
-        // Another writer since the last block (a log with two writers):
-        // what it wrote would be written over.
+        // Another writer since the last block (a log with two writers) would be written over.
         if (!kept.StillAsLeft(fd, error)) {
             *changedMeanwhile = *error == 0;
             return false;

@@ -23,9 +23,8 @@ public:
     qint64 Done() const { return done_; }
     bool AtEnd() const { return done_ == total_; }
 
-    // Up to `most` of the bytes left, at the descriptor's position or, with
-    // `at`, where the first piece's first byte goes to `at`; false (and
-    // *error) when a write fails.
+    // Up to `most` of the bytes left, at the descriptor's position or from
+    // `at` (where the first piece begins); false and *error when one fails.
     bool Write(int fd, qint64 most, int* error, qint64 at = -1);
 
 private:

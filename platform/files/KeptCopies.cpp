@@ -334,8 +334,7 @@ bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
     return failure->Set(made, WriteOutcome::Kept::NewRecord);
 }
 
-// Each copy through the descriptor that made it: nothing put at its name
-// meanwhile is written through.
+// Each copy through the descriptor that made it: nothing swapped in at its name is written.
 int KeptCopies::MakeCopy(const char* suffix)
 {
     return ::openat(folderFd_, (stem_ + suffix).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

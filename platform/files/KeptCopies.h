@@ -42,11 +42,10 @@ public:
     // Keeps `length` bytes of `source` from `offset` as the old text of the
     // save `record` tells of (a journal of an earlier version's).
     bool KeepJournal(KeptRecord record, int source, qint64 offset, qint64 length);
-    // After this save changed the file: a put-back can then tell whether
-    // another program changed it since.
+    // After this save changed the file, or wrote it up to `end` (or cut it
+    // there): a put-back can then tell another program's change. NoteWrite is
+    // false when the size is not what the write makes it: another writer.
     void NoteChange(int fd);
-    // After a write up to `end` (or a cut there); false when the size is not
-    // what that makes it: another writer came in.
     bool NoteWrite(int fd, qint64 end, bool cut = false);
     // The file is as this save last left it; false (*error 0) when another
     // program changed it since, or (*error set) when that cannot be told.

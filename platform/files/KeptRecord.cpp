@@ -260,8 +260,7 @@ QByteArray KeptRecord::Format() const
 
 namespace {
 
-// Reads one line's value into the record; false when it is not one the
-// record's form may hold.
+// One line's value; false when it is not one the record's form may hold.
 bool readValue(QByteArrayView name, QByteArrayView value, bool firstForm, KeptRecord* record)
 {
     FileIdentity& identity = record->identity;

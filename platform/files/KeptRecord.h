@@ -60,8 +60,7 @@ struct KeptRecord {
     static std::optional<KeptRecord> Parse(QByteArrayView bytes);
 };
 
-// Escapes a path for the record's path line, and back (nothing when the
-// text is not one that Escape gives).
+// For the record's path line; Unescape takes only what Escape gives.
 QByteArray EscapePath(const QByteArray& path);
 std::optional<QByteArray> UnescapePath(QByteArrayView text);
 

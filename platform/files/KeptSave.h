@@ -59,12 +59,10 @@ RecoveryOutcome LookForKeptSaveUnreported(const QString& path);
 
 enum class KeptText { BeingSaved, Before };
 
-// A kept text, checked against the length and sum its record holds; nothing
-// (and *error says why) when it cannot be read whole.
+// Checked against the length and sum its record holds; nothing (and *error) unless whole.
 std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText which, KeptTrouble* error);
 
-// The user chose that text: it is written into the file by a normal save,
-// after which the record and both copies go.
+// The user chose that text: a normal save writes it, then the record and copies go.
 WriteOutcome WriteKeptText(const RecoveryOutcome& found, KeptText which);
 
 // The user chose the file as it is: the copies stay and the record is not

@@ -21,9 +21,8 @@ public:
 
     // Whether the walk reached the file's folder; else error() says why.
     bool ok() const { return folder_ >= 0; }
-    // The system's error number of a walk that failed (EACCES for a link
-    // not to be followed, ELOOP for too many, EISDIR for a path that ends
-    // in a folder).
+    // The errno of a failed walk (EACCES: a link not to be followed; ELOOP:
+    // too many; EISDIR: the path ends in a folder).
     int error() const { return error_; }
     // The link of another user's in a shared folder that refused the walk, if any.
     const QByteArray& foreignLink() const { return foreignLink_; }
