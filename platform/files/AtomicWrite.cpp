@@ -54,24 +54,19 @@ void syncFolder(const SaveTarget& target)
     }
 }
 
-// The temporary files of replacing saves: "dir/.NAME.talvex-XXXXXX", a
-// pattern of the suite's own, so that one an interrupted save left is known
-// for what it is.
+// The suite's own pattern: a temporary an interrupted save left is known for one.
 constexpr char TemporaryMark[] = ".talvex-";
 constexpr int TemporaryRandom = 6;
 
-// The temporary's name up to its random letters: a target's name that is
-// already near the longest a folder takes is cut short in it, so that any
-// file that may be named can be saved.
+// The temporary's name up to its random letters, cut short where the target's
+// is near the longest the folder takes, so that any file may be saved.
 QByteArray temporaryPrefix(const SaveTarget& target)
 {
     const long longest = LongestFileName(target.folder()) - TemporaryRandom;
     return FitFileName('.' + target.name(), TemporaryMark, longest);
 }
 
-// Makes a temporary file of that pattern beside the target, under a fresh
-// random name. The mode goes to open(2) as it is, so the kernel applies the
-// umask or the folder's default ACL, as for any new file made there.
+// The mode goes to open(2) as it is: the kernel applies umask or default ACL.
 int createTemporaryBeside(const SaveTarget& target, mode_t mode, QByteArray* temporary)
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -89,8 +84,7 @@ int createTemporaryBeside(const SaveTarget& target, mode_t mode, QByteArray* tem
     return -1;
 }
 
-// Removes the temporaries that interrupted saves of the target left beside
-// it: the user's own, which no save going on holds (its lock).
+// Temporaries interrupted saves of the target left: the user's own that no save holds.
 void removeLeftTemporaries(const SaveTarget& target)
 {
     const QByteArray prefix = temporaryPrefix(target);
@@ -110,8 +104,7 @@ void removeLeftTemporaries(const SaveTarget& target)
     ::closedir(listing);
 }
 
-// The names of a file's extended attributes (its ACL among them); false
-// when they cannot be listed. A file system without them has none.
+// Its extended attributes' names (the ACL among them); a file system without them has none.
 bool attributeNames(const QByteArray& path, int fd, std::vector<QByteArray>* names)
 {
     names->clear();
@@ -136,9 +129,7 @@ bool attributeNames(const QByteArray& path, int fd, std::vector<QByteArray>* nam
     return false;
 }
 
-// Gives the new file (fd) the old one's owner, group, ACL and other extended
-// attributes; false when it cannot carry them all (the user may not give a
-// file away, nor set some attribute), and then it must not replace the old.
+// False when the user may not give the file away or set an attribute: no replacing then.
 bool carryIdentity(int fd, const SaveTarget& target, const struct stat& old)
 {
     struct stat now {};
@@ -146,9 +137,8 @@ bool carryIdentity(int fd, const SaveTarget& target, const struct stat& old)
         return false;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
-    // The old file's attributes are read from the very file checked (the
-    // user may not be allowed to open it for reading): through its held
-    // descriptor's name in /proc, or its path where there is no /proc.
+    // Read from the very file checked, which the user may not be able to
+    // open: through its O_PATH descriptor in /proc, else by its path.
     const int held = ::openat(target.folder(), target.name().constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     const auto release = qScopeGuard([held] {
         if (held >= 0)
@@ -189,7 +179,6 @@ WriteOutcome success(const FileStamp& stamp)
     return outcome;
 }
 
-// Says what refused a save: the file or its folder.
 WriteOutcome refusedBy(int error, WriteOutcome::Refuser what, const QByteArray& path)
 {
     WriteOutcome outcome = failure(error);
@@ -200,9 +189,7 @@ WriteOutcome refusedBy(int error, WriteOutcome::Refuser what, const QByteArray& 
     return outcome;
 }
 
-// A new file beside the target, renamed over it once it is whole. With an
-// old file that the new one cannot stand in for (its owner, group or
-// attributes cannot be carried over), nothing happens and *cannotCarry is set.
+// *cannotCarry, nothing done, when the new file cannot stand in for the old.
 WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::span<const QByteArrayView> pieces,
                          bool* cannotCarry)
 {
@@ -212,12 +199,15 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
     const int fd = createTemporaryBeside(target, old != nullptr ? 0600 : 0666, &temporary);
     if (fd < 0)
         return refusedBy(errno, WriteOutcome::Refuser::Folder, target.folderPath());
-    if (old != nullptr && !carryIdentity(fd, target, *old)) {
+    // Where the new file cannot carry what the old one has, nothing happens.
+    const auto cannot = [&] {
         ::unlinkat(target.folder(), temporary.constData(), 0);
         ::close(fd);
         *cannotCarry = true;
         return failure(EPERM);
-    }
+    };
+    if (old != nullptr && !carryIdentity(fd, target, *old))
+        return cannot();
     int error = 0;
     Pieces text(pieces);
     bool whole = text.Write(fd, text.Total(), &error);
@@ -230,8 +220,8 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
     }
     // The old file's permission bits after the content, whose writing
     // clears the set-id bits; a new file keeps the mode it was made with.
-    if (whole && old != nullptr)
-        ::fchmod(fd, old->st_mode & 07777);
+    if (whole && old != nullptr && ::fchmod(fd, old->st_mode & 07777) != 0)
+        return cannot();
     if (whole && ::fsync(fd) != 0)
         whole = failWith(&error, errno);
     if (whole && ::renameat(target.folder(), temporary.constData(), target.folder(), target.name().constData()) != 0)
@@ -248,11 +238,9 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
     return success(stamp);
 }
 
-// Opens the file the checks were made on (`checked`) and no other: in a
-// folder others may write, a link or another file put in its place between
-// the checks and the open must not be written through. O_NONBLOCK keeps a
-// FIFO put there from holding the open. -1 with errno on failure, ESTALE
-// when the file was replaced.
+// The file the checks were made on and no other: a link or file swapped in
+// since (a folder others may write) is not written through, nor may a FIFO
+// put there hold the open (O_NONBLOCK). ESTALE when the file was replaced.
 int openCheckedFile(const SaveTarget& target, const struct stat& checked, int flags)
 {
     const int fd = ::openat(target.folder(), target.name().constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -283,10 +271,8 @@ WriteOutcome replacedWhileSaving()
     return outcome;
 }
 
-// Writes the pieces in order at the descriptor's position, which is `start`
-// in the file, in blocks of a megabyte; before each block and after each
-// write the file is as this save left it, else *changedMeanwhile (another
-// writer came in).
+// At the descriptor's position (`start`), a megabyte at a time;
+// *changedMeanwhile when the file is not as this save left it.
 bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start, int* error, KeptCopies& kept,
                    bool* changedMeanwhile)
 {
@@ -295,17 +281,15 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
     while (!text.AtEnd()) {
         const qint64 at = start + text.Done();
         const qint64 end = std::min(start + text.Total(), (at / Chunk + 1) * Chunk);
-        // Another writer since the last block (a log with two writers):
-        // what it wrote would be written over.
+        // Another writer since the last block (a log with two writers) would be written over.
         if (!kept.StillAsLeft(fd, error)) {
             *changedMeanwhile = *error == 0;
             return false;
         }
         while (start + text.Done() < end) {
             if (!text.Write(fd, end - start - text.Done(), error)) {
-                // A write that fails on a full disk may still set the
-                // file's times: that is this save's change, not another
-                // program's, and the put-back goes ahead.
+                // A write failing on a full disk may still set the file's
+                // times: this save's change, so the put-back goes ahead.
                 kept.NoteChange(fd);
                 return false;
             }
@@ -315,14 +299,12 @@ bool writeInBlocks(int fd, std::span<const QByteArrayView> pieces, qint64 start,
                 return false;
             }
         }
-        // Its way to the disk starts now: the flush after the last write
-        // then finds little left to do.
+        // Started to disk now, the final fsync finds little left to do.
         ::sync_file_range(fd, at, end - at, SYNC_FILE_RANGE_WRITE);
     }
     return true;
 }
 
-// How a change in place went, for endInPlace.
 struct InPlace {
     bool ok = true;
     int error = 0;
@@ -330,10 +312,9 @@ struct InPlace {
     bool changedMeanwhile = false;  // another program wrote the file during the save
 };
 
-// Ends a change in place: a failed one is undone from the kept copy of the
-// old text (the file was touched), and the copies go once the file is
-// whole, old or new. A file another program wrote meanwhile is left as it
-// is, its copies kept.
+// A failed change is undone from the kept old text; the copies go once the
+// file is whole, old or new. A file another program wrote meanwhile is left
+// as it is, its copies kept.
 WriteOutcome endInPlace(int fd, KeptCopies& kept, SaveTurn& turn, InPlace run)
 {
     int checkError = 0;
@@ -369,8 +350,7 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, SaveTurn& turn, InPlace run)
     return outcome;
 }
 
-// Takes the file's turn for a save; false with *outcome set (or *again:
-// the file was replaced meanwhile) when it cannot.
+// False with *outcome set, or *again when the file was replaced meanwhile.
 bool takeTurn(SaveTurn& turn, const SaveTarget& target, int fd, WriteOutcome* outcome, bool* again)
 {
     switch (turn.Take(target, fd, outcome)) {
@@ -387,10 +367,7 @@ bool takeTurn(SaveTurn& turn, const SaveTarget& target, int fd, WriteOutcome* ou
     return false;
 }
 
-// The file itself is written: for one with other names (hard links), whose
-// folder the user may not write, or which a new file cannot stand in for.
-// Both texts are kept first; the old one is put back should the write
-// fail, and both stay should the save be cut short.
+// For a file a new one cannot stand in for (see AtomicWrite.h).
 WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std::span<const QByteArrayView> pieces,
                           bool* again)
 {
@@ -414,8 +391,7 @@ WriteOutcome writeInPlace(const SaveTarget& target, const struct stat& old, std:
     }
     InPlace run;
     const qint64 total = Pieces(pieces).Total();
-    // Room for the new content before a byte of the old changes: a full
-    // disk stops the save here.
+    // Room first: a full disk stops the save before a byte of the old changes.
     if (total > kept.OldLength() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, total) != 0 && errno != EOPNOTSUPP
         && errno != ENOSYS)
         run.ok = failWith(&run.error, errno);
@@ -446,15 +422,13 @@ bool prepare(const SaveTarget& target, WriteOutcome* refusal)
     return false;
 }
 
-// The file as it stands at its name now, not followed (the walk followed
-// every link up to it); false when nothing is there.
+// Not followed: the walk followed every link up to it.
 bool lookAt(const SaveTarget& target, struct stat* status)
 {
     return ::fstatat(target.folder(), target.name().constData(), status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// A replacing save of an existing file, in its turn; *cannotCarry when the
-// new file could not stand in for the old one (nothing happened then).
+// A replacing save of an existing file, in its turn.
 WriteOutcome replaceInTurn(const SaveTarget& target, const struct stat& old, std::span<const QByteArrayView> pieces,
                            bool* cannotCarry, bool* again)
 {
@@ -479,8 +453,7 @@ WriteOutcome replaceInTurn(const SaveTarget& target, const struct stat& old, std
     return outcome;
 }
 
-// One try of a save; *again when the file was replaced meanwhile by
-// another save, and the save is to start over on the file there now.
+// *again when another save replaced the file meanwhile: start over on the one there now.
 WriteOutcome saveOnce(const SaveTarget& target, std::span<const QByteArrayView> pieces, bool* again)
 {
     struct stat old {};
@@ -514,7 +487,6 @@ WriteOutcome saveOnce(const SaveTarget& target, std::span<const QByteArrayView> 
     return writeInPlace(target, old, pieces, again);
 }
 
-// The outcome as the caller gets it: its file, and the trouble in the program's words.
 WriteOutcome said(const SaveTarget& target, const QString& path, WriteOutcome outcome)
 {
     outcome.path = target.ok() ? QFile::decodeName(target.path()) : path;

@@ -1,33 +1,22 @@
 #pragma once
 // The one routine through which the suite writes a whole file.
 //
-// Where it may, the new content goes to a temporary file beside the target
-// (".NAME.talvex-XXXXXX"); the routine checks that every byte was written
-// and the size on disk is right, flushes and fsyncs it, and only then
-// renames it over the target (and fsyncs the folder, so the rename itself
-// survives a crash). On any failure the temporary file is removed and the
-// old file is left exactly as it was; one that a save cut short left is
-// removed by the next save of the file. A full disk, a missing folder or a
-// folder without write permission is reported with the system's own words
-// ("No space left on device"), a refusal saying what refused it.
+// Where it may, the new content goes to a temporary beside the target
+// (".NAME.talvex-XXXXXX"), checked whole on disk and fsynced, then renamed
+// over the target, the folder fsynced so the rename survives a crash. On
+// failure the temporary goes and the old file is as it was; one a save cut
+// short left goes at the next save of the file.
 //
-// A file the user may not write is refused ("Permission denied"), although
-// a rename would need only the folder's permission. A replaced file keeps
-// what identifies it besides its content: its permission bits, owner,
-// group, ACL and other extended attributes, and its other names. Where a
-// new file could not keep them all (a file with hard links, one the user
-// may write but does not own, one in a folder the user may not write), the
-// file is written in place instead, after both its current content and the
-// text being saved are kept in the kept folder (KeptSave.h): the old text is
-// put back at once should the write fail, and both stay there should the
-// save be cut short, for the user to choose from. Permissions never grow.
-// Symbolic links, to the file or to a folder on its way, are followed to
-// the real file, which is written (the links stay), but never a link of
-// another user's in a shared folder (sticky, others may write it), unless it
-// is that folder owner's (SaveTarget.h): the path is walked part by part and
-// the file is then reached only from its folder, held open. A new file
-// gets what any new file gets in its folder: 0666 less the umask, or what
-// the folder's default ACL gives.
+// A file the user may not write is refused, although a rename would need
+// only the folder's permission. A replaced file keeps its permission bits,
+// owner, group, extended attributes (ACL) and other names. Where a new file
+// could not keep them all (hard links, a file the user does not own, a
+// folder the user may not write), the file is written in place after both
+// texts are kept (KeptSave.h): the old one is put back at once should the
+// write fail, and both stay should the save be cut short. Permissions never
+// grow. Links are followed as SaveTarget.h says; the file is then reached
+// only from its folder, held open. A new file gets 0666 less the umask, or
+// what the folder's default ACL gives.
 
 #include "platform/files/FileStamp.h"
 #include "platform/files/FileTrouble.h"
@@ -91,13 +80,11 @@ struct WriteOutcome {
 };
 
 WriteOutcome WriteFileAtomically(const QString& path, QByteArrayView bytes);
-// The same for a file made of several pieces, written one after the other
-// as they lie, so that a large file need not be gathered in memory first.
+// From pieces written as they lie, so a large file need not be gathered in memory.
 WriteOutcome WriteFileAtomically(const QString& path, std::span<const QByteArrayView> pieces);
 
-// Appends the pieces, one after the other, to an existing file. Both texts
-// are kept first, as for a save in place: a failed append is cut off at
-// once; one cut short is told of at the next open of the file.
+// Appends to an existing file, both texts kept first as for a save in place:
+// a failed append is cut off at once; one cut short is told of at next open.
 WriteOutcome AppendToFile(const QString& path, std::span<const QByteArrayView> pieces);
 
 }  // namespace platform

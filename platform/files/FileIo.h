@@ -14,21 +14,17 @@ qint64 ReadAt(int fd, char* data, qint64 size, qint64 offset = -1);
 // Writes all of `bytes` at `offset`; false (and *error) when it cannot.
 bool WriteAt(int fd, QByteArrayView bytes, qint64 offset, int* error);
 
-// A text given as pieces that lie one after the other (a large file need not
-// be gathered in memory first), written out from where the last write ended.
+// A text given as pieces, written out from where the last write ended.
 class Pieces {
 public:
     explicit Pieces(std::span<const QByteArrayView> pieces);
 
     qint64 Total() const { return total_; }
-    // How much is written.
     qint64 Done() const { return done_; }
     bool AtEnd() const { return done_ == total_; }
 
-    // Writes up to `most` of the bytes left, at the descriptor's position or
-    // (`at` not negative) at that offset, going on after interrupted and
-    // partial writes; false (and *error) when one fails. At an offset, the
-    // first piece's first byte goes to `at`.
+    // Up to `most` of the bytes left, at the descriptor's position or from
+    // `at` (where the first piece begins); false and *error when one fails.
     bool Write(int fd, qint64 most, int* error, qint64 at = -1);
 
 private:

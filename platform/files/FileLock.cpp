@@ -81,8 +81,7 @@ void FileLock::unlock()
 {
     if (fd_ < 0)
         return;
-    // Removed while still held, so nobody takes a lock on a file that is
-    // about to go.
+    // Removed while still held, so nobody locks a file about to go.
     ::unlink(QFile::encodeName(path_).constData());
     ::close(fd_);
     fd_ = -1;

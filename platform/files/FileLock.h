@@ -1,12 +1,9 @@
 #pragma once
-// A lock that one process at a time holds on a file of the suite, across
-// processes: the hives and the INI files take it around each change.
-//
-// The lock is the kernel's advisory lock (flock) on a lock file beside the
-// file ("<file>.lock"), not the lock file's existence or content: the kernel
-// drops it when its owner ends, however it ends, so a lock file left by a
-// process that was killed (empty or not) is taken over at once. The lock
-// file is removed when the lock is released.
+// A lock across processes on a file of the suite: the hives and the INI
+// files take it around each change. It is the kernel's flock on
+// "<file>.lock", not that file's existence: the kernel drops it however its
+// owner ends, so a lock file a killed process left is taken over at once.
+// The lock file is removed when the lock is released.
 
 #include "platform/files/LongWait.h"
 
@@ -30,9 +27,8 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Waits at most timeoutMs milliseconds (0: only tries) for the lock,
-    // through WaitWhileBusy: a long wait is shown as for `reason`, naming the
-    // file whose lock it is (none for a registration).
+    // Waits at most timeoutMs (0: one try); a long wait is shown as for
+    // `reason`, naming the file (none for a registration).
     Outcome lock(int timeoutMs, WaitReason reason = WaitReason::FileLock);
     void unlock();
     bool isLocked() const { return fd_ >= 0; }

@@ -1,11 +1,9 @@
 #pragma once
 // What tells that another program changed a file since it was last read or
-// written here: which file the name leads to (device and inode), its size,
-// its modification time and its status-change time. The last one matters
-// where the others do not: a program that rewrites a file in place and sets
-// its modification time back (or writes within the coarse time steps of a
-// FAT disk or a network share) keeps size and time, but no program can set
-// the status-change time. Nothing watches the file.
+// written here. The status-change time counts beside size and modification
+// time: a program may set the latter back (or write within a FAT disk's or
+// network share's coarse time steps), but none can set the former. Nothing
+// watches the file.
 
 #include <QString>
 #include <QtGlobal>
@@ -24,7 +22,6 @@ struct FileStamp {
 
 // The stamp of the file a path names (links followed); no file gives size -1.
 FileStamp StampOfFile(const QString& path);
-// The stamp of an open file.
 FileStamp StampOfFile(int fd);
 
 }  // namespace platform

@@ -1,8 +1,7 @@
 #pragma once
 // What went wrong with a file, said as data. The words are the program's
-// (the suite's are in shell/SaveMessages), set once at start with
-// SetFileWords; without them only the system's words for the error number
-// are given.
+// (shell/SaveMessages for the suite), set once at start with SetFileWords,
+// else the system's for the error number.
 
 #include <QByteArray>
 #include <QString>
@@ -35,16 +34,12 @@ struct Distrust {
     explicit operator bool() const { return why != Why::None; }
 };
 
-// Why a kept text could not be read, or its save not left as it is: there is
-// no record of that save; the record or its folder is not to be relied on
-// (distrust); a save of the file is going on; the record (path) cannot be
-// read; the text being saved was not kept; the text before that save is in a
-// damaged journal; the kept copy (path) cannot be opened or is not whole.
+// Why a kept text could not be read, or its save not left as it is.
 struct KeptTrouble {
     enum class What { None, NoRecord, Distrust, SaveGoingOn, RecordUnread, NewNotKept, OldDamaged, CopyUnread,
                       CopyNotWhole, System };
     What what = What::None;
-    QString path;
+    QString path;         // the record or copy concerned
     int errorNumber = 0;  // CopyUnread, System
     Distrust distrust{};
     explicit operator bool() const { return what != What::None; }
@@ -64,8 +59,7 @@ struct FileWords {
 // Sets the process's words (before any thread writes or reads a file).
 void SetFileWords(FileWords words);
 
-// The trouble in the program's words (the system's words for its error
-// number where the program set none).
+// The trouble in the program's words, else the system's.
 QString WordsOf(const WriteOutcome& outcome);
 QString WordsOf(const ReadOutcome& outcome);
 QString WordsOf(const Distrust& distrust);

@@ -41,18 +41,16 @@ bool failWith(int* error, int value)
     return false;
 }
 
-// Starts writing what was just written to disk, without waiting: the flush
-// that must come before the file is touched then finds most of it done, and
-// a large save's three writes overlap with the disk's.
+// Not waited for: the flush before the file is touched then finds most of
+// it done, and a large save's three writes overlap with the disk's.
 void startWriteback(int fd, qint64 offset, qint64 length)
 {
     ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
-// Copies `from` (from `start`: `length` bytes, or all when negative) into
-// `to` from its start: in the kernel where it can (copy_file_range: no pass
-// through this process), else through a buffer. The count copied; -1 (and
-// *error) on failure.
+// `length` bytes (all when negative) of `from` at `start` to `to` at 0, in
+// the kernel where it can (copy_file_range), else through a buffer; the
+// count copied, -1 and *error on failure.
 qint64 copyBytes(int from, int to, qint64 length, int* error, qint64 start = 0)
 {
     bool inKernel = true;
@@ -96,8 +94,7 @@ bool readSmall(int fd, qsizetype most, QByteArray* bytes)
     return got >= 0 && got <= most;
 }
 
-// Writes the record into fd (a temporary at `from`), flushed, and renames
-// it into place as the record of `stem`, the folder flushed.
+// `fd` is the temporary at `from`, renamed over the record of `stem` once flushed.
 bool placeRecord(int folderFd, int fd, const QByteArray& from, const QByteArray& stem, const KeptRecord& record,
                  int* error)
 {
@@ -110,9 +107,8 @@ bool placeRecord(int folderFd, int fd, const QByteArray& from, const QByteArray&
     return true;
 }
 
-// Removes the copies of a finished save after it returned, on a thread of
-// their own: its record is gone already, and the file's turn let go. The
-// process's end waits for them.
+// Removes a finished save's copies (its record marked done, its turn let
+// go) on a thread of their own; the process's end waits for them.
 void removeLater(KeptCopies save)
 {
     static std::mutex mutex;
@@ -124,8 +120,7 @@ void removeLater(KeptCopies save)
     going.push_back(std::async(std::launch::async, [save = std::move(save)]() mutable { save.Remove(); }));
 }
 
-// Copies this large or more go after the save returned: removing them
-// takes the file system a while.
+// From this size, copies go after the save returned: removing them takes a while.
 constexpr qint64 RemoveSoonFrom = qint64(4) << 20;
 
 }  // namespace
@@ -193,7 +188,6 @@ struct KeptCopies::Failure {
 
 namespace {
 
-// A copy made whole: flushed and closed, *error set where either failed.
 bool finishCopy(int copy, bool ok, int* error)
 {
     if (ok && ::fsync(copy) != 0)
@@ -213,8 +207,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     record.path = target;
     record.time = QDateTime::currentDateTimeUtc();
     Failure failure;
-    // The kept folder, and in it the folder of the file's own (by its inode),
-    // which an open reaches without listing any other file's.
     const OpenedFolder kept = OpenKeptFolder(true);
     int error = 0;
     Distrust wrong = kept.distrust;
@@ -226,8 +218,6 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     if (kept.fd >= 0)
         ::close(kept.fd);
     if (done && MakeRecord(record, &failure)) {
-        // What the file is as its old text is kept: checked again before
-        // the file is written.
         const FileStamp before = StampOfFile(fd);
         done = KeepTexts(fd, pieces, append, &record, &failure) && PlaceRecord(record, &failure);
         // Just before the file is written: it still holds the text kept as
@@ -280,10 +270,7 @@ bool KeptCopies::OpenOwnFolder(bool make, int* error, Distrust* wrong)
     return folderFd_ >= 0;
 }
 
-// The record's temporary first, empty and locked: an open meanwhile leaves
-// alone what this save keeps, and one after a kill finds it unheld, a
-// leftover of a save that never touched the file. The record is renamed
-// into place only once it and both copies are whole.
+// The record's temporary, made held (see KeptCopies.h).
 bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
 {
     const long longest = LongestFileName(folderFd_);
@@ -306,8 +293,7 @@ bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
     return failure->Set(made, WriteOutcome::Kept::NewRecord);
 }
 
-// Each copy through the descriptor that made it: nothing put at its name
-// meanwhile is written through.
+// Each copy through the descriptor that made it: nothing swapped in at its name is written.
 int KeptCopies::MakeCopy(const char* suffix)
 {
     return ::openat(folderFd_, (stem_ + suffix).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -316,8 +302,7 @@ int KeptCopies::MakeCopy(const char* suffix)
 bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool append, KeptRecord* record,
                            Failure* failure)
 {
-    // The sum of a whole new text is taken beside the copying, which it
-    // would otherwise add to: the text is in memory and does not change.
+    // A whole new text, in memory and unchanging, is summed beside the copying.
     QByteArray wholeNewSum;
     std::thread summing;
     if (!append)
@@ -331,7 +316,6 @@ bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool 
         if (summing.joinable())
             summing.join();
     });
-    // An append's new text is the old one and what is added.
     Sha256 appendSum;
     Sha256* newSum = append ? &appendSum : nullptr;
     if (!KeepOld(fd, newSum, record, failure) || !KeepNew(pieces, newSum, failure))
@@ -343,8 +327,7 @@ bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool 
     return true;
 }
 
-// The text before the save, copied in the kernel and read once beside the
-// copying for its sum (and an append's).
+// Copied in the kernel while a thread reads it once for its sums.
 bool KeptCopies::KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure* failure)
 {
     const int copy = MakeCopy(OldSuffix);
@@ -400,9 +383,8 @@ bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendS
     return true;
 }
 
-// The record makes the save's texts whole: its path noted (an open of
-// whatever file is at that path later finds it), then the record written,
-// flushed and put in place, the folder flushed.
+// The path is noted before the record is in place, so that an open of
+// whatever file is at that path later finds the save.
 bool KeptCopies::PlaceRecord(const KeptRecord& record, Failure* failure)
 {
     int error = 0;
@@ -460,8 +442,6 @@ bool KeptCopies::PutBack(int fd, int* error)
     return ok;
 }
 
-// The copies before the record: a record without copies is still
-// understood (a finished save); copies without a record would not be.
 void KeptCopies::Remove() { RemoveKeptFiles(filesFd_, folderFd_, folderName_, stem_); }
 
 void KeptCopies::Finish(SaveTurn& turn)

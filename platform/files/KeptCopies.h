@@ -1,16 +1,13 @@
 #pragma once
-// One save in place as the kept folder holds it (KeptSave.h): the folder of
-// its file's in kept/files, the stem its files are named by (KeptNames.h),
-// its record, open and locked while it is acted on, and the two copies.
+// One save in place as the kept folder holds it (KeptSave.h, KeptNames.h):
+// its folder in kept/files, its stem, its record (open and locked while it
+// is acted on) and the two copies.
 //
-// A save keeps its texts before the file's first byte changes: the record's
-// temporary (.partial) is made already held, then each copy, then the
-// record is written, flushed and renamed into place, the folder flushed.
-// The record stays locked while the save runs, so that a look on open
-// leaves it alone; a .partial nobody holds is a leftover of a save killed
-// before it touched the file. A look finds a save by its record, and acts
-// on it only under the record's lock.
-// Internal to platform/files.
+// Before the file's first byte changes, the record's temporary (.partial)
+// is made already held, then each copy, then the record is written, flushed
+// and renamed into place. The record stays locked while the save runs, so a
+// look on open leaves it alone; a .partial nobody holds is a leftover of a
+// save killed before it touched the file. Internal to platform/files.
 
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/KeptRecord.h"
@@ -32,37 +29,31 @@ class Sha256;
 class KeptCopies {
 public:
     KeptCopies() = default;
-    // Closes what is open and leaves the files as they are: a save that did
-    // not finish leaves them, as a killed one does.
+    // Leaves the files: a save that did not finish leaves them, as a killed one does.
     ~KeptCopies();
     KeptCopies(KeptCopies&& other) noexcept;
     KeptCopies& operator=(KeptCopies&& other) noexcept;
 
-    // Keeps the content of the open file `fd` (readable) and what `pieces`
-    // make of it (the whole new text; when `append`, the pieces added at
-    // its end). False with *refusal set when they could not be kept (then
-    // nothing is left behind).
+    // Keeps the text of `fd` (readable) and the new one: `pieces` whole, or
+    // when `append` added at its end. False with *refusal set, and nothing
+    // left behind, when they could not be kept.
     bool Keep(const QByteArray& target, int fd, std::span<const QByteArrayView> pieces, bool append,
               WriteOutcome* refusal);
     // Keeps `length` bytes of `source` from `offset` as the old text of the
     // save `record` tells of (a journal of an earlier version's).
     bool KeepJournal(KeptRecord record, int source, qint64 offset, qint64 length);
-    // Notes what the file is after this save changed it (its size and
-    // times), so that a put-back can tell whether another program changed
-    // it since.
+    // After this save changed the file, or wrote it up to `end` (or cut it
+    // there): a put-back can then tell another program's change. NoteWrite is
+    // false when the size is not what the write makes it: another writer.
     void NoteChange(int fd);
-    // The same after this save wrote the file up to `end` (or `cut` it
-    // there): false when its size is not what that makes it, as another
-    // writer came in.
     bool NoteWrite(int fd, qint64 end, bool cut = false);
     // The file is as this save last left it; false (*error 0) when another
     // program changed it since, or (*error set) when that cannot be told.
     bool StillAsLeft(int fd, int* error) const;
     // Puts the kept old text back into fd (whole, flushed).
     bool PutBack(int fd, int* error);
-    // The file holds the text saved, flushed: the record goes, then the
-    // turn, then the copies (large ones after the save returned, on a
-    // thread of their own).
+    // The file holds the saved text, flushed: the record is marked done, the
+    // turn let go, then the copies go (large ones later, on a thread).
     void Finish(SaveTurn& turn);
     qint64 OldLength() const { return oldLength_; }
     QString CopyPath(const char* suffix) const;
@@ -70,10 +61,9 @@ public:
     QString NewCopy() const { return CopyPath(".new"); }
 
     enum class Found { Held, Gone, Busy, Untrusted };
-    // The save whose record `stem` names in the open folder `folderFd` of
-    // kept/files (`name` there, at `path`): its record opened (one to be
-    // relied on, else *wrong), locked shared (Busy: a save going on holds
-    // it) and read.
+    // The save `stem` names in `folderFd` (kept/files/`name`, at `path`): its
+    // record opened if it is to be relied on (else *wrong), locked shared
+    // (Busy: a save holds it) and read.
     Found Find(int filesFd, int folderFd, const QByteArray& path, const QByteArray& name, const QByteArray& stem,
                Distrust* wrong);
     // The save an outcome names, its record locked for a change.
@@ -91,8 +81,8 @@ public:
     // Sets the held record aside under a name no look reads (one that
     // cannot be read cannot hold a mark), its copies beside it.
     bool SetAside(int* error);
-    // The copies, then the record and the note of its path go (the file
-    // holds one of its texts whole), and the folders left empty.
+    // Once the file holds one text whole. The copies go before the record: a
+    // record without copies is still understood, copies without one are not.
     void Remove();
 
 private:

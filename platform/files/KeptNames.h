@@ -1,13 +1,11 @@
 #pragma once
-// The names of a save's files in the kept folder: one stem, made of the
-// saved file's name, its identity (inode and birth time), a tag of the path
-// it was saved under and when the save began, so that a look on open reads
-// no record but those of its own file (or its path), and a user can tell by
-// hand whose texts they are:
+// The names of a save's files in the kept folder: one stem, of the saved
+// file's name, its inode and birth time, a tag of its path and when the save
+// began, so that a look reads only its own file's (or path's) records and a
+// user can tell by hand whose texts they are:
 //   NAME~iINODE.BIRTH~pPATHTAG~YYYYMMDD-HHMMSS-XXXX.record
-//   (.old: the text before, .new: the text being saved, .partial: the
-//   record while the save keeps the texts, .done: the record of a save that
-//   finished, while its copies go)
+//   .old, .new: the texts before and being saved; .partial: the record while
+//   the save keeps them; .done: a finished save's, while its copies go
 // Records of the first form, NAME~INODE~YYYYMMDD-HHMMSS-XXXX.record, are
 // still found by their inode.
 //
@@ -36,7 +34,7 @@ inline constexpr char RecordSuffix[] = ".record";
 inline constexpr char OldSuffix[] = ".old";
 inline constexpr char NewSuffix[] = ".new";
 inline constexpr char PartialSuffix[] = ".partial";
-inline constexpr char DoneSuffix[] = ".done";  // the record of a save that finished, while its copies go
+inline constexpr char DoneSuffix[] = ".done";
 
 // A fresh stem (random letters make it one no other save has).
 QByteArray KeptStem(const QByteArray& path, const FileIdentity& identity, const QDateTime& when, long longest);
@@ -56,16 +54,14 @@ inline constexpr char FilesFolder[] = "files";
 inline constexpr char PathsFolder[] = "paths";
 QByteArray InodeFolderName(quint64 inode);
 
-// Opens (with `make`, makes: 0700, flushed into its parent) a folder of the
-// kept folder's, held to the rules its records are: a folder of the user's,
-// no link, closed to others. -1 and *error (ENOENT: not there; EPERM: not
-// to be trusted, *wrong says why) otherwise.
-// With `flush` false, what is made is not flushed (the caller syncs it all).
+// A folder of the kept folder's, held to its records' rules (the user's,
+// no link, closed to others); `make` makes it (0700), flushed into its
+// parent unless `flush` is false. -1 and *error otherwise (ENOENT: not
+// there; EPERM: not to be trusted, *wrong says why).
 int OpenKeptSubfolder(int parentFd, const QByteArray& name, bool make, int* error, Distrust* wrong, bool flush = true);
 
-// Notes, under kept/files/paths/, that the save of `stem` (whose files are
-// in kept/files/iINODE/) was of its path; before its record is in place.
-// False (and *error) when it could not be noted.
+// Notes under kept/files/paths/ that the save of `stem` was of its path,
+// before its record is in place; false (and *error) when it cannot.
 bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error, bool flush = true);
 
 // Whether `name` is in the folder (a link not followed).

@@ -21,8 +21,7 @@ namespace {
 constexpr char FirstForm[] = "Talvex kept save 1";  // the path in hexadecimal digits
 constexpr char FirstLine[] = "Talvex kept save 2";
 
-// The file system's UUID, where the kernel tells it (Linux 6.8 on; the
-// headers may be older).
+// The file system's UUID (Linux 6.8 on; the headers may be older).
 struct FileSystemUuid {
     quint8 length;
     quint8 uuid[16];
@@ -77,7 +76,6 @@ bool hexBytes(QByteArrayView text, qsizetype size, QByteArray* value)
     return true;
 }
 
-// A SHA-256 sum as 64 hexadecimal digits.
 bool sum(QByteArrayView text, QByteArray* value) { return hexBytes(text, 64, value); }
 
 bool hexNumber(QByteArrayView text, quint64* value)
@@ -249,8 +247,7 @@ QByteArray KeptRecord::Format() const
 
 namespace {
 
-// Reads one line's value into the record; false when it is not one the
-// record's form may hold.
+// One line's value; false when it is not one the record's form may hold.
 bool readValue(QByteArrayView name, QByteArrayView value, bool firstForm, KeptRecord* record)
 {
     FileIdentity& identity = record->identity;

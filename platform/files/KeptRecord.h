@@ -1,11 +1,9 @@
 #pragma once
-// The record of a save in place, beside its two kept copies in the kept
-// folder: a few lines of text a user can read, ending in a SHA-256 sum of
-// the lines before it, so that a damaged record is told from a whole one.
-// Read from disk, it is checked before use. The path is written as it is,
-// but for a backslash, a line end or another control character, and bytes
-// that are no UTF-8, each written as \\, \n or \xHH; records of the first
-// form (the path in hexadecimal digits) are still read.
+// The record of a save in place, beside its two kept copies: a few lines a
+// user can read, ending in a SHA-256 sum of the lines before it, so that a
+// damaged record is told from a whole one. The path is written as it is but
+// for backslashes, control characters and bytes that are no UTF-8 (\\, \n,
+// \xHH); records of the first form (the path in hex digits) are still read.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,7 +26,7 @@ struct FileIdentity {
     bool fileSystemKnown = false;  // records converted from old journals lack it
     quint64 fileSystem = 0;        // fstatfs' f_fsid
     QByteArray uuid;               // the file system's UUID (16 bytes); empty where it does not say
-    bool deviceKnown = false;      // only records converted from old journals have it:
+    bool deviceKnown = false;      // a record keeps it only when converted from an old journal:
     quint64 device = 0;            // the device number the journal named
 
     enum class Match {
@@ -62,8 +60,7 @@ struct KeptRecord {
     static std::optional<KeptRecord> Parse(QByteArrayView bytes);
 };
 
-// Escapes a path for the record's path line, and back (nothing when the
-// text is not one that Escape gives).
+// For the record's path line; Unescape takes only what Escape gives.
 QByteArray EscapePath(const QByteArray& path);
 std::optional<QByteArray> UnescapePath(QByteArrayView text);
 

@@ -1,13 +1,10 @@
 #pragma once
 // Kept texts of a save in place.
 //
-// A file that cannot be replaced by a new one (other hard links, a folder
-// the user may not write, an owner, group or ACL a new file could not keep)
-// is written in place. Before its first byte changes, both texts are kept as
-// plain files in the user's kept folder: the file's current content and the
-// text being saved, with a small record beside them (the path as saved, the
-// file's identity: inode, birth time, the file system's id; both texts'
-// lengths and SHA-256 sums; the time). Once the file is whole, they go.
+// A file a new one cannot stand in for (AtomicWrite.h) is written in place.
+// Before its first byte changes, its current content and the text being
+// saved are kept as plain files in the user's kept folder, with a small
+// record beside them (KeptRecord.h). Once the file is whole, they go.
 //
 // Nothing here writes a user's file unasked. An open that finds a record of
 // its file (by identity, whatever path it is opened by) only looks:
@@ -15,13 +12,11 @@
 //    its record and copies go without a word;
 //  - anything else: the file is left exactly as it is, and the program says
 //    that a save of it was cut short (or the file changed since), naming
-//    both kept copies. Pelmar lets the user choose which text the file is
-//    to hold; the other programs only say it.
+//    both kept copies; a program may let the user choose which text the
+//    file is to hold (WriteKeptText, LeaveKeptSave).
 // A record whose save is still running (its lock held) is left alone.
 //
-// The kept folder is $XDG_DATA_HOME/Talvex/kept (~/.local/share/Talvex/kept
-// without it), reached folder by folder without following links, each of
-// them the user's own (or root's, above the home) and closed to others.
+// The kept folder is $XDG_DATA_HOME/Talvex/kept, reached as KeptFolder.h says.
 
 #include "platform/files/AtomicWrite.h"
 
@@ -55,35 +50,29 @@ struct RecoveryOutcome {
 };
 // The words for an outcome are the programs' (shell/SaveMessages.h).
 
-// Looks for a record of a save in place of the file `path` and hands what it
-// found to the process's reporter (RecoveryReport.h). Never writes the file;
-// costs a lookup of the file's folder in the kept folder (and reads only
-// its names), the kept folder's own names read once a process while they
-// do not change.
+// Hands what it found to the process's reporter (RecoveryReport.h). Never
+// writes the file; reads only the names of its own folder in the kept folder
+// (the kept folder's own names once a process, while they do not change).
 RecoveryOutcome LookForKeptSave(const QString& path);
 // The same, without handing the outcome to the reporter.
 RecoveryOutcome LookForKeptSaveUnreported(const QString& path);
 
 enum class KeptText { BeingSaved, Before };
 
-// A kept text, checked against the length and sum its record holds; nothing
-// (and *error says why) when it cannot be read whole.
+// Checked against the length and sum its record holds; nothing (and *error) unless whole.
 std::optional<QByteArray> ReadKeptText(const RecoveryOutcome& found, KeptText which, KeptTrouble* error);
 
-// The user chose that text: it is written into the file by a normal save,
-// after which the record and both copies go.
+// The user chose that text: a normal save writes it, then the record and copies go.
 WriteOutcome WriteKeptText(const RecoveryOutcome& found, KeptText which);
 
-// The user chose the file as it is: the copies stay in the kept folder and
-// the record is not asked about again. False (and *error) when the record
-// could not be marked.
+// The user chose the file as it is: the copies stay and the record is not
+// asked about again. False (and *error) when it could not be marked.
 bool LeaveKeptSave(const RecoveryOutcome& found, KeptTrouble* error);
 
 // The kept folder (made only when a save in place needs it).
 QString KeptFolder();
 
-// Test seam: how many names of the kept folder and its folders the looks
-// of this process have read.
+// Test seam: how many names in the kept folder this process's looks have read.
 qint64 KeptNamesReadForTests();
 
 }  // namespace platform

@@ -1,16 +1,14 @@
 #pragma once
-// One way to wait for another process: a save waiting for its file's turn,
-// a change of a hive or INI file waiting for its lock, a registration waiting
-// for another's. The waiter says what it tries; the wait retries it with a
-// growing pause. Once the wait has lasted longer than a moment, the
-// program's handler (set once at start, see SetWaitHandler) is called
-// between tries with what is waited for: a program with windows shows it,
-// keeps painting and lets the user give up where that is allowed. Without a
-// handler, on a thread other than the one that set it, or for a wait that
-// begins while the handler shows another (an event it let run), the wait
-// just sleeps.
-//
-// What is waited for is said as data; the words are the program's.
+// One way to wait for another process (a save for its file's turn, a change
+// of a hive or INI file for its lock, a registration for another's): the
+// waiter's try is retried with a growing pause, and once the wait lasts
+// WaitShownAfterMs the program's handler (SetWaitHandler, once at start) is
+// called between tries: a program with windows shows the wait, keeps
+// painting and lets the user give up.
+// Without a handler, on a thread other than the one that set it, or for a
+// wait that begins while the handler shows another (an event it let run),
+// the wait just sleeps. What is waited for is said as data; the words are
+// the program's.
 
 #include <QString>
 
@@ -37,13 +35,10 @@ struct WaitState {
 // nothing; the other waiters have nothing sound to do without the lock.
 bool MayGiveUp(WaitReason reason);
 
-// How long a wait lasts before it is shown.
 inline constexpr int WaitShownAfterMs = 300;
 
-// Called between tries once a wait has lasted WaitShownAfterMs, and once
-// more with state.ended set when that wait is over (its answer then counts
-// for nothing); returns false when the user gives up, which counts only
-// where MayGiveUp. Runs on the thread that set it.
+// Called once more with state.ended when a shown wait is over (that answer
+// counts for nothing); false: the user gives up (only where MayGiveUp).
 using WaitHandler = std::function<bool(const WaitState&)>;
 void SetWaitHandler(WaitHandler handler);
 
@@ -54,7 +49,6 @@ enum class WaitOutcome {
     GaveUp,    // the user gave up (only where MayGiveUp)
 };
 
-// What one try found.
 enum class Try { Done, Busy, Failed };
 
 // Tries tryOnce until it is done or fails, for at most state.limitMs; the

@@ -14,14 +14,12 @@ namespace platform {
 // or less where the program's control group has a limit; -1 when unknown.
 qint64 AvailableMemory();
 
-// Refuses, with a message naming the file's size, a file whose reading takes
-// more memory than is available: `memoryPerByte` bytes of memory for each
-// byte of the file. What is not a regular file passes (its reader refuses it
-// in its own words), as does every file when the memory is unknown.
+// Refuses (EFBIG) a file that needs more than the available memory at
+// `memoryPerByte` per byte. What is no regular file passes (its reader
+// refuses it in its own words), as does any when the memory is unknown.
 ReadOutcome RoomToRead(const QString& path, double memoryPerByte);
 
-// Test seam: the memory available as if the system said so; negative: the
-// system's own figure.
+// Test seam: the memory available as if the system said so (negative: its own figure).
 void SetAvailableMemoryForTests(qint64 bytes);
 
 }  // namespace platform

@@ -135,8 +135,7 @@ bool readJournal(int fd, qint64 size, OldJournal* journal)
     return !journal->path.isEmpty();
 }
 
-// The file the journal of an append was of, open, when it is still there
-// and holds at least the old length.
+// The appended file, open, when it is still that file and holds the old length.
 int openAppended(const OldJournal& journal)
 {
     const int fd = ::open(journal.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -212,7 +211,8 @@ void ConvertOldJournals()
     if (journals.fd < 0)
         return;
     bool left = false;
-    if (DIR* listing = ::fdopendir(::dup(journals.fd))) {
+    const int copy = ::dup(journals.fd);
+    if (DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr) {
         while (const dirent* entry = ::readdir(listing)) {
             const QByteArray name(entry->d_name);
             if (name == "." || name == "..")
@@ -228,6 +228,8 @@ void ConvertOldJournals()
                 ::close(fd);
         }
         ::closedir(listing);
+    } else if (copy >= 0) {
+        ::close(copy);
     }
     FlushFolder(journals.fd);
     ::close(journals.fd);

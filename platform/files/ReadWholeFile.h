@@ -18,8 +18,8 @@ struct ReadOutcome {
 };
 
 // All bytes of the file as they are at the end of the read (a file that
-// grows meanwhile is read to its new end). A save of the file that was cut
-// short is rolled back first.
+// grows meanwhile is read to its new end). A save of it cut short is told
+// of first (KeptSave.h), never rolled back.
 ReadOutcome ReadWholeFile(const QString& path, QByteArray& bytes);
 
 }  // namespace platform

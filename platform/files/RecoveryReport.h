@@ -1,9 +1,7 @@
 #pragma once
 // Where a program hears what the look for a save cut short found on a file
-// it opened (KeptSave.h). The look runs deep inside the loaders (the editing
-// control, the text reader, the container's file code), which have no window
-// to speak through; each program sets one reporter at start and says it in
-// its own way (a message in its window, a line on the terminal).
+// it opened (KeptSave.h). The look runs deep inside the loaders, which have
+// no window to speak through; each program sets one reporter at start.
 
 #include "platform/files/KeptSave.h"
 

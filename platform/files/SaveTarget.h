@@ -1,14 +1,12 @@
 #pragma once
-// Where a save writes: the folder that holds the file, held open, and the
-// file's name in it. The path is walked part by part from `/` (or the
-// current folder), each part looked at relative to the folder held before
-// it and never followed by the kernel; every symbolic link on the way, to a
-// folder or to the file, is read and followed here, at most 40 of them, and
-// only under the kernel's rule for links in shared folders (sticky, others
-// may write), whatever fs.protected_symlinks says: a link there is followed
-// only when it is the user's or that folder owner's. All a save does next
-// is done relative to the held folder, so a link or folder swapped in on
-// the way after the walk is never followed.
+// Where a save writes: the file's folder, held open, and the file's name in
+// it. The path is walked part by part from `/` (or the current folder), each
+// part looked up relative to the folder held before it, never followed by
+// the kernel; links on the way, to a folder or the file, are read and
+// followed here (at most 40), and in a shared folder (sticky, others may
+// write) only when the user's or that folder owner's, whatever
+// fs.protected_symlinks says. All a save does next is relative to the held
+// folder, so a link or folder swapped in after the walk is never followed.
 
 #include <QByteArray>
 #include <QList>
@@ -26,12 +24,10 @@ public:
 
     // Whether the walk reached the file's folder; else error() says why.
     bool ok() const { return folder_ >= 0; }
-    // The system's error number of a walk that failed (EACCES for a link
-    // not to be followed, ELOOP for too many, EISDIR for a path that ends
-    // in a folder).
+    // The errno of a failed walk (EACCES: a link not to be followed; ELOOP:
+    // too many; EISDIR: the path ends in a folder).
     int error() const { return error_; }
-    // The link of another user's in a shared folder that refused the walk;
-    // empty otherwise.
+    // The link of another user's in a shared folder that refused the walk, if any.
     const QByteArray& foreignLink() const { return foreignLink_; }
 
     // The folder, open as O_PATH: for the *at calls, fstat and fstatfs.

@@ -35,7 +35,6 @@ private:
     int fd_ = -1;  // a descriptor of its own, which outlives the caller's
 };
 
-// How long a save waits for its turn.
 inline constexpr int SaveTurnWaitMs = 30000;
 
 }  // namespace platform

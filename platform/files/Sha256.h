@@ -1,8 +1,7 @@
 #pragma once
 // SHA-256 sums of kept texts, from the system's crypto library: it uses the
-// processor's SHA instructions where there are some, which a save of a large
-// program needs (Qt's own sum reads under 40 MB a second here). The sums are
-// SHA-256's, as `sha256sum` prints them.
+// processor's SHA instructions, which a save of a large program needs (Qt's
+// own sum reads under 40 MB a second here).
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,13 +1,12 @@
 #pragma once
 // A folder reached without trusting any name another user could have put on
-// the way: folder by folder from `/`, none of them followed as a symbolic
-// link, each one checked before the next is opened through it. Every folder
-// on the way must be the user's own or root's (root may do anything anyway);
-// none may be writable by others, unless it has the sticky bit and lies
-// above the folders that must be private, with the next folder down the
-// user's or root's (as /tmp, with a folder of the user's in it: nobody else
-// may rename that away). The kept folder and the sockets' folder in the
-// cache folder are reached so.
+// the way: folder by folder from `/`, no symbolic link followed, each one
+// checked before the next is opened through it. Every folder on the way must
+// be the user's own or root's (root may do anything anyway); none may be
+// writable by others, unless it has the sticky bit and lies above the
+// folders that must be private, with the next folder down the user's or
+// root's (as /tmp with a folder of the user's in it: nobody else may rename
+// that away).
 
 #include "platform/files/FileTrouble.h"
 
@@ -22,16 +21,14 @@ struct OpenedFolder {
     Distrust distrust;   // when fd < 0: which folder is not to be trusted, and why
 };
 
-// Opens the absolute `path` as said above. Its folders from the
-// `privateFrom`th part down (0 is `/`, 1 the first part below it) may not
-// be written by others at all. When `make`, the folders of the path that are
-// missing are made, each the user's own and closed to others (0700),
-// flushed into its parent. ".." on the way is refused: it would step back
-// past a checked folder.
+// Opens the absolute `path` as said above; its folders from the
+// `privateFrom`th part down (0 is `/`) may not be written by others at all.
+// `make` makes those missing, the user's own and closed to others (0700),
+// each flushed into its parent. ".." is refused: it would step back past a
+// checked folder.
 OpenedFolder OpenTrustedFolder(const QByteArray& path, qsizetype privateFrom, bool make);
 
-// The number of parts of a path, as OpenTrustedFolder counts them (empty
-// and "." parts not counted).
+// The parts of a path as OpenTrustedFolder counts them (empty and "." ones not).
 qsizetype FolderDepth(const QByteArray& path);
 
 // Flushes a folder; a file system that cannot (EINVAL) counts as flushed.

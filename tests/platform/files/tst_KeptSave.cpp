@@ -312,6 +312,7 @@ private slots:
     void groupSharedFileSavedBothWaysAtOnce();
     void killedSaveOfAPathPastPathMaxIsSaid();
     void ioErrorBeforeThePutBackIsNamed();
+    void modeThatCannotBeSetKeepsTheFilesMode();
     void waitForTheTurnNamesItsCause_data();
     void waitForTheTurnNamesItsCause();
 };
@@ -1787,6 +1788,31 @@ void tst_KeptSave::killedSaveOfAPathPastPathMaxIsSaid()
 // An I/O error as a failed save in place looked at its file before putting
 // the old text back (XFS shut down mid-write) was taken for another
 // program's write: the failed look counted as a change. The error is named.
+// A replacing save whose new file cannot take the old one's mode (the file
+// system refuses the chmod) writes the file in place instead: the file keeps
+// its mode, not the new file's private one.
+void tst_KeptSave::modeThatCannotBeSetKeepsTheFilesMode()
+{
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QByteArray next = text(3000, "NEW");
+    QVERIFY(writeBytes(path, text(2000, "OLD")) && writeBytes(scratch.path(QStringLiteral("content")), next));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0754) == 0);
+    QProcess traced;
+    startTraced(&traced,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                 QStringLiteral("inject=fchmod:error=EPERM")},
+                {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
+    QVERIFY(traced.waitForFinished(60000));
+    QCOMPARE(outputOf(traced), QStringLiteral("saved"));
+    QCOMPARE(bytesOf(path), next);
+    struct stat status {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0754));
+}
+
 void tst_KeptSave::ioErrorBeforeThePutBackIsNamed()
 {
     if (const QString why = straceMissing(); !why.isEmpty())
