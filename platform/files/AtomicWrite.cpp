@@ -33,12 +33,6 @@ WriteOutcome failure(int error)
     return outcome;
 }
 
-bool failWith(int* error, int value)
-{
-    *error = value;
-    return false;
-}
-
 // The held folder (O_PATH) opened for reading, to be flushed or listed; -1 when it cannot be.
 int readableFolder(const SaveTarget& target)
 {

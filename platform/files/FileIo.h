@@ -7,6 +7,13 @@
 
 namespace platform {
 
+// Sets *error and says false: for the chains of steps that stop at a failure.
+inline bool failWith(int* error, int value)
+{
+    *error = value;
+    return false;
+}
+
 // Reads up to `size` bytes at `offset` (at the descriptor's position when
 // negative); the count read (less only at the end), -1 with errno.
 qint64 ReadAt(int fd, char* data, qint64 size, qint64 offset = -1);

@@ -35,12 +35,6 @@ namespace {
 
 constexpr std::size_t CopyChunk = std::size_t(1) << 20;
 
-bool failWith(int* error, int value)
-{
-    *error = value;
-    return false;
-}
-
 // Not waited for: the flush before the file is touched then finds most of
 // it done, and a large save's three writes overlap with the disk's.
 void startWriteback(int fd, qint64 offset, qint64 length)

@@ -28,16 +28,6 @@ QByteArray identityField(const FileIdentity& identity)
     return field;
 }
 
-bool hexOnly(QByteArrayView text)
-{
-    if (text.isEmpty() || text.size() > 16)
-        return false;
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 QByteArray PathTag(const QByteArray& path) { return 'p' + Sha256::Of(path).toHex().left(TagDigits); }
@@ -65,21 +55,22 @@ bool ParseKeptStem(const QByteArray& stem, StemParts* parts)
     const QList<QByteArray> fields = stem.split('~');
     const qsizetype count = fields.size();
     FileIdentity& identity = parts->identity;
-    bool ok = count >= 3 && hexOnly(fields[count - 2].startsWith('p') ? fields[count - 2].mid(1) : fields[count - 2]);
-    if (ok && !fields[count - 2].startsWith('p')) {
-        identity.inode = fields[count - 2].toULongLong(&ok, 16);
-        return ok;
-    }
-    parts->pathTag = fields.value(count - 2);
+    const QByteArray field = fields.value(count - 2);
+    if (count < 3 || !field.startsWith('p'))
+        return count >= 3 && HexNumber(field, &identity.inode);
+    parts->pathTag = field;
     const QList<QByteArray> numbers = fields.value(count - 3).mid(1).split('.');
-    ok = ok && count >= 4 && parts->pathTag.size() == TagDigits + 1 && fields[count - 3].startsWith('i')
-      && (numbers.size() == 1 || numbers.size() == 3) && std::all_of(numbers.begin(), numbers.end(), hexOnly);
-    identity.inode = ok ? numbers[0].toULongLong(&ok, 16) : 0;
+    quint64 tag = 0;
+    quint64 seconds = 0;
+    quint64 nanoseconds = 0;
+    const bool ok = count >= 4 && field.size() == TagDigits + 1 && HexNumber(field.mid(1), &tag)
+                 && fields[count - 3].startsWith('i') && (numbers.size() == 1 || numbers.size() == 3)
+                 && HexNumber(numbers[0], &identity.inode)
+                 && (numbers.size() == 1
+                     || (HexNumber(numbers[1], &seconds) && HexNumber(numbers[2], &nanoseconds) && nanoseconds <= 0xffffffffU));
     identity.birthKnown = ok && numbers.size() == 3;
-    if (identity.birthKnown) {
-        identity.birthSeconds = qint64(numbers[1].toULongLong(&ok, 16));
-        identity.birthNanoseconds = ok ? numbers[2].toUInt(&ok, 16) : 0;
-    }
+    identity.birthSeconds = qint64(seconds);
+    identity.birthNanoseconds = quint32(nanoseconds);
     return ok;
 }
 

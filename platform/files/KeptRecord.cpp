@@ -78,12 +78,16 @@ bool hexBytes(QByteArrayView text, qsizetype size, QByteArray* value)
 
 bool sum(QByteArrayView text, QByteArray* value) { return hexBytes(text, 64, value); }
 
-bool hexNumber(QByteArrayView text, quint64* value)
+}  // namespace
+
+bool HexNumber(QByteArrayView text, quint64* value)
 {
     bool ok = text.size() <= 16 && hexDigits(text);
     *value = ok ? text.toULongLong(&ok, 16) : 0;
     return ok;
 }
+
+namespace {
 
 bool flag(QByteArrayView text, bool* value)
 {
@@ -274,7 +278,7 @@ bool readValue(QByteArrayView name, QByteArrayView value, bool firstForm, KeptRe
         return value == "-" || identity.birthKnown;
     }
     if (name == "filesystem")
-        return value == "-" || (identity.fileSystemKnown = hexNumber(value, &identity.fileSystem));
+        return value == "-" || (identity.fileSystemKnown = HexNumber(value, &identity.fileSystem));
     if (name == "uuid")
         return value == "-" || hexBytes(value, 32, &identity.uuid);
     if (name == "device") {

@@ -64,6 +64,9 @@ struct KeptRecord {
 QByteArray EscapePath(const QByteArray& path);
 std::optional<QByteArray> UnescapePath(QByteArrayView text);
 
+// A number of at most 16 lower-case hexadecimal digits and nothing else.
+bool HexNumber(QByteArrayView text, quint64* value);
+
 // A record is small: anything much longer is not one.
 inline constexpr qsizetype MaxRecordSize = 128 * 1024;
 

@@ -33,15 +33,6 @@ namespace {
 
 QString absoluteName(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
 
-// The SHA-256 sum and length of what fd holds.
-bool sumOfFile(int fd, qint64* length, QByteArray* sum)
-{
-    Sha256 hash;
-    *length = hash.addFile(fd);
-    *sum = hash.result();
-    return *length >= 0;
-}
-
 std::atomic<qint64> namesRead{0};
 
 // A folder a look reads records in: the kept folder itself (records of
@@ -463,10 +454,9 @@ private:
     bool Settle(KeptCopies& save)
     {
         const KeptRecord& record = *save.Record();
-        qint64 length = -1;
-        QByteArray sum;
-        if (record.newKnown && status_.st_size == record.newLength && sumOfFile(fd_, &length, &sum)
-            && length == record.newLength && sum == record.newSum) {
+        Sha256 sum;
+        if (record.newKnown && status_.st_size == record.newLength && sum.addFile(fd_) == record.newLength
+            && sum.result() == record.newSum) {
             if (save.Lock())
                 save.Remove();
             return false;

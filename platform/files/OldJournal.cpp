@@ -62,11 +62,7 @@ static_assert(sizeof(LaterHeader) == 80);
 
 struct OldJournal {
     bool append = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool birthKnown = false;
-    qint64 birthSeconds = 0;
-    quint32 birthNanoseconds = 0;
+    FileIdentity identity;  // with the device number it named
     qint64 oldSize = 0;
     QByteArray path;
     qint64 contentOffset = 0;
@@ -94,8 +90,8 @@ bool readJournal(int fd, qint64 size, OldJournal* journal)
         std::memcpy(&first, &header, sizeof first);
         headerSize = sizeof first;
         kind = first.kind;
-        journal->device = first.device;
-        journal->inode = first.inode;
+        journal->identity.device = first.device;
+        journal->identity.inode = first.inode;
         journal->oldSize = first.oldSize;
         pathLength = first.pathLength;
     } else if (header.version == 2 || header.version == 3) {
@@ -103,11 +99,11 @@ bool readJournal(int fd, qint64 size, OldJournal* journal)
             return false;
         headerSize = sizeof header;
         kind = header.kind;
-        journal->device = header.device;
-        journal->inode = header.inode;
-        journal->birthKnown = (header.flags & 1) != 0;
-        journal->birthSeconds = header.birthSeconds;
-        journal->birthNanoseconds = header.birthNanoseconds;
+        journal->identity.device = header.device;
+        journal->identity.inode = header.inode;
+        journal->identity.birthKnown = (header.flags & 1) != 0;
+        journal->identity.birthSeconds = header.birthSeconds;
+        journal->identity.birthNanoseconds = header.birthNanoseconds;
         journal->oldSize = header.oldSize;
         pathLength = header.pathLength;
         const qint64 unit = header.version == 2 ? 4096 : 512;
@@ -143,13 +139,8 @@ int openAppended(const OldJournal& journal)
         return -1;
     struct stat status {};
     FileIdentity identity;
-    FileIdentity recorded;
-    recorded.inode = journal.inode;
-    recorded.birthKnown = journal.birthKnown;
-    recorded.birthSeconds = journal.birthSeconds;
-    recorded.birthNanoseconds = journal.birthNanoseconds;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= journal.oldSize
-        && IdentityOf(fd, &identity) && recorded.Matches(identity))
+        && IdentityOf(fd, &identity) && journal.identity.Matches(identity))
         return fd;
     ::close(fd);
     return -1;
@@ -172,12 +163,8 @@ bool convert(int journalFd, const QByteArray& journalName, qint64 size, const st
         && (!journal.append || (appended = openAppended(journal)) >= 0)) {
         record.origin = KeptRecord::Origin::Journal;
         record.path = journal.path;
-        record.identity.inode = journal.inode;
-        record.identity.birthKnown = journal.birthKnown;
-        record.identity.birthSeconds = journal.birthSeconds;
-        record.identity.birthNanoseconds = journal.birthNanoseconds;
+        record.identity = journal.identity;
         record.identity.deviceKnown = true;
-        record.identity.device = journal.device;
         source = journal.append ? appended : journalFd;
         offset = journal.append ? 0 : journal.contentOffset;
         length = journal.oldSize;
