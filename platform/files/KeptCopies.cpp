@@ -201,17 +201,8 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     record.path = target;
     record.time = QDateTime::currentDateTimeUtc();
     Failure failure;
-    const OpenedFolder kept = OpenKeptFolder(true);
-    int error = 0;
-    Distrust wrong = kept.distrust;
-    bool done = kept.fd >= 0 || failure.Set(EACCES, WriteOutcome::Kept::Folder, wrong);
-    if (done && !IdentityOf(fd, &record.identity))
-        done = failure.Set(errno, WriteOutcome::Kept::Identity);
-    if (done && !OpenFolders(kept, InodeFolderName(record.identity.inode), true, &error, &wrong))
-        done = failure.Set(error, WriteOutcome::Kept::Folder, wrong);
-    if (kept.fd >= 0)
-        ::close(kept.fd);
-    if (done && MakeRecord(record, &failure)) {
+    bool done = IdentityOf(fd, &record.identity) || failure.Set(errno, WriteOutcome::Kept::Identity);
+    if (done && Begin(record, &failure)) {
         const FileStamp before = StampOfFile(fd);
         done = KeepTexts(fd, pieces, append, &record, &failure) && PlaceRecord(record, &failure);
         // Just before the file is written: it still holds the text kept as
@@ -225,6 +216,20 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
         return Refuse(target, failure, refusal);
     NoteChange(fd);
     return true;
+}
+
+// The kept folder and the folder of the file's own in it (by its inode),
+// which an open reaches without listing any other file's, made where
+// missing; then the record's temporary.
+bool KeptCopies::Begin(const KeptRecord& record, Failure* failure)
+{
+    const OpenedFolder kept = OpenKeptFolder(true);
+    int error = EACCES;
+    Distrust wrong = kept.distrust;
+    const bool open = kept.fd >= 0 && OpenFolders(kept, InodeFolderName(record.identity.inode), true, &error, &wrong);
+    if (kept.fd >= 0)
+        ::close(kept.fd);
+    return open ? MakeRecord(record, failure) : failure->Set(error, WriteOutcome::Kept::Folder, wrong);
 }
 
 bool KeptCopies::Refuse(const QByteArray& target, const Failure& failure, WriteOutcome* refusal)
@@ -312,7 +317,7 @@ bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool 
     });
     Sha256 appendSum;
     Sha256* newSum = append ? &appendSum : nullptr;
-    if (!KeepOld(fd, newSum, record, failure) || !KeepNew(pieces, newSum, failure))
+    if (!KeepOld(fd, 0, -1, newSum, record, failure) || !KeepNew(pieces, newSum, failure))
         return false;
     record->newLength = newLength_;
     if (summing.joinable())
@@ -322,7 +327,7 @@ bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool 
 }
 
 // Copied in the kernel while a thread reads it once for its sums.
-bool KeptCopies::KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure* failure)
+bool KeptCopies::KeepOld(int fd, qint64 start, qint64 length, Sha256* appendSum, KeptRecord* record, Failure* failure)
 {
     const int copy = MakeCopy(OldSuffix);
     if (copy < 0)
@@ -330,8 +335,8 @@ bool KeptCopies::KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure*
     int error = 0;
     Sha256 oldSum;
     qint64 summed = -1;
-    std::thread sumOld([&] { summed = oldSum.addFile(fd, appendSum); });
-    const qint64 oldLength = copyBytes(fd, copy, -1, &error);
+    std::thread sumOld([&] { summed = oldSum.addFile(fd, appendSum, start, length); });
+    const qint64 oldLength = copyBytes(fd, copy, length, &error, start);
     sumOld.join();
     if (!finishCopy(copy, oldLength >= 0, &error))
         return failure->Set(error, WriteOutcome::Kept::OldText);
@@ -389,24 +394,9 @@ bool KeptCopies::PlaceRecord(const KeptRecord& record, Failure* failure)
 
 bool KeptCopies::KeepJournal(KeptRecord record, int source, qint64 offset, qint64 length)
 {
-    const OpenedFolder kept = OpenKeptFolder(true);
-    int error = 0;
-    Distrust wrong;
     Failure failure;
-    bool done = kept.fd >= 0 && OpenFolders(kept, InodeFolderName(record.identity.inode), true, &error, &wrong)
-             && MakeRecord(record, &failure);
-    if (kept.fd >= 0)
-        ::close(kept.fd);
-    const int copy = done ? MakeCopy(OldSuffix) : -1;
-    done = copy >= 0 && finishCopy(copy, copyBytes(source, copy, length, &error, offset) == length, &error);
-    const int written = done ? ::openat(folderFd_, (stem_ + OldSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
-    Sha256 sum;
-    done = written >= 0 && sum.addFile(written) == length;
-    if (written >= 0)
-        ::close(written);
-    record.oldLength = length;
-    record.oldSum = sum.result();
-    done = done && PlaceRecord(record, &failure);
+    const bool done = Begin(record, &failure) && KeepOld(source, offset, length, nullptr, &record, &failure)
+                   && PlaceRecord(record, &failure);
     if (!done && folderFd_ >= 0 && !stem_.isEmpty())
         Remove();
     return done;

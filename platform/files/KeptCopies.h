@@ -94,7 +94,8 @@ private:
     bool MakeRecord(const KeptRecord& record, Failure* failure);
     int MakeCopy(const char* suffix);
     bool KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool append, KeptRecord* record, Failure* failure);
-    bool KeepOld(int fd, Sha256* appendSum, KeptRecord* record, Failure* failure);
+    bool Begin(const KeptRecord& record, Failure* failure);
+    bool KeepOld(int fd, qint64 start, qint64 length, Sha256* appendSum, KeptRecord* record, Failure* failure);
     bool KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendSum, Failure* failure);
     bool PlaceRecord(const KeptRecord& record, Failure* failure);
     void Close();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -31,12 +32,13 @@ void Sha256::add(QByteArrayView bytes)
         EVP_DigestUpdate(context(context_), bytes.data(), std::size_t(bytes.size()));
 }
 
-qint64 Sha256::addFile(int fd, Sha256* also)
+qint64 Sha256::addFile(int fd, Sha256* also, qint64 start, qint64 length)
 {
     std::vector<char> buffer(std::size_t(1) << 20);
     qint64 at = 0;
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+    while (length < 0 || at < length) {
+        const std::size_t step = length < 0 ? buffer.size() : std::size_t(std::min<qint64>(qint64(buffer.size()), length - at));
+        const ssize_t got = ::pread(fd, buffer.data(), step, start + at);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -47,6 +49,7 @@ qint64 Sha256::addFile(int fd, Sha256* also)
             also->add(chunk);
         at += got;
     }
+    return at;
 }
 
 QByteArray Sha256::result()

@@ -16,9 +16,9 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void add(QByteArrayView bytes);
-    // Adds all that fd holds, read from its start (to `also` as well, when
-    // given); its length, or -1 when it cannot be read.
-    qint64 addFile(int fd, Sha256* also = nullptr);
+    // Adds what fd holds from `start` (`length` bytes, or all when negative;
+    // to `also` as well, when given); the count added, -1 when unreadable.
+    qint64 addFile(int fd, Sha256* also = nullptr, qint64 start = 0, qint64 length = -1);
     // The sum of all added (32 bytes); the object is spent.
     QByteArray result();
 
