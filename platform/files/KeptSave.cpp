@@ -141,15 +141,6 @@ void moveEarlierSaves(int keptFd)
     ::fsetxattr(keptFd, Moved, seen.constData(), std::size_t(seen.size()), 0);
 }
 
-RecoveryOutcome refusedOutcome(const QString& opened, const Distrust& why)
-{
-    RecoveryOutcome outcome;
-    outcome.kind = RecoveryOutcome::Kind::Refused;
-    outcome.path = opened;
-    outcome.distrust = why;
-    return outcome;
-}
-
 // One look for records of a file's saves: the file, the folders of the kept
 // folder it reads and what it found in them, each step a call of its own.
 class Look {
@@ -242,7 +233,7 @@ private:
         struct stat kept {};
         const bool none = ::lstat(KeptFolderPath().constData(), &kept) != 0 && (errno == ENOENT || errno == ENOTDIR);
         if (kept_.distrust.why != Distrust::Why::Missing && !none)
-            outcome_ = refusedOutcome(path_, kept_.distrust);
+            Refuse(kept_.distrust);
         return false;
     }
 
@@ -261,7 +252,8 @@ private:
         int error = 0;
         Distrust wrong;
         const int fd = OpenKeptSubfolder(parentFd, name, false, &error, &wrong);
-        *trusted = fd >= 0 || error == ENOENT || RefuseIn(path, wrong);
+        wrong.where = path;
+        *trusted = fd >= 0 || error == ENOENT || Refuse(wrong);
         return fd;
     }
 
@@ -361,10 +353,11 @@ private:
             found_.push_back({in, stem, kind});
     }
 
-    bool RefuseIn(const QByteArray& where, Distrust wrong)
+    // The look ends saying that what it was to read is not to be trusted.
+    bool Refuse(const Distrust& wrong)
     {
-        wrong.where = where;
-        outcome_ = refusedOutcome(path_, wrong);
+        outcome_.kind = RecoveryOutcome::Kind::Refused;
+        outcome_.distrust = wrong;
         return false;
     }
 
@@ -405,8 +398,7 @@ private:
         Distrust wrong;
         switch (save.Find(filesFd_, in.fd, in.path, in.name, at.stem, &wrong)) {
         case KeptCopies::Found::Untrusted:
-            outcome_ = refusedOutcome(path_, wrong);
-            return true;
+            return !Refuse(wrong);
         case KeptCopies::Found::Gone:  // meanwhile
         case KeptCopies::Found::Busy:  // a save going on holds it
             return false;
