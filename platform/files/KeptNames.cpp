@@ -28,6 +28,27 @@ QByteArray identityField(const FileIdentity& identity)
     return field;
 }
 
+// The note of a save's path and the folders it leaves empty.
+void DropPathOfSave(int filesFd, const QByteArray& stem)
+{
+    StemParts parts;
+    if (filesFd < 0 || !ParseKeptStem(stem, &parts) || parts.pathTag.isEmpty())
+        return;
+    int error = 0;
+    Distrust wrong;
+    const int paths = OpenKeptSubfolder(filesFd, PathsFolder, false, &error, &wrong);
+    if (paths < 0)
+        return;
+    const int tag = OpenKeptSubfolder(paths, parts.pathTag, false, &error, &wrong);
+    if (tag >= 0) {
+        ::unlinkat(tag, stem.constData(), 0);
+        ::close(tag);
+        DropEmptyFolder(paths, parts.pathTag);
+    }
+    ::close(paths);
+    DropEmptyFolder(filesFd, PathsFolder);
+}
+
 }  // namespace
 
 QByteArray PathTag(const QByteArray& path) { return 'p' + Sha256::Of(path).toHex().left(TagDigits); }
@@ -133,32 +154,10 @@ bool NotePathOfSave(int filesFd, const QByteArray& stem, int* error, bool flush)
     return false;
 }
 
-// Not flushed: one back after a crash is empty, or a note whose save is
-// gone, which the next open of its path removes.
 void DropEmptyFolder(int parentFd, const QByteArray& name)
 {
     // Not empty (another save's files came meanwhile): it stays.
     ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR);
-}
-
-void DropPathOfSave(int filesFd, const QByteArray& stem)
-{
-    StemParts parts;
-    if (filesFd < 0 || !ParseKeptStem(stem, &parts) || parts.pathTag.isEmpty())
-        return;
-    int error = 0;
-    Distrust wrong;
-    const int paths = OpenKeptSubfolder(filesFd, PathsFolder, false, &error, &wrong);
-    if (paths < 0)
-        return;
-    const int tag = OpenKeptSubfolder(paths, parts.pathTag, false, &error, &wrong);
-    if (tag >= 0) {
-        ::unlinkat(tag, stem.constData(), 0);
-        ::close(tag);
-        DropEmptyFolder(paths, parts.pathTag);
-    }
-    ::close(paths);
-    DropEmptyFolder(filesFd, PathsFolder);
 }
 
 bool InFolder(int folderFd, const QByteArray& name)

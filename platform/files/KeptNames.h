@@ -16,17 +16,14 @@
 //                                      files are in files/iINODE/
 // A folder goes once it is empty ("paths" too: where it is missing, no
 // record of any path is there, and an open computes no path tag). Records
-// of earlier versions lie in kept/ itself, by the same names, and stay
-// there until their file is opened.
+// of earlier versions lie in kept/ itself, by the same names, until the
+// first open moves them.
 
 #include "platform/files/FileTrouble.h"
 #include "platform/files/KeptRecord.h"
 
 #include <QByteArray>
 #include <QDateTime>
-
-#include <cstddef>
-#include <vector>
 
 namespace platform {
 
@@ -71,8 +68,8 @@ bool InFolder(int folderFd, const QByteArray& name);
 // temporary) from `folderFd` and flushes it. Where `filesFd` is open (the
 // layout above), then its note under paths/ and the folders left empty.
 void RemoveKeptFiles(int filesFd, int folderFd, const QByteArray& folderName, const QByteArray& stem);
-// The note under paths/ and the folders left empty, alone (not flushed).
-void DropPathOfSave(int filesFd, const QByteArray& stem);
+// Removes the folder if it is empty (not flushed: one back after a crash
+// is empty, or holds a note whose save is gone, which the next open removes).
 void DropEmptyFolder(int parentFd, const QByteArray& name);
 
 enum class KeptKind {
