@@ -39,15 +39,6 @@ int readableFolder(const SaveTarget& target)
     return ::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-void syncFolder(const SaveTarget& target)
-{
-    const int fd = readableFolder(target);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The suite's own pattern: a temporary an interrupted save left is known for one.
 constexpr char TemporaryMark[] = ".talvex-";
 constexpr int TemporaryRandom = 6;
@@ -228,7 +219,7 @@ WriteOutcome writeBeside(const SaveTarget& target, const struct stat* old, std::
         ::unlinkat(target.folder(), temporary.constData(), 0);
         return failure(error);
     }
-    syncFolder(target);
+    FlushHeldFolder(target.folder());
     return success(stamp);
 }
 

@@ -170,23 +170,14 @@ QByteArray EscapePath(const QByteArray& path)
             text += char(c);
         } else {
             // A whole UTF-8 character as it is (no overlong form, no surrogate, none past U+10FFFF).
-            const int length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-            bool whole = length > 0 && i + length <= path.size();
-            for (int k = 1; whole && k < length; ++k)
-                whole = (static_cast<unsigned char>(path[i + k]) & 0xc0) == 0x80;
-            if (whole && length >= 3) {
-                const auto second = static_cast<unsigned char>(path[i + 1]);
-                whole = !(c == 0xe0 && second < 0xa0) && !(c == 0xed && second >= 0xa0) && !(c == 0xf0 && second < 0x90)
-                     && !(c == 0xf4 && second >= 0x90);
-            }
-            if (!whole) {
+            const qsizetype length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+            const QByteArrayView character = QByteArrayView(path).sliced(i, std::min(length, path.size() - i));
+            if (length == 1 || character.size() < length || !character.isValidUtf8()) {
                 escape(c);
-                ++i;
-                continue;
+            } else {
+                text += character;
+                i += length - 1;
             }
-            text += path.mid(i, length);
-            i += length;
-            continue;
         }
         ++i;
     }

@@ -28,6 +28,15 @@ bool othersMayWrite(const struct stat& status) { return (status.st_mode & (S_IWG
 
 bool FlushFolder(int folderFd) { return ::fsync(folderFd) == 0 || errno == EINVAL; }
 
+bool FlushHeldFolder(int folderFd)
+{
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && FlushFolder(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return flushed;
+}
+
 qsizetype FolderDepth(const QByteArray& path) { return partsOf(path).size(); }
 
 OpenedFolder OpenTrustedFolder(const QByteArray& path, qsizetype privateFrom, bool make)
@@ -99,11 +108,8 @@ int OpenFolderBelow(int parentFd, const QByteArray& name, int flags, bool make, 
         }
         // Opened before its parent is flushed: it may be gone again (see OpenKeptSubfolder).
         fd = ::openat(parentFd, name.constData(), flags);
-        if (const int parent = flush && fd >= 0 ? ::openat(parentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-            parent >= 0) {
-            FlushFolder(parent);
-            ::close(parent);
-        }
+        if (flush && fd >= 0)
+            FlushHeldFolder(parentFd);
     }
     if (fd >= 0)
         return fd;

@@ -33,6 +33,8 @@ qsizetype FolderDepth(const QByteArray& path);
 
 // Flushes a folder; a file system that cannot (EINVAL) counts as flushed.
 bool FlushFolder(int folderFd);
+// The same for a folder held as O_PATH (opened again for reading to be flushed).
+bool FlushHeldFolder(int folderFd);
 
 // Opens the folder `name` below `parentFd` (with `flags`, never through a
 // link), made first (0700, flushed into its parent unless `flush` is
