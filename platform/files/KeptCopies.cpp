@@ -166,21 +166,18 @@ bool KeptCopies::StillAsLeft(int fd, int* error) const
 
 QString KeptCopies::CopyPath(const char* suffix) const { return QFile::decodeName(folder_ + '/' + stem_ + suffix); }
 
-// Why the texts could not be kept: the system's error and what failed.
-struct KeptCopies::Failure {
-    int error = 0;
-    WriteOutcome::Kept what = WriteOutcome::Kept::Folder;
-    Distrust distrust;
-    bool Set(int number, WriteOutcome::Kept failed, const Distrust& wrong = {})
-    {
-        error = number;
-        what = failed;
-        distrust = wrong;
-        return false;
-    }
-};
-
 namespace {
+
+// What could not be kept, and why: said in the save's outcome.
+bool notKept(WriteOutcome* outcome, int error, WriteOutcome::Kept what, const Distrust& wrong = {})
+{
+    outcome->ok = false;
+    outcome->errorNumber = error;
+    outcome->stop = WriteOutcome::Stop::NotKept;
+    outcome->notKept = what;
+    outcome->keptDistrust = wrong;
+    return false;
+}
 
 bool finishCopy(int copy, bool ok, int* error)
 {
@@ -200,15 +197,15 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
     record.origin = append ? KeptRecord::Origin::Append : KeptRecord::Origin::Save;
     record.path = target;
     record.time = QDateTime::currentDateTimeUtc();
-    Failure failure;
-    bool done = IdentityOf(fd, &record.identity) || failure.Set(errno, WriteOutcome::Kept::Identity);
+    WriteOutcome failure;
+    bool done = IdentityOf(fd, &record.identity) || notKept(&failure, errno, WriteOutcome::Kept::Identity);
     if (done && Begin(record, &failure)) {
         const FileStamp before = StampOfFile(fd);
         done = KeepTexts(fd, pieces, append, &record, &failure) && PlaceRecord(record, &failure);
         // Just before the file is written: it still holds the text kept as
         // old (a program that does not take turns may have written it meanwhile).
         if (done && (StampOfFile(fd) != before || before.size != oldLength_))
-            done = failure.Set(EBUSY, WriteOutcome::Kept::ChangedWhileKept);
+            done = notKept(&failure, EBUSY, WriteOutcome::Kept::ChangedWhileKept);
     } else {
         done = false;
     }
@@ -221,7 +218,7 @@ bool KeptCopies::Keep(const QByteArray& target, int fd, std::span<const QByteArr
 // The kept folder and the folder of the file's own in it (by its inode),
 // which an open reaches without listing any other file's, made where
 // missing; then the record's temporary.
-bool KeptCopies::Begin(const KeptRecord& record, Failure* failure)
+bool KeptCopies::Begin(const KeptRecord& record, WriteOutcome* failure)
 {
     const OpenedFolder kept = OpenKeptFolder(true);
     int error = EACCES;
@@ -229,17 +226,13 @@ bool KeptCopies::Begin(const KeptRecord& record, Failure* failure)
     const bool open = kept.fd >= 0 && OpenFolders(kept, InodeFolderName(record.identity.inode), true, &error, &wrong);
     if (kept.fd >= 0)
         ::close(kept.fd);
-    return open ? MakeRecord(record, failure) : failure->Set(error, WriteOutcome::Kept::Folder, wrong);
+    return open ? MakeRecord(record, failure) : notKept(failure, error, WriteOutcome::Kept::Folder, wrong);
 }
 
-bool KeptCopies::Refuse(const QByteArray& target, const Failure& failure, WriteOutcome* refusal)
+bool KeptCopies::Refuse(const QByteArray& target, WriteOutcome failure, WriteOutcome* refusal)
 {
-    refusal->ok = false;
-    refusal->errorNumber = failure.error;
+    *refusal = failure;
     refusal->path = QFile::decodeName(target);
-    refusal->stop = WriteOutcome::Stop::NotKept;
-    refusal->notKept = failure.what;
-    refusal->keptDistrust = failure.distrust;
     refusal->keptIn = QFile::decodeName(folder_);
     if (folderFd_ >= 0 && !stem_.isEmpty()) {
         Remove();
@@ -247,7 +240,6 @@ bool KeptCopies::Refuse(const QByteArray& target, const Failure& failure, WriteO
     }
     return false;
 }
-
 // kept/files and the folder `name` in it, made where missing when `make`.
 bool KeptCopies::OpenFolders(const OpenedFolder& kept, const QByteArray& name, bool make, int* error, Distrust* wrong)
 {
@@ -270,7 +262,7 @@ bool KeptCopies::OpenOwnFolder(bool make, int* error, Distrust* wrong)
 }
 
 // The record's temporary, made held (see KeptCopies.h).
-bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
+bool KeptCopies::MakeRecord(const KeptRecord& record, WriteOutcome* failure)
 {
     const long longest = LongestFileName(folderFd_);
     int made = 0;
@@ -289,7 +281,7 @@ bool KeptCopies::MakeRecord(const KeptRecord& record, Failure* failure)
     if (recordFd_ >= 0)
         return true;
     stem_.clear();
-    return failure->Set(made, WriteOutcome::Kept::NewRecord);
+    return notKept(failure, made, WriteOutcome::Kept::NewRecord);
 }
 
 // Each copy through the descriptor that made it: nothing swapped in at its name is written.
@@ -299,7 +291,7 @@ int KeptCopies::MakeCopy(const char* suffix)
 }
 
 bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool append, KeptRecord* record,
-                           Failure* failure)
+                           WriteOutcome* failure)
 {
     // A whole new text, in memory and unchanging, is summed beside the copying.
     QByteArray wholeNewSum;
@@ -327,11 +319,11 @@ bool KeptCopies::KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool 
 }
 
 // Copied in the kernel while a thread reads it once for its sums.
-bool KeptCopies::KeepOld(int fd, qint64 start, qint64 length, Sha256* appendSum, KeptRecord* record, Failure* failure)
+bool KeptCopies::KeepOld(int fd, qint64 start, qint64 length, Sha256* appendSum, KeptRecord* record, WriteOutcome* failure)
 {
     const int copy = MakeCopy(OldSuffix);
     if (copy < 0)
-        return failure->Set(errno, WriteOutcome::Kept::OldText);
+        return notKept(failure, errno, WriteOutcome::Kept::OldText);
     int error = 0;
     Sha256 oldSum;
     qint64 summed = -1;
@@ -339,9 +331,9 @@ bool KeptCopies::KeepOld(int fd, qint64 start, qint64 length, Sha256* appendSum,
     const qint64 oldLength = copyBytes(fd, copy, length, &error, start);
     sumOld.join();
     if (!finishCopy(copy, oldLength >= 0, &error))
-        return failure->Set(error, WriteOutcome::Kept::OldText);
+        return notKept(failure, error, WriteOutcome::Kept::OldText);
     if (summed != oldLength)
-        return failure->Set(EBUSY, WriteOutcome::Kept::ChangedWhileKept);
+        return notKept(failure, EBUSY, WriteOutcome::Kept::ChangedWhileKept);
     oldLength_ = oldLength;
     record->oldLength = oldLength;
     record->oldSum = oldSum.result();
@@ -349,11 +341,11 @@ bool KeptCopies::KeepOld(int fd, qint64 start, qint64 length, Sha256* appendSum,
 }
 
 // The text being saved (after an append, the old text and what is added).
-bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendSum, Failure* failure)
+bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendSum, WriteOutcome* failure)
 {
     const int copy = MakeCopy(NewSuffix);
     if (copy < 0)
-        return failure->Set(errno, WriteOutcome::Kept::NewText);
+        return notKept(failure, errno, WriteOutcome::Kept::NewText);
     int error = 0;
     bool kept = true;
     qint64 at = 0;
@@ -377,24 +369,24 @@ bool KeptCopies::KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendS
     }
     at += Pieces(pieces).Total();
     if (!finishCopy(copy, kept, &error))
-        return failure->Set(error, WriteOutcome::Kept::NewText);
+        return notKept(failure, error, WriteOutcome::Kept::NewText);
     newLength_ = at;
     return true;
 }
 
 // The path is noted before the record is in place, so that an open of
 // whatever file is at that path later finds the save.
-bool KeptCopies::PlaceRecord(const KeptRecord& record, Failure* failure)
+bool KeptCopies::PlaceRecord(const KeptRecord& record, WriteOutcome* failure)
 {
     int error = 0;
     if (!NotePathOfSave(filesFd_, stem_, &error) || !placeRecord(folderFd_, recordFd_, stem_ + PartialSuffix, stem_, record, &error))
-        return failure->Set(error, WriteOutcome::Kept::Record);
+        return notKept(failure, error, WriteOutcome::Kept::Record);
     return true;
 }
 
 bool KeptCopies::KeepJournal(KeptRecord record, int source, qint64 offset, qint64 length)
 {
-    Failure failure;
+    WriteOutcome failure;
     const bool done = Begin(record, &failure) && KeepOld(source, offset, length, nullptr, &record, &failure)
                    && PlaceRecord(record, &failure);
     if (!done && folderFd_ >= 0 && !stem_.isEmpty())

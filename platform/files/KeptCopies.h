@@ -86,18 +86,17 @@ public:
     void Remove();
 
 private:
-    struct Failure;
-    bool Refuse(const QByteArray& target, const Failure& failure, WriteOutcome* refusal);
+    bool Refuse(const QByteArray& target, WriteOutcome failure, WriteOutcome* refusal);
     bool OpenFolders(const OpenedFolder& kept, const QByteArray& name, bool make, int* error, Distrust* wrong);
     bool OpenOwnFolder(bool make, int* error, Distrust* wrong);
     Found OpenRecord(bool change, Distrust* wrong);
-    bool MakeRecord(const KeptRecord& record, Failure* failure);
+    bool MakeRecord(const KeptRecord& record, WriteOutcome* failure);
     int MakeCopy(const char* suffix);
-    bool KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool append, KeptRecord* record, Failure* failure);
-    bool Begin(const KeptRecord& record, Failure* failure);
-    bool KeepOld(int fd, qint64 start, qint64 length, Sha256* appendSum, KeptRecord* record, Failure* failure);
-    bool KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendSum, Failure* failure);
-    bool PlaceRecord(const KeptRecord& record, Failure* failure);
+    bool KeepTexts(int fd, std::span<const QByteArrayView> pieces, bool append, KeptRecord* record, WriteOutcome* failure);
+    bool Begin(const KeptRecord& record, WriteOutcome* failure);
+    bool KeepOld(int fd, qint64 start, qint64 length, Sha256* appendSum, KeptRecord* record, WriteOutcome* failure);
+    bool KeepNew(std::span<const QByteArrayView> pieces, Sha256* appendSum, WriteOutcome* failure);
+    bool PlaceRecord(const KeptRecord& record, WriteOutcome* failure);
     void Close();
 
     int filesFd_ = -1;   // kept/files
