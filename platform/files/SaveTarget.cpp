@@ -102,14 +102,8 @@ int SaveTarget::walk(const QByteArray& given, int* held)
         const QByteArray part = todo.takeLast();
         const bool last = todo.isEmpty();
         if (part == "..") {
-            if (last)
-                return EISDIR;
-            const int parent = ::openat(fd, "..", Held | O_DIRECTORY);
-            if (parent < 0)
-                return errno;
-            ::close(fd);
-            fd = parent;
-            reached = parentOf(reached);
+            if (const int error = last ? EISDIR : stepUp(); error != 0)
+                return error;
             continue;
         }
         // The entry itself, not followed: what is checked is what is used.
@@ -149,6 +143,17 @@ int SaveTarget::walk(const QByteArray& given, int* held)
     if (name_.isEmpty())
         return EISDIR;  // "/" or "." alone
     folderPath_ = reached.isEmpty() ? QByteArray("/") : reached;
+    return 0;
+}
+
+int SaveTarget::stepUp()
+{
+    const int parent = ::openat(*walked_, "..", Held | O_DIRECTORY);
+    if (parent < 0)
+        return errno;
+    ::close(*walked_);
+    *walked_ = parent;
+    reached_ = parentOf(reached_);
     return 0;
 }
 

@@ -41,6 +41,8 @@ public:
 private:
     // Walks the path, leaving the folder reached open in *held; the error.
     int walk(const QByteArray& path, int* held);
+    // Goes to the parent of the folder reached; an error number or 0.
+    int stepUp();
     // Puts a link's text on the walk's stack of parts still to walk; an error number or 0.
     int followLink(int entry, const struct stat& link, const QByteArray& part, bool last, QList<QByteArray>* todo);
 
