@@ -316,8 +316,8 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, SaveTurn& turn, InPlace run)
                        && (!run.changing || kept.PutBack(fd, &putBackError));
     // After the last change: what the caller records as its own write.
     const FileStamp stamp = StampOfFile(fd);
-    if (::close(fd) != 0 && run.ok)
-        run.ok = failWith(&run.error, errno);
+    // Once flushed, the file holds its text whatever close() says.
+    ::close(fd);
     if (run.ok)
         return kept.Finish(turn), success(stamp);
     if (restored)

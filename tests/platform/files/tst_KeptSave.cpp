@@ -313,6 +313,7 @@ private slots:
     void killedSaveOfAPathPastPathMaxIsSaid();
     void ioErrorBeforeThePutBackIsNamed();
     void modeThatCannotBeSetKeepsTheFilesMode();
+    void failedCloseAfterTheFlushIsNoFailure();
     void waitForTheTurnNamesItsCause_data();
     void waitForTheTurnNamesItsCause();
 };
@@ -1811,6 +1812,29 @@ void tst_KeptSave::modeThatCannotBeSetKeepsTheFilesMode()
     struct stat status {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0754));
+}
+
+// A save in place whose file, written whole and flushed, then fails to
+// close (as NFS may say) finished: it says so, and its copies go, rather
+// than claiming a put-back that never was.
+void tst_KeptSave::failedCloseAfterTheFlushIsNoFailure()
+{
+    if (const QString why = straceMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Scratch scratch;
+    const QString path = scratch.file(QStringLiteral("O1000.NC"));
+    const QByteArray next = text(3000, "NEW");
+    QVERIFY(writeBytes(path, text(2000, "OLD")) && writeBytes(scratch.path(QStringLiteral("content")), next));
+    QVERIFY(hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    QProcess traced;
+    startTraced(&traced,
+                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                 QStringLiteral("inject=close:error=EIO"), QStringLiteral("-P"), path},
+                {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
+    QVERIFY(traced.waitForFinished(60000));
+    QCOMPARE(outputOf(traced), QStringLiteral("saved"));
+    QCOMPARE(bytesOf(path), next);
+    QCOMPARE(scratch.kept(), QStringList());
 }
 
 void tst_KeptSave::ioErrorBeforeThePutBackIsNamed()
