@@ -3,6 +3,7 @@
 #include "platform/files/FileName.h"
 #include "platform/files/HeldFile.h"
 #include "platform/files/KeptCopies.h"
+#include "platform/files/KeptNames.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/SaveTarget.h"
 #include "platform/files/SaveTurn.h"
@@ -328,8 +329,8 @@ WriteOutcome endInPlace(int fd, KeptCopies& kept, SaveTurn& turn, InPlace run)
         outcome.written = stamp;
         return outcome;
     }
-    outcome.oldCopy = kept.OldCopy();
-    outcome.newCopy = kept.NewCopy();
+    outcome.oldCopy = kept.CopyPath(OldSuffix);
+    outcome.newCopy = kept.CopyPath(NewSuffix);
     outcome.stop = run.changedMeanwhile ? WriteOutcome::Stop::ChangedMeanwhile : WriteOutcome::Stop::NotPutBack;
     outcome.putBackError = putBackError;
     return outcome;

@@ -82,10 +82,14 @@ qint64 copyBytes(int from, int to, qint64 length, int* error, qint64 start = 0)
 // Reads the whole of a small file; false when it is longer than `most`.
 bool readSmall(int fd, qsizetype most, QByteArray* bytes)
 {
-    bytes->resize(most + 1);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size > most)
+        return false;
+    // One more byte than it has: one that grows meanwhile is not read as whole.
+    bytes->resize(qsizetype(status.st_size) + 1);
     const qint64 got = ReadAt(fd, bytes->data(), bytes->size(), 0);
     bytes->resize(std::max<qint64>(got, 0));
-    return got >= 0 && got <= most;
+    return got >= 0 && got <= status.st_size;
 }
 
 // `fd` is the temporary at `from`, renamed over the record of `stem` once flushed.

@@ -57,8 +57,6 @@ public:
     void Finish(SaveTurn& turn);
     qint64 OldLength() const { return oldLength_; }
     QString CopyPath(const char* suffix) const;
-    QString OldCopy() const { return CopyPath(".old"); }
-    QString NewCopy() const { return CopyPath(".new"); }
 
     enum class Found { Held, Gone, Busy, Untrusted };
     // The save `stem` names in `folderFd` (kept/files/`name`, at `path`): its

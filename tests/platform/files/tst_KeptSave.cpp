@@ -312,8 +312,8 @@ private slots:
     void groupSharedFileSavedBothWaysAtOnce();
     void killedSaveOfAPathPastPathMaxIsSaid();
     void ioErrorBeforeThePutBackIsNamed();
-    void modeThatCannotBeSetKeepsTheFilesMode();
-    void failedCloseAfterTheFlushIsNoFailure();
+    void refusalsAfterTheTextIsWholeStillSave_data();
+    void refusalsAfterTheTextIsWholeStillSave();
     void waitForTheTurnNamesItsCause_data();
     void waitForTheTurnNamesItsCause();
 };
@@ -1789,11 +1789,26 @@ void tst_KeptSave::killedSaveOfAPathPastPathMaxIsSaid()
 // An I/O error as a failed save in place looked at its file before putting
 // the old text back (XFS shut down mid-write) was taken for another
 // program's write: the failed look counted as a change. The error is named.
-// A replacing save whose new file cannot take the old one's mode (the file
-// system refuses the chmod) writes the file in place instead: the file keeps
-// its mode, not the new file's private one.
-void tst_KeptSave::modeThatCannotBeSetKeepsTheFilesMode()
+// The system refusing a step after the text is whole still saves it, and
+// says so: a replacing save whose new file cannot take the old one's mode
+// (chmod refused) writes the file in place instead, keeping its mode, not
+// the new file's private one; a save in place whose file, written and
+// flushed, then fails to close (as NFS may say) has finished, rather than
+// claiming a put-back that never was. The copies go either way.
+void tst_KeptSave::refusalsAfterTheTextIsWholeStillSave_data()
 {
+    QTest::addColumn<QString>("injected");
+    QTest::addColumn<bool>("onTheFileOnly");  // the file's own calls, not its temporary's
+    QTest::addColumn<bool>("hardLinked");     // written in place from the start
+    QTest::newRow("the new file's mode refused") << "inject=fchmod:error=EPERM" << false << false;
+    QTest::newRow("the close after the flush failed") << "inject=close:error=EIO" << true << true;
+}
+
+void tst_KeptSave::refusalsAfterTheTextIsWholeStillSave()
+{
+    QFETCH(QString, injected);
+    QFETCH(bool, onTheFileOnly);
+    QFETCH(bool, hardLinked);
     if (const QString why = straceMissing(); !why.isEmpty())
         QSKIP(qPrintable(why));
     Scratch scratch;
@@ -1801,39 +1816,18 @@ void tst_KeptSave::modeThatCannotBeSetKeepsTheFilesMode()
     const QByteArray next = text(3000, "NEW");
     QVERIFY(writeBytes(path, text(2000, "OLD")) && writeBytes(scratch.path(QStringLiteral("content")), next));
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0754) == 0);
+    QVERIFY(!hardLinked || hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
+    QStringList options{QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"), injected};
+    if (onTheFileOnly)
+        options << QStringLiteral("-P") << path;
     QProcess traced;
-    startTraced(&traced,
-                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                 QStringLiteral("inject=fchmod:error=EPERM")},
-                {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
+    startTraced(&traced, options, {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
     QVERIFY(traced.waitForFinished(60000));
     QCOMPARE(outputOf(traced), QStringLiteral("saved"));
     QCOMPARE(bytesOf(path), next);
     struct stat status {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0754));
-}
-
-// A save in place whose file, written whole and flushed, then fails to
-// close (as NFS may say) finished: it says so, and its copies go, rather
-// than claiming a put-back that never was.
-void tst_KeptSave::failedCloseAfterTheFlushIsNoFailure()
-{
-    if (const QString why = straceMissing(); !why.isEmpty())
-        QSKIP(qPrintable(why));
-    Scratch scratch;
-    const QString path = scratch.file(QStringLiteral("O1000.NC"));
-    const QByteArray next = text(3000, "NEW");
-    QVERIFY(writeBytes(path, text(2000, "OLD")) && writeBytes(scratch.path(QStringLiteral("content")), next));
-    QVERIFY(hardLink(path, scratch.link(QStringLiteral("O1000.NC"))));
-    QProcess traced;
-    startTraced(&traced,
-                {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                 QStringLiteral("inject=close:error=EIO"), QStringLiteral("-P"), path},
-                {QStringLiteral("replace"), path, scratch.path(QStringLiteral("content"))});
-    QVERIFY(traced.waitForFinished(60000));
-    QCOMPARE(outputOf(traced), QStringLiteral("saved"));
-    QCOMPARE(bytesOf(path), next);
     QCOMPARE(scratch.kept(), QStringList());
 }
 
